@@ -1,0 +1,4 @@
+include(GNUInstallDirs)
+install(TARGETS feral-cities RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(DIRECTORY assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/feral-cities/assets)
+install(DIRECTORY ${FC_BUILT_ASSETS}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/feral-cities/built OPTIONAL)

@@ -1,0 +1,2 @@
+#include "platform/Log.h"
+int main() { eng::log("APP", "placeholder"); return 0; }

@@ -1,0 +1,208 @@
+#include "platform/Math.h"
+
+namespace eng {
+
+Vec3 moveTowards(Vec3 from, Vec3 to, float maxDelta) {
+  Vec3 d = to - from;
+  float len = d.length();
+  if (len <= maxDelta || len < 1e-6f) return to;
+  return from + d / len * maxDelta;
+}
+
+float angleBetween(Vec3 a, Vec3 b) {
+  float la = a.length(), lb = b.length();
+  if (la < 1e-6f || lb < 1e-6f) return 0;
+  float c = std::clamp(dot(a, b) / (la * lb), -1.0f, 1.0f);
+  return std::acos(c) * kRad2Deg;
+}
+
+Quat Quat::angleAxis(float degrees, Vec3 axis) {
+  Vec3 n = axis.normalized();
+  float h = degrees * kDeg2Rad * 0.5f;
+  float s = std::sin(h);
+  return {n.x * s, n.y * s, n.z * s, std::cos(h)};
+}
+
+Quat Quat::euler(float xDeg, float yDeg, float zDeg) {
+  return angleAxis(yDeg, Vec3::up()) * angleAxis(xDeg, Vec3::right()) * angleAxis(zDeg, Vec3::forward());
+}
+
+Quat Quat::normalized() const {
+  float l = std::sqrt(x * x + y * y + z * z + w * w);
+  if (l < 1e-9f) return identity();
+  return {x / l, y / l, z / l, w / l};
+}
+
+static float wrap360(float a) {
+  a = std::fmod(a, 360.0f);
+  if (a < 0) a += 360.0f;
+  if (a >= 360.0f - 1e-4f) a = 0;
+  return a;
+}
+
+Vec3 Quat::eulerAngles() const {
+  // Inverse of q = Ry * Rx * Rz.
+  Quat q = normalized();
+  float sinX = 2.0f * (q.w * q.x - q.y * q.z);
+  sinX = std::clamp(sinX, -1.0f, 1.0f);
+  float ex = std::asin(sinX);
+  float ey, ez;
+  if (std::fabs(sinX) < 0.9999f) {
+    ey = std::atan2(2.0f * (q.x * q.z + q.w * q.y), 1.0f - 2.0f * (q.x * q.x + q.y * q.y));
+    ez = std::atan2(2.0f * (q.x * q.y + q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z));
+  } else {
+    ey = std::atan2(-2.0f * (q.x * q.z - q.w * q.y), 1.0f - 2.0f * (q.y * q.y + q.z * q.z));
+    ez = 0;
+  }
+  return {wrap360(ex * kRad2Deg), wrap360(ey * kRad2Deg), wrap360(ez * kRad2Deg)};
+}
+
+Quat Quat::lookRotation(Vec3 forward, Vec3 up) {
+  Vec3 f = forward.normalized();
+  if (f.sqrLength() < 1e-9f) return identity();
+  Vec3 r = cross(up, f);
+  if (r.sqrLength() < 1e-9f) r = cross(Vec3::forward(), f);
+  if (r.sqrLength() < 1e-9f) r = Vec3::right();
+  r = r.normalized();
+  Vec3 u = cross(f, r);
+  // Rotation matrix with columns r, u, f.
+  float m00 = r.x, m01 = u.x, m02 = f.x;
+  float m10 = r.y, m11 = u.y, m12 = f.y;
+  float m20 = r.z, m21 = u.z, m22 = f.z;
+  float tr = m00 + m11 + m22;
+  Quat q;
+  if (tr > 0) {
+    float s = std::sqrt(tr + 1.0f) * 2;
+    q = {(m21 - m12) / s, (m02 - m20) / s, (m10 - m01) / s, 0.25f * s};
+  } else if (m00 > m11 && m00 > m22) {
+    float s = std::sqrt(1.0f + m00 - m11 - m22) * 2;
+    q = {0.25f * s, (m01 + m10) / s, (m02 + m20) / s, (m21 - m12) / s};
+  } else if (m11 > m22) {
+    float s = std::sqrt(1.0f + m11 - m00 - m22) * 2;
+    q = {(m01 + m10) / s, 0.25f * s, (m12 + m21) / s, (m02 - m20) / s};
+  } else {
+    float s = std::sqrt(1.0f + m22 - m00 - m11) * 2;
+    q = {(m02 + m20) / s, (m12 + m21) / s, 0.25f * s, (m10 - m01) / s};
+  }
+  return q.normalized();
+}
+
+Quat slerp(Quat a, Quat b, float t) {
+  t = clamp01(t);
+  float c = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+  if (c < 0) {
+    b = {-b.x, -b.y, -b.z, -b.w};
+    c = -c;
+  }
+  if (c > 0.9995f) {
+    Quat r{lerp(a.x, b.x, t), lerp(a.y, b.y, t), lerp(a.z, b.z, t), lerp(a.w, b.w, t)};
+    return r.normalized();
+  }
+  float th = std::acos(c);
+  float s = std::sin(th);
+  float wa = std::sin((1 - t) * th) / s, wb = std::sin(t * th) / s;
+  return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}.normalized();
+}
+
+float angleBetween(Quat a, Quat b) {
+  float c = std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
+  return 2.0f * std::acos(std::min(c, 1.0f)) * kRad2Deg;
+}
+
+Quat rotateTowards(Quat from, Quat to, float maxDegrees) {
+  float ang = angleBetween(from, to);
+  if (ang < 1e-4f) return to;
+  return slerp(from, to, std::min(1.0f, maxDegrees / ang));
+}
+
+float yawOf(Vec3 dir) { return std::atan2(dir.x, dir.z) * kRad2Deg; }
+
+Mat4 Mat4::trs(Vec3 t, Quat q, Vec3 s) {
+  Mat4 r;
+  float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+  float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+  float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+  r.m[0] = (1 - 2 * (yy + zz)) * s.x; r.m[1] = 2 * (xy + wz) * s.x; r.m[2] = 2 * (xz - wy) * s.x; r.m[3] = 0;
+  r.m[4] = 2 * (xy - wz) * s.y; r.m[5] = (1 - 2 * (xx + zz)) * s.y; r.m[6] = 2 * (yz + wx) * s.y; r.m[7] = 0;
+  r.m[8] = 2 * (xz + wy) * s.z; r.m[9] = 2 * (yz - wx) * s.z; r.m[10] = (1 - 2 * (xx + yy)) * s.z; r.m[11] = 0;
+  r.m[12] = t.x; r.m[13] = t.y; r.m[14] = t.z; r.m[15] = 1;
+  return r;
+}
+
+Mat4 Mat4::perspective(float fovYDeg, float aspect, float n, float f) {
+  Mat4 r;
+  float t = 1.0f / std::tan(fovYDeg * kDeg2Rad * 0.5f);
+  for (float& v : r.m) v = 0;
+  r.m[0] = t / aspect;
+  r.m[5] = t;
+  r.m[10] = (f + n) / (f - n);
+  r.m[11] = 1;
+  r.m[14] = -2 * f * n / (f - n);
+  return r;
+}
+
+Mat4 Mat4::ortho(float l, float rt, float b, float t, float n, float f) {
+  Mat4 r;
+  r.m[0] = 2 / (rt - l);
+  r.m[5] = 2 / (t - b);
+  r.m[10] = 2 / (f - n);
+  r.m[12] = -(rt + l) / (rt - l);
+  r.m[13] = -(t + b) / (t - b);
+  r.m[14] = -(f + n) / (f - n);
+  return r;
+}
+
+Mat4 Mat4::operator*(const Mat4& o) const {
+  Mat4 r;
+  for (int c = 0; c < 4; ++c)
+    for (int rr = 0; rr < 4; ++rr) {
+      float s = 0;
+      for (int k = 0; k < 4; ++k) s += m[k * 4 + rr] * o.m[c * 4 + k];
+      r.m[c * 4 + rr] = s;
+    }
+  return r;
+}
+
+Vec3 Mat4::transformPoint(Vec3 p) const {
+  return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+          m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
+}
+
+Vec3 Mat4::transformDir(Vec3 d) const {
+  return {m[0] * d.x + m[4] * d.y + m[8] * d.z, m[1] * d.x + m[5] * d.y + m[9] * d.z,
+          m[2] * d.x + m[6] * d.y + m[10] * d.z};
+}
+
+Vec3 Mat4::project(Vec3 p, float* outW) const {
+  float x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
+  float y = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
+  float z = m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14];
+  float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+  if (outW) *outW = w;
+  if (std::fabs(w) < 1e-9f) return {x, y, z};
+  return {x / w, y / w, z / w};
+}
+
+Mat4 Mat4::inverseAffine() const {
+  // Inverse of [A t; 0 1] = [A^-1  -A^-1 t; 0 1], A a general 3x3.
+  float a = m[0], b = m[4], c = m[8], d = m[1], e = m[5], f = m[9], g = m[2], h = m[6], i = m[10];
+  float A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
+  float det = a * A + b * B + c * C;
+  Mat4 r;
+  if (std::fabs(det) < 1e-12f) return r;
+  float id = 1.0f / det;
+  float inv[9] = {A * id, -(b * i - c * h) * id, (b * f - c * e) * id,
+                  B * id, (a * i - c * g) * id, -(a * f - c * d) * id,
+                  C * id, -(a * h - b * g) * id, (a * e - b * d) * id};
+  // inv is row-major.
+  r.m[0] = inv[0]; r.m[4] = inv[1]; r.m[8] = inv[2];
+  r.m[1] = inv[3]; r.m[5] = inv[4]; r.m[9] = inv[5];
+  r.m[2] = inv[6]; r.m[6] = inv[7]; r.m[10] = inv[8];
+  Vec3 t{m[12], m[13], m[14]};
+  r.m[12] = -(r.m[0] * t.x + r.m[4] * t.y + r.m[8] * t.z);
+  r.m[13] = -(r.m[1] * t.x + r.m[5] * t.y + r.m[9] * t.z);
+  r.m[14] = -(r.m[2] * t.x + r.m[6] * t.y + r.m[10] * t.z);
+  return r;
+}
+
+}  // namespace eng

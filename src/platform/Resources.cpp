@@ -1,0 +1,83 @@
+#include "platform/Resources.h"
+
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace eng {
+namespace {
+fs::path gAssets = FC_SOURCE_ASSET_DIR;
+fs::path gBuilt = FC_BUILT_ASSET_DIR;
+}  // namespace
+
+DataError::DataError(std::string file, int line, int column, std::string what)
+    : std::runtime_error(file + ":" + std::to_string(line) + (column > 0 ? ":" + std::to_string(column) : "") +
+                         ": " + what),
+      file_(std::move(file)), line_(line), column_(column), problem_(std::move(what)) {}
+
+void Resources::setRoots(fs::path assets, fs::path built) {
+  gAssets = std::move(assets);
+  gBuilt = std::move(built);
+}
+
+void Resources::useDefaultRoots() {
+  if (const char* env = std::getenv("FC_ASSETS"); env && *env) {
+    const char* built = std::getenv("FC_BUILT_ASSETS");
+    setRoots(env, built && *built ? fs::path(built) : fs::path(env) / "built");
+    return;
+  }
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n > 0) {
+    buf[n] = 0;
+    fs::path share = fs::path(buf).parent_path().parent_path() / "share" / "feral-cities";
+    if (fs::exists(share / "assets" / "scenes")) {
+      setRoots(share / "assets", share / "built");
+      return;
+    }
+  }
+  setRoots(FC_SOURCE_ASSET_DIR, FC_BUILT_ASSET_DIR);
+}
+
+const fs::path& Resources::assetRoot() { return gAssets; }
+const fs::path& Resources::builtRoot() { return gBuilt; }
+
+fs::path Resources::templateFile(std::string_view path) {
+  std::string p(path);
+  if (p.rfind("Prefabs/", 0) == 0) p = p.substr(8);
+  return gAssets / "prefabs" / (p + ".json");
+}
+fs::path Resources::textFile(std::string_view path) { return gAssets / (std::string(path) + ".txt"); }
+fs::path Resources::spriteFile(std::string_view path) { return gBuilt / (std::string(path) + ".png"); }
+fs::path Resources::soundFile(std::string_view id) { return gBuilt / "sounds" / (std::string(id) + ".wav"); }
+fs::path Resources::sceneFile(std::string_view name) { return gAssets / "scenes" / (std::string(name) + ".json"); }
+
+std::string Resources::displayPath(const fs::path& p) {
+  std::error_code ec;
+  fs::path rel = fs::relative(p, gAssets.parent_path(), ec);
+  if (!ec && !rel.empty() && rel.native().rfind("..", 0) != 0) return rel.string();
+  return p.string();
+}
+
+std::string Resources::readFile(const fs::path& p, std::string_view what) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) throw ResourceError(std::string(what) + ": cannot read " + displayPath(p));
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string Resources::loadText(std::string_view path) {
+  fs::path f = textFile(path);
+  if (!fs::exists(f))
+    throw ResourceError("text asset '" + std::string(path) + "' not found (looked for " + displayPath(f) + ")");
+  return readFile(f, "text asset '" + std::string(path) + "'");
+}
+
+bool Resources::textExists(std::string_view path) { return fs::exists(textFile(path)); }
+bool Resources::templateExists(std::string_view path) { return fs::exists(templateFile(path)); }
+bool Resources::sceneExists(std::string_view name) { return fs::exists(sceneFile(name)); }
+
+}  // namespace eng

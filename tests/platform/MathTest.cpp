@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "platform/Math.h"
+
+using namespace eng;
+
+namespace {
+void expectNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
+  EXPECT_NEAR(a.x, b.x, eps);
+  EXPECT_NEAR(a.y, b.y, eps);
+  EXPECT_NEAR(a.z, b.z, eps);
+}
+}  // namespace
+
+TEST(MathConventions, YawTurnsForwardTowardsRight) {
+  expectNear(Quat::euler(0, 90, 0) * Vec3::forward(), Vec3::right());
+}
+
+TEST(MathConventions, PositivePitchLooksDown) {
+  expectNear(Quat::euler(90, 0, 0) * Vec3::forward(), Vec3(0, -1, 0));
+}
+
+TEST(MathConventions, EulerAppliesZThenXThenY) {
+  Quat q = Quat::euler(30, 40, 50);
+  Quat manual = Quat::angleAxis(40, Vec3::up()) * Quat::angleAxis(30, Vec3::right()) *
+                Quat::angleAxis(50, Vec3::forward());
+  expectNear(q * Vec3(1, 2, 3), manual * Vec3(1, 2, 3));
+}
+
+TEST(MathConventions, EulerRoundTrip) {
+  const Vec3 cases[] = {{0, 0, 0}, {10, 20, 30}, {45, 270, 0}, {300, 10, 120}, {0, 180, 0}};
+  for (Vec3 e : cases) {
+    Vec3 back = Quat::euler(e).eulerAngles();
+    Vec3 p(0.3f, -1.2f, 2.0f);
+    expectNear(Quat::euler(back) * p, Quat::euler(e) * p, 1e-3f);
+  }
+}
+
+TEST(MathConventions, LookRotationFacesTarget) {
+  Vec3 dir = Vec3(1, 0, 1).normalized();
+  expectNear(Quat::lookRotation(dir) * Vec3::forward(), dir);
+  EXPECT_NEAR(yawOf(dir), 45.0f, 1e-4f);
+}
+
+TEST(MathMatrices, AffineInverseUndoesTransform) {
+  Mat4 m = Mat4::trs({1, 2, 3}, Quat::euler(10, 70, -20), {2, 3, 0.5f});
+  Vec3 p(4, -5, 6);
+  expectNear(m.inverseAffine().transformPoint(m.transformPoint(p)), p, 1e-3f);
+}
