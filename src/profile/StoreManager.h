@@ -32,6 +32,12 @@ class StoreManager {
   // --- tunables -------------------------------------------------------------
   static constexpr int MAX_COIN = 199999999;
   static constexpr double MAX_STRMINA = 100;
+  /// Valid stages; a stored stage outside 1..max is clamped on load.
+  static constexpr int MAX_HERO_STAGE = 5;
+  static constexpr int MAX_GUN_STAGE = 10;
+  static constexpr int MAX_PET_STAGE = 10;
+  /// Highest talent rank (DEF::MAX_TALENT_RANK); stored ranks are clamped to 0..this.
+  static constexpr int MAX_TALENT_RANK = 20;
   static constexpr int TIP_NO_COIN = 14;
   static constexpr int TIP_NO_DIAMOND = 1127;  ///< "S%" replaced by TEXT_DIAMOND
   static constexpr int TEXT_DIAMOND = 5001;
@@ -100,7 +106,8 @@ class StoreManager {
   static void reset();
 
   // --- currencies (whole numbers) -------------------------------------------
-  /// c <= 0: nothing. Else coin += c, capped at MAX_COIN; user-info event; save request.
+  /// c <= 0: nothing. Else coin += c, capped at MAX_COIN; user-info event; save
+  /// request (so a grant is never lost when the caller does not ask for one).
   static void addCoin(int c);
   /// d <= 0: false. coin < d: tip TIP_NO_COIN, error sound, false.
   /// Else coin -= d, user-info event, save request, true.
