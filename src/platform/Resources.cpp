@@ -13,8 +13,8 @@ fs::path gBuilt = FC_BUILT_ASSET_DIR;
 }  // namespace
 
 DataError::DataError(std::string file, int line, int column, std::string what)
-    : std::runtime_error(file + ":" + std::to_string(line) + (column > 0 ? ":" + std::to_string(column) : "") +
-                         ": " + what),
+    : std::runtime_error(file + (line > 0 ? ":" + std::to_string(line) : "") +
+                         (line > 0 && column > 0 ? ":" + std::to_string(column) : "") + ": " + what),
       file_(std::move(file)), line_(line), column_(column), problem_(std::move(what)) {}
 
 void Resources::setRoots(fs::path assets, fs::path built) {

@@ -1,0 +1,473 @@
+#include "platform/SceneIO.h"
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <unordered_map>
+
+#include "platform/Log.h"
+#include "platform/Registry.h"
+#include "platform/Render.h"
+#include "platform/Resources.h"
+#include "platform/World.h"
+
+using Json = nlohmann::ordered_json;
+
+namespace eng {
+
+struct BuildContext {
+  struct Fixup {
+    Node* owner;
+    std::string path;
+    std::function<bool(Node*)> set;
+    std::string where;
+    std::string typeName;
+  };
+  std::string file;               // display path of the file being built
+  std::vector<Node*> roots;       // the tree's roots (one for a template)
+  bool isScene = false;
+  std::vector<Fixup> fixups;
+};
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Registry storage
+
+struct Entry {
+  ComponentRegistry::Factory factory;
+  ComponentRegistry::Reader reader;
+};
+std::map<std::string, Entry, std::less<>>& registry() {
+  static std::map<std::string, Entry, std::less<>> r;
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// File cache
+
+std::unordered_map<std::string, std::shared_ptr<const Json>>& cache() {
+  static std::unordered_map<std::string, std::shared_ptr<const Json>> c;
+  return c;
+}
+
+std::pair<int, int> lineColumnOf(const std::string& text, size_t byte) {
+  int line = 1, col = 1;
+  for (size_t i = 0; i < byte && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      col = 1;
+    } else {
+      ++col;
+    }
+  }
+  return {line, col};
+}
+
+std::shared_ptr<const Json> parseFile(const std::filesystem::path& file, const std::string& what) {
+  std::string key = file.string();
+  if (auto it = cache().find(key); it != cache().end()) return it->second;
+  if (!std::filesystem::exists(file))
+    throw ResourceError(what + " not found (looked for " + Resources::displayPath(file) + ")");
+  std::string text = Resources::readFile(file, what);
+  try {
+    auto j = std::make_shared<const Json>(Json::parse(text));
+    cache()[key] = j;
+    return j;
+  } catch (const Json::parse_error& e) {
+    auto [line, col] = lineColumnOf(text, e.byte > 0 ? e.byte - 1 : 0);
+    std::string msg = e.what();
+    if (auto p = msg.find("parse error"); p != std::string::npos) msg = msg.substr(p);
+    throw DataError(Resources::displayPath(file), line, col, "invalid JSON (" + msg + ")");
+  }
+}
+
+const Json& J(const void* p) { return *static_cast<const Json*>(p); }
+
+std::string nodePath(const Node* n) {
+  std::string p = n->name;
+  for (const Node* q = n->parent(); q; q = q->parent()) p = q->name + "/" + p;
+  return p;
+}
+
+Vec3 readVec3(const Json& v, const std::function<void(const std::string&)>& fail) {
+  if (!v.is_array() || v.size() != 3) fail("expected [x, y, z]");
+  for (auto& e : v)
+    if (!e.is_number()) fail("expected [x, y, z] of numbers");
+  return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+}
+
+Node* resolvePath(BuildContext& ctx, Node* owner, std::string_view path) {
+  if (path == ".") return owner;
+  if (path.rfind("./", 0) == 0) return owner->find(path.substr(2));
+  if (ctx.isScene) {
+    size_t slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    for (Node* r : ctx.roots)
+      if (r->name == first) return slash == std::string_view::npos ? r : r->find(path.substr(slash + 1));
+    return nullptr;
+  }
+  if (ctx.roots.empty()) return nullptr;
+  if (path.empty()) return ctx.roots[0];
+  return ctx.roots[0]->find(path);
+}
+
+std::unique_ptr<Node> buildNode(World& w, const Json& j, BuildContext& ctx, Node* parentForPath, int depth);
+
+void applyNodeMembers(World& w, Node& n, const Json& j, BuildContext& ctx, int depth) {
+  auto where = [&] { return ctx.file + ": node '" + nodePath(&n) + "'"; };
+  auto failAt = [&](const std::string& member, const std::string& what) {
+    throw DataError(ctx.file, 0, 0, "node '" + nodePath(&n) + "', member '" + member + "': " + what);
+  };
+  if (j.contains("name")) {
+    if (!j["name"].is_string()) failAt("name", "expected a string");
+    n.name = j["name"].get<std::string>();
+  }
+  if (j.contains("tag")) {
+    if (!j["tag"].is_string()) failAt("tag", "expected a string");
+    n.tag = j["tag"].get<std::string>();
+  }
+  if (j.contains("layer")) {
+    if (!j["layer"].is_number_integer() || j["layer"].get<int>() < 0 || j["layer"].get<int>() > 31)
+      failAt("layer", "expected an integer 0..31");
+    n.setLayer(j["layer"].get<int>());
+  }
+  if (j.contains("active")) {
+    if (!j["active"].is_boolean()) failAt("active", "expected true or false");
+    n.setActive(j["active"].get<bool>());
+  }
+  if (j.contains("position")) n.localPosition = readVec3(j["position"], [&](auto& m) { failAt("position", m); });
+  if (j.contains("rotation")) n.localRotation = Quat::euler(readVec3(j["rotation"], [&](auto& m) { failAt("rotation", m); }));
+  if (j.contains("scale")) n.localScale = readVec3(j["scale"], [&](auto& m) { failAt("scale", m); });
+  if (j.contains("components")) {
+    const Json& comps = j["components"];
+    if (!comps.is_array()) failAt("components", "expected an array");
+    for (auto& cj : comps) {
+      if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
+        failAt("components", "each component needs a \"type\" string");
+      std::string type = cj["type"].get<std::string>();
+      Fields f(&cj, &ctx, &n, where() + ", component '" + type + "'");
+      auto comp = ComponentRegistry::create(type, f);
+      n.addComponentPtr(std::move(comp));
+    }
+  }
+  if (j.contains("children")) {
+    const Json& ch = j["children"];
+    if (!ch.is_array()) failAt("children", "expected an array");
+    for (auto& cj : ch) n.addChild(buildNode(w, cj, ctx, &n, depth + 1));
+  }
+}
+
+std::unique_ptr<Node> buildNode(World& w, const Json& j, BuildContext& ctx, Node* parentForPath, int depth) {
+  if (depth > 64) throw DataError(ctx.file, 0, 0, "nodes nested deeper than 64 levels (a template that includes itself?)");
+  if (!j.is_object()) throw DataError(ctx.file, 0, 0, "a node must be a JSON object");
+  std::unique_ptr<Node> n;
+  if (j.contains("template")) {
+    if (!j["template"].is_string()) throw DataError(ctx.file, 0, 0, "member 'template' must be a string");
+    std::string path = j["template"].get<std::string>();
+    auto sub = parseFile(Resources::templateFile(path), "object template '" + path + "'");
+    BuildContext subCtx;
+    subCtx.file = Resources::displayPath(Resources::templateFile(path));
+    n = buildNode(w, *sub, subCtx, nullptr, depth + 1);
+    subCtx.roots.push_back(n.get());
+    // Resolve the template's own references against the template root.
+    for (auto& fx : subCtx.fixups) {
+      Node* target = resolvePath(subCtx, fx.owner, fx.path);
+      if (!target || !fx.set(target))
+        throw DataError(fx.where.substr(0, fx.where.find(':')), 0, 0,
+                        fx.where.substr(fx.where.find(':') + 2) + " refers to '" + fx.path + "', which " +
+                            (target ? "has no " + fx.typeName : std::string("does not exist")));
+    }
+  } else {
+    n = std::make_unique<Node>("Node");
+  }
+  (void)parentForPath;
+  applyNodeMembers(w, *n, j, ctx, depth);
+  return n;
+}
+
+void resolveFixups(BuildContext& ctx) {
+  for (auto& fx : ctx.fixups) {
+    Node* target = resolvePath(ctx, fx.owner, fx.path);
+    if (!target)
+      throw DataError(ctx.file, 0, 0, fx.where.substr(ctx.file.size() + 2) + " refers to '" + fx.path +
+                                          "', which does not exist");
+    if (!fx.set(target))
+      throw DataError(ctx.file, 0, 0, fx.where.substr(ctx.file.size() + 2) + " refers to '" + fx.path +
+                                          "', which has no component of the expected type");
+  }
+  ctx.fixups.clear();
+}
+
+void readRenderSettings(const Json& r, const std::string& file) {
+  RenderSettings s;
+  auto color = [&](const char* key, Color def) {
+    if (!r.contains(key)) return def;
+    const Json& v = r[key];
+    if (!v.is_array() || v.size() < 3) throw DataError(file, 0, 0, std::string("render.") + key + ": expected [r, g, b(, a)]");
+    return Color(v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() > 3 ? v[3].get<float>() : 1.0f);
+  };
+  s.ambient = color("ambient", s.ambient);
+  s.fog = r.value("fog", s.fog);
+  s.fogColor = color("fogColor", s.fogColor);
+  s.fogStart = r.value("fogStart", s.fogStart);
+  s.fogEnd = r.value("fogEnd", s.fogEnd);
+  s.fogDensity = r.value("fogDensity", s.fogDensity);
+  s.skyColor = color("skyColor", s.skyColor);
+  RenderSettings::current = s;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Fields
+
+const void* Fields::member(std::string_view key) const {
+  const Json& j = J(json_);
+  if (key.empty()) return &j;
+  if (!j.is_object()) return nullptr;
+  auto it = j.find(key);
+  return it == j.end() ? nullptr : &*it;
+}
+
+void Fields::fail(std::string_view key, const std::string& what) const {
+  std::string file = where_.substr(0, where_.find(": "));
+  std::string rest = where_.size() > file.size() + 2 ? where_.substr(file.size() + 2) : where_;
+  throw DataError(file, 0, 0, rest + ", field '" + std::string(key) + "': " + what);
+}
+
+bool Fields::has(std::string_view key) const { return member(key) != nullptr; }
+bool Fields::isArray(std::string_view key) const {
+  auto* m = static_cast<const Json*>(member(key));
+  return m && m->is_array();
+}
+bool Fields::isString(std::string_view key) const {
+  auto* m = static_cast<const Json*>(member(key));
+  return m && m->is_string();
+}
+
+double Fields::getDouble(std::string_view key, double def) const {
+  auto* m = static_cast<const Json*>(member(key));
+  if (!m) return def;
+  if (!m->is_number()) fail(key, "expected a number");
+  return m->get<double>();
+}
+float Fields::getFloat(std::string_view key, float def) const { return float(getDouble(key, def)); }
+int Fields::getInt(std::string_view key, int def) const {
+  auto* m = static_cast<const Json*>(member(key));
+  if (!m) return def;
+  if (!m->is_number_integer()) fail(key, "expected an integer");
+  return m->get<int>();
+}
+bool Fields::getBool(std::string_view key, bool def) const {
+  auto* m = static_cast<const Json*>(member(key));
+  if (!m) return def;
+  if (!m->is_boolean()) fail(key, "expected true or false");
+  return m->get<bool>();
+}
+std::string Fields::getString(std::string_view key, const std::string& def) const {
+  auto* m = static_cast<const Json*>(member(key));
+  if (!m) return def;
+  if (!m->is_string()) fail(key, "expected a string");
+  return m->get<std::string>();
+}
+std::vector<float> Fields::getFloats(std::string_view key) const {
+  std::vector<float> out;
+  auto* m = static_cast<const Json*>(member(key));
+  if (!m) return out;
+  if (!m->is_array()) fail(key, "expected an array of numbers");
+  for (auto& e : *m) {
+    if (!e.is_number()) fail(key, "expected an array of numbers");
+    out.push_back(e.get<float>());
+  }
+  return out;
+}
+std::vector<int> Fields::getInts(std::string_view key) const {
+  std::vector<int> out;
+  auto* m = static_cast<const Json*>(member(key));
+  if (!m) return out;
+  if (!m->is_array()) fail(key, "expected an array of integers");
+  for (auto& e : *m) {
+    if (!e.is_number_integer()) fail(key, "expected an array of integers");
+    out.push_back(e.get<int>());
+  }
+  return out;
+}
+std::vector<std::string> Fields::getStrings(std::string_view key) const {
+  std::vector<std::string> out;
+  auto* m = static_cast<const Json*>(member(key));
+  if (!m) return out;
+  if (!m->is_array()) fail(key, "expected an array of strings");
+  for (auto& e : *m) {
+    if (!e.is_string()) fail(key, "expected an array of strings");
+    out.push_back(e.get<std::string>());
+  }
+  return out;
+}
+Vec2 Fields::getVec2(std::string_view key, Vec2 def) const {
+  auto v = getFloats(key);
+  if (!has(key)) return def;
+  if (v.size() != 2) fail(key, "expected [x, y]");
+  return {v[0], v[1]};
+}
+Vec3 Fields::getVec3(std::string_view key, Vec3 def) const {
+  if (!has(key)) return def;
+  auto v = getFloats(key);
+  if (v.size() != 3) fail(key, "expected [x, y, z]");
+  return {v[0], v[1], v[2]};
+}
+Quat Fields::getEuler(std::string_view key, Quat def) const {
+  if (!has(key)) return def;
+  return Quat::euler(getVec3(key));
+}
+Color Fields::getColor(std::string_view key, Color def) const {
+  auto* m = static_cast<const Json*>(member(key));
+  if (!m) return def;
+  if (m->is_string()) {
+    std::string s = m->get<std::string>();
+    if (s.size() != 7 && s.size() != 9) fail(key, "expected \"#RRGGBB\" or \"#RRGGBBAA\"");
+    auto hex = [&](size_t i) { return float(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f; };
+    try {
+      return Color(hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f);
+    } catch (const std::exception&) {
+      fail(key, "bad hex colour '" + s + "'");
+    }
+  }
+  auto v = getFloats(key);
+  if (v.size() != 3 && v.size() != 4) fail(key, "expected [r, g, b] or [r, g, b, a]");
+  return {v[0], v[1], v[2], v.size() == 4 ? v[3] : 1.0f};
+}
+std::vector<std::string> Fields::keys(std::string_view key) const {
+  std::vector<std::string> out;
+  auto* m = static_cast<const Json*>(member(key));
+  if (!m || !m->is_object()) return out;
+  for (auto it = m->begin(); it != m->end(); ++it) out.push_back(it.key());
+  return out;
+}
+size_t Fields::count(std::string_view key) const {
+  auto* m = static_cast<const Json*>(member(key));
+  if (!m) return 0;
+  if (!m->is_array()) fail(key, "expected an array");
+  return m->size();
+}
+Fields Fields::at(std::string_view key, size_t i) const {
+  auto* m = static_cast<const Json*>(member(key));
+  if (!m || !m->is_array() || i >= m->size()) fail(key, "no element " + std::to_string(i));
+  return Fields(&(*m)[i], ctx_, owner_, where_ + ", " + std::string(key) + "[" + std::to_string(i) + "]");
+}
+Fields Fields::object(std::string_view key) const {
+  static const Json empty = Json::object();
+  auto* m = static_cast<const Json*>(member(key));
+  if (!m) return Fields(&empty, ctx_, owner_, where_);
+  if (!m->is_object()) fail(key, "expected an object");
+  return Fields(m, ctx_, owner_, where_ + ", " + std::string(key));
+}
+
+void Fields::ref(std::string_view key, Ref<Node>& out) const {
+  refNode(key, [&out](Node* n) {
+    out = n;
+    return true;
+  }, "node");
+}
+
+void Fields::refNode(std::string_view key, std::function<bool(Node*)> set, const char* typeName) const {
+  auto* m = static_cast<const Json*>(member(key));
+  if (!m || m->is_null()) return;
+  if (!m->is_string()) fail(key, "expected a node path string");
+  if (!ctx_) return;
+  ctx_->fixups.push_back({owner_, m->get<std::string>(), std::move(set), where_ + ", field '" + std::string(key) + "'", typeName});
+}
+
+void Fields::refNodeAt(std::string_view key, size_t i, std::function<bool(Node*)> set, const char* typeName) const {
+  auto* m = static_cast<const Json*>(member(key));
+  if (!m || !m->is_array() || i >= m->size()) return;
+  const Json& e = (*m)[i];
+  if (!e.is_string()) fail(key, "expected an array of node path strings");
+  if (!ctx_) return;
+  ctx_->fixups.push_back({owner_, e.get<std::string>(), std::move(set),
+                          where_ + ", field '" + std::string(key) + "[" + std::to_string(i) + "]'", typeName});
+}
+
+// ---------------------------------------------------------------------------
+// Registry
+
+void ComponentRegistry::add(std::string name, Factory factory, Reader reader) {
+  registry()[std::move(name)] = {std::move(factory), std::move(reader)};
+}
+bool ComponentRegistry::has(std::string_view name) { return registry().find(name) != registry().end(); }
+std::vector<std::string> ComponentRegistry::names() {
+  std::vector<std::string> out;
+  for (auto& [k, v] : registry()) out.push_back(k);
+  return out;
+}
+std::unique_ptr<Component> ComponentRegistry::create(std::string_view name, const Fields& fields) {
+  auto it = registry().find(name);
+  if (it == registry().end()) fields.fail("type", "unknown component type '" + std::string(name) + "'");
+  auto c = it->second.factory();
+  c->typeName_ = std::string(name);
+  it->second.reader(*c, fields);
+  return c;
+}
+
+// ---------------------------------------------------------------------------
+// SceneIO
+
+void SceneIO::clearCache() { cache().clear(); }
+
+void SceneIO::buildScene(World& w, const std::string& name) {
+  auto file = Resources::sceneFile(name);
+  auto j = parseFile(file, "scene '" + name + "'");
+  BuildContext ctx;
+  ctx.file = Resources::displayPath(file);
+  ctx.isScene = true;
+  if (!j->is_object() || !j->contains("nodes") || !(*j)["nodes"].is_array())
+    throw DataError(ctx.file, 1, 1, "a scene file is an object with a \"nodes\" array");
+  if (j->contains("render")) readRenderSettings((*j)["render"], ctx.file);
+  else RenderSettings::current = RenderSettings{};
+  std::vector<std::unique_ptr<Node>> built;
+  {
+    World::BuildScope scope(w);
+    for (auto& nj : (*j)["nodes"]) {
+      built.push_back(buildNode(w, nj, ctx, nullptr, 0));
+      ctx.roots.push_back(built.back().get());
+    }
+    resolveFixups(ctx);
+  }
+  std::vector<Node*> roots;
+  {
+    World::BuildScope scope(w);
+    for (auto& b : built) roots.push_back(w.addRoot(std::move(b)));
+  }
+  for (Node* r : roots) w.activateTree(r);
+  log("SCENE", "loaded '", name, "' (", roots.size(), " roots, ", w.nodeCount(), " nodes in the world)");
+}
+
+Node* SceneIO::instantiate(World& w, std::string_view path, Node* parent, const Vec3* pos, const Quat* rot) {
+  auto file = Resources::templateFile(path);
+  auto j = parseFile(file, "object template '" + std::string(path) + "'");
+  BuildContext ctx;
+  ctx.file = Resources::displayPath(file);
+  std::unique_ptr<Node> n;
+  {
+    World::BuildScope scope(w);
+    n = buildNode(w, *j, ctx, nullptr, 0);
+    ctx.roots.push_back(n.get());
+    resolveFixups(ctx);
+  }
+  Node* raw;
+  {
+    World::BuildScope scope(w);
+    raw = parent ? parent->addChild(std::move(n)) : w.addRoot(std::move(n));
+  }
+  if (pos) raw->setPosition(*pos);
+  if (rot) raw->setRotation(*rot);
+  if (!parent || parent->activeInHierarchy()) w.activateTree(raw);
+  return raw;
+}
+
+void SceneIO::validateTemplate(World& w, std::string_view path) {
+  Node* n = instantiate(w, path, nullptr, nullptr, nullptr);
+  w.destroy(n);
+  w.flushDestroys();
+}
+
+}  // namespace eng

@@ -1,0 +1,33 @@
+#pragma once
+// Building node trees from scene files (assets/scenes/NAME.json) and object
+// template files (assets/prefabs/PATH.json).
+//
+// A node: {"name", "tag", "layer", "active", "position": [x,y,z],
+//          "rotation": [x,y,z] (euler degrees), "scale": [x,y,z],
+//          "template": "Prefabs/..." (optional: build that template here, then
+//          apply this node's own members on top), "components": [...],
+//          "children": [...]}
+// A scene: {"name": "...", "render": {...}, "nodes": [node, ...]}
+// A template: one node.
+#include <string>
+#include <string_view>
+
+#include "platform/Math.h"
+
+namespace eng {
+
+class World;
+class Node;
+
+struct SceneIO {
+  /// Builds scene `name` into the world (the old scene must already be gone).
+  static void buildScene(World& w, const std::string& name);
+  /// Builds the template at resource path; pos/rot (world) when given.
+  static Node* instantiate(World& w, std::string_view path, Node* parent, const Vec3* pos, const Quat* rot);
+  /// Forgets parsed files (tests that rewrite fixtures).
+  static void clearCache();
+  /// Checks that the template at `path` builds (for content tests); throws on error.
+  static void validateTemplate(World& w, std::string_view path);
+};
+
+}  // namespace eng
