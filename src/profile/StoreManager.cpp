@@ -6,6 +6,7 @@
 #include <ctime>
 #include <limits>
 
+#include "core/DEF.h"
 #include "core/EventManager.h"
 #include "platform/Cipher.h"
 #include "platform/Json.h"
@@ -21,6 +22,8 @@ const std::array<uint8_t, 8> StoreManager::Keys = [] {
   std::copy(std::begin(profile_config::kDesIv), std::end(profile_config::kDesIv), a.begin());
   return a;
 }();
+
+static_assert(StoreManager::MAX_TALENT_RANK == DEF::MAX_TALENT_RANK);
 
 namespace {
 
