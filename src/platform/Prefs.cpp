@@ -86,7 +86,8 @@ void Prefs::finalize() {
   sqlite3_finalize(selectStmt_);
   sqlite3_finalize(upsertStmt_);
   sqlite3_finalize(deleteStmt_);
-  selectStmt_ = upsertStmt_ = deleteStmt_ = nullptr;
+  sqlite3_finalize(keysStmt_);
+  selectStmt_ = upsertStmt_ = deleteStmt_ = keysStmt_ = nullptr;
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
 }
@@ -152,7 +153,8 @@ PrefsStatus Prefs::openFile() {
       (rc = prep("INSERT INTO prefs(key,value,updated) VALUES(?1,?2,?3) "
                  "ON CONFLICT(key) DO UPDATE SET value=excluded.value, updated=excluded.updated",
                  &upsertStmt_)) != SQLITE_OK ||
-      (rc = prep("DELETE FROM prefs WHERE key=?1", &deleteStmt_)) != SQLITE_OK) {
+      (rc = prep("DELETE FROM prefs WHERE key=?1", &deleteStmt_)) != SQLITE_OK ||
+      (rc = prep("SELECT key FROM prefs WHERE substr(key,1,length(?1))=?1", &keysStmt_)) != SQLITE_OK) {
     PrefsStatus c = classify(db_, rc);
     if (openedVersion_ > SCHEMA_VERSION && c == PrefsStatus::IoError) c = PrefsStatus::NewerSchema;
     return fail(c, "cannot prepare statements: " + sqlMessage(db_, rc));
@@ -245,6 +247,28 @@ std::optional<std::string> Prefs::get(const std::string& key) const {
 std::string Prefs::get(const std::string& key, const std::string& fallback) const {
   auto v = get(key);
   return v ? *v : fallback;
+}
+
+std::vector<std::string> Prefs::keys(const std::string& prefix) const {
+  std::map<std::string, bool> found;  // key -> present
+  if (keysStmt_) {
+    auto* self = const_cast<Prefs*>(this);
+    sqlite3_reset(keysStmt_);
+    sqlite3_bind_text(keysStmt_, 1, prefix.data(), static_cast<int>(prefix.size()), SQLITE_TRANSIENT);
+    int rc;
+    while ((rc = sqlite3_step(keysStmt_)) == SQLITE_ROW) {
+      const auto* p = static_cast<const char*>(sqlite3_column_blob(keysStmt_, 0));
+      found[std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(keysStmt_, 0)))] = true;
+    }
+    if (rc != SQLITE_DONE) self->fail(classify(db_, rc), "cannot list keys: " + sqlMessage(db_, rc));
+    sqlite3_reset(keysStmt_);
+  }
+  for (const auto& [k, v] : staged_)
+    if (k.compare(0, prefix.size(), prefix) == 0) found[k] = v.has_value();
+  std::vector<std::string> out;
+  for (const auto& [k, present] : found)
+    if (present) out.push_back(k);
+  return out;
 }
 
 void Prefs::set(const std::string& key, const std::string& value) { staged_[key] = value; }

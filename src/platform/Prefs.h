@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -62,6 +63,9 @@ class Prefs {
   std::string get(const std::string& key, const std::string& fallback) const;
   /// Stages `value` under `key`; written by the next flush.
   void set(const std::string& key, const std::string& value);
+  /// Keys starting with `prefix`, staged or stored, sorted; empty when the
+  /// file is not open and nothing matching is staged.
+  std::vector<std::string> keys(const std::string& prefix = "") const;
   /// Stages removal of `key`.
   void remove(const std::string& key);
   /// Writes every staged change in one transaction and waits until the file is
@@ -88,6 +92,7 @@ class Prefs {
   sqlite3_stmt* selectStmt_ = nullptr;
   sqlite3_stmt* upsertStmt_ = nullptr;
   sqlite3_stmt* deleteStmt_ = nullptr;
+  sqlite3_stmt* keysStmt_ = nullptr;
   std::string path_;
   std::map<std::string, std::optional<std::string>> staged_;  ///< nullopt = removal
   PrefsStatus status_ = PrefsStatus::NotOpen;
