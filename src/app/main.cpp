@@ -1,2 +1,16 @@
-#include "platform/Log.h"
-int main() { eng::log("APP", "placeholder"); return 0; }
+// feral-cities: the desktop game and its headless simulator.
+#include <cstdio>
+
+#include "core/GameApp.h"
+#include "platform/App.h"
+#include "tables/CheckData.h"
+
+int main(int argc, char** argv) {
+  int code = 0;
+  auto opt = eng::parseCommandLine(argc, argv, code);
+  if (!opt) return code;
+  if (!opt->checkData.empty()) return runCheckData(opt->checkData);
+  GameApp app(*opt);
+  if (int rc = app.boot(); rc != 0) return rc;
+  return app.run();
+}

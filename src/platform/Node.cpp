@@ -241,19 +241,19 @@ void Component::setEnabled(bool on) {
 
 bool Component::isActiveAndEnabled() const { return enabled_ && node_ && node_->activeInHierarchy(); }
 
-uint64_t Behaviour::every(double interval, std::function<void()> fn, bool runNow) {
+uint64_t Component::every(double interval, std::function<void()> fn, bool runNow) {
   World* w = world() ? world() : World::active();
   if (!w) return 0;
   return w->startRoutine(this, runNow ? 0.0 : interval, interval, true, std::move(fn));
 }
 
-uint64_t Behaviour::after(double delay, std::function<void()> fn) {
+uint64_t Component::after(double delay, std::function<void()> fn) {
   World* w = world() ? world() : World::active();
   if (!w) return 0;
   return w->startRoutine(this, delay, 0, false, std::move(fn));
 }
 
-void Behaviour::cancelRoutine(uint64_t id) {
+void Component::cancelRoutine(uint64_t id) {
   if (World* w = world() ? world() : World::active()) w->cancelRoutine(id);
 }
 

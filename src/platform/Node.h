@@ -184,6 +184,14 @@ class Component : public Object {
   virtual void onDisable() {}
   virtual void onDestroy() {}
 
+  /// Runs fn every `interval` seconds of game time, the first time at the next
+  /// routine pass (runNow) or after one interval. Paused while the node is
+  /// inactive; ends when this component is destroyed. [interval: s, > 0]
+  uint64_t every(double interval, std::function<void()> fn, bool runNow = true);
+  /// Runs fn once after `delay` seconds of game time [s, >= 0].
+  uint64_t after(double delay, std::function<void()> fn);
+  void cancelRoutine(uint64_t id);
+
  private:
   friend class Node;
   friend class World;
@@ -206,13 +214,6 @@ class Behaviour : public Component {
   /// An animation event by name; return true when handled.
   virtual bool onAnimationEvent(std::string_view /*name*/) { return false; }
 
-  /// Runs fn every `interval` seconds of game time, the first time now
-  /// (runNow) or after one interval. Stops when this behaviour is destroyed.
-  /// [interval: s, > 0]
-  uint64_t every(double interval, std::function<void()> fn, bool runNow = true);
-  /// Runs fn once after `delay` seconds of game time [s, >= 0].
-  uint64_t after(double delay, std::function<void()> fn);
-  void cancelRoutine(uint64_t id);
 
  private:
   friend class World;

@@ -41,6 +41,7 @@ class Ref {
   bool operator==(const Ref& o) const { return get() == o.get(); }
   bool operator==(const T* p) const { return get() == p; }
   Ref& operator=(T* p) { reset(p); return *this; }
+  Ref& operator=(std::nullptr_t) { ptr_ = nullptr; life_.reset(); return *this; }
 
  private:
   template <class U> friend class Ref;

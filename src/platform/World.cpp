@@ -197,7 +197,7 @@ void World::runHooks(Phase p, float dt) {
   }
 }
 
-uint64_t World::startRoutine(Behaviour* owner, double firstDelay, double interval, bool repeat,
+uint64_t World::startRoutine(Component* owner, double firstDelay, double interval, bool repeat,
                              std::function<void()> fn) {
   uint64_t id = nextId_++;
   routines_.push_back({id, owner, Time::time + firstDelay, interval, repeat, std::move(fn)});
@@ -213,7 +213,7 @@ void World::runRoutines() {
   size_t n = routines_.size();
   for (size_t i = 0; i < n; ++i) {
     if (!routines_[i].fn) continue;
-    Behaviour* owner = routines_[i].owner.get();
+    Component* owner = routines_[i].owner.get();
     if (!owner || owner->destroying_) {
       routines_[i].fn = nullptr;
       continue;

@@ -106,8 +106,8 @@ class World {
   /// Applies deferred destroys now (tests and shutdown).
   void flushDestroys();
 
-  // --- routines (used by Behaviour::every/after) --------------------------------
-  uint64_t startRoutine(Behaviour* owner, double firstDelay, double interval, bool repeat, std::function<void()> fn);
+  // --- routines (used by Component::every/after) --------------------------------
+  uint64_t startRoutine(Component* owner, double firstDelay, double interval, bool repeat, std::function<void()> fn);
   void cancelRoutine(uint64_t id);
 
   // --- internals used by Node/Component --------------------------------------
@@ -129,7 +129,7 @@ class World {
  private:
   struct Routine {
     uint64_t id;
-    Ref<Behaviour> owner;
+    Ref<Component> owner;
     double next;
     double interval;
     bool repeat;

@@ -1,0 +1,138 @@
+#include "core/GameApp.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "core/Localization.h"
+#include "core/Root.h"
+#include "platform/Log.h"
+#include "platform/Prefs.h"
+#include "platform/Random.h"
+#include "platform/Render.h"
+#include "platform/Resources.h"
+#include "platform/Services.h"
+#include "platform/Time.h"
+#include "profile/StoreManager.h"
+
+GameApp::GameApp(eng::AppOptions opt) : opt_(std::move(opt)) {}
+
+GameApp::~GameApp() {
+  saveOnExit();
+  world_.reset();
+  if (backend_) backend_->shutdown();
+  eng::Services::closeAnalytics();
+  eng::Prefs::shared().close();
+  eng::closeLogFile();
+}
+
+int GameApp::boot() {
+  if (opt_.quiet) eng::setLogToStderr(false);
+  try {
+    dataDir_ = eng::prepareDataDir(opt_.dataDir);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "feral-cities: %s\n", e.what());
+    return 1;
+  }
+  eng::openLogFile((std::filesystem::path(dataDir_) / "game.log").string());
+  uint64_t seed = opt_.seed ? *opt_.seed : uint64_t(eng::monotonicSeconds() * 1e6);
+  eng::Random::seed(seed);
+  eng::log("APP", "seed ", seed, ", data in ", dataDir_);
+  eng::Resources::useDefaultRoots();
+  if (!opt_.lang.empty()) Localization::setDeviceLanguage(opt_.lang);
+
+  auto status = eng::Prefs::shared().open((std::filesystem::path(dataDir_) / "prefs.db").string());
+  if (status != eng::PrefsStatus::Ok)
+    eng::logWarn("APP", "the save store could not be opened; the game keeps the profile in memory and retries");
+  eng::Services::openAnalytics((std::filesystem::path(dataDir_) / "analytics.jsonl").string(), !opt_.noAnalytics);
+
+  if (!opt_.headless) {
+    backend_ = eng::makeDesktopBackend();
+    if (!backend_) {
+      eng::log("APP", "this build has no desktop backend; running headless");
+      opt_.headless = true;
+    }
+  }
+  if (opt_.headless) backend_ = eng::makeHeadlessBackend();
+
+  eng::Time::reset();
+  eng::Screen::width = opt_.width;
+  eng::Screen::height = opt_.height;
+  world_ = std::make_unique<eng::World>();
+  eng::BackendConfig cfg;
+  cfg.width = opt_.width;
+  cfg.height = opt_.height;
+  cfg.fullscreen = opt_.fullscreen;
+  if (!backend_->init(cfg, *world_)) {
+    std::fprintf(stderr,
+                 "feral-cities: cannot open a window (no display?). Run with --headless to play without one.\n");
+    return 1;
+  }
+  eng::installQuitSignals();
+  try {
+    world_->loadSceneNow(opt_.scene.empty() ? kFirstScene : opt_.scene);
+  } catch (const eng::DataError& e) {
+    std::fprintf(stderr, "feral-cities: data error: %s\n", e.what());
+    eng::logError("BOOT", e.what());
+    return 2;
+  } catch (const eng::ResourceError& e) {
+    std::fprintf(stderr, "feral-cities: %s\n", e.what());
+    eng::logError("BOOT", e.what());
+    return 2;
+  }
+  return 0;
+}
+
+bool GameApp::frame() {
+  if (!backend_->pollEvents()) return false;
+  if (backend_->takeFocusLost()) StoreManager::flushNow();
+  try {
+    world_->step(backend_->headless() ? float(opt_.frameTime) : float(1.0 / eng::Screen::targetFrameRate));
+  } catch (const eng::DataError& e) {
+    eng::reportFatal(e.what(), 2);
+  } catch (const eng::ResourceError& e) {
+    eng::reportFatal(e.what(), 2);
+  }
+  ++frames_;
+  if (const auto& fatal = eng::fatalError()) {
+    std::fprintf(stderr, "feral-cities: cannot go on: %s\n", fatal->message.c_str());
+    exitCode_ = fatal->exitCode;
+    return false;
+  }
+  backend_->render(*world_);
+  if (!opt_.screenshot.empty() && frames_ == opt_.atFrame) {
+    if (!backend_->screenshot(opt_.screenshot)) {
+      std::fprintf(stderr, "feral-cities: no screenshot could be taken (headless has no picture)\n");
+      exitCode_ = 1;
+    }
+    return false;
+  }
+  if (eng::quitRequested()) return false;
+  if (opt_.frames >= 0 && frames_ >= opt_.frames) return false;
+  backend_->waitForNextFrame(1.0 / eng::Screen::targetFrameRate);
+  return true;
+}
+
+int GameApp::run() {
+  while (frame()) {
+  }
+  saveOnExit();
+  if (backend_ && backend_->headless()) std::printf("%s\n", summary().c_str());
+  return exitCode_;
+}
+
+void GameApp::saveOnExit() {
+  if (saved_ || !world_ || !Root::inst) return;
+  saved_ = true;
+  if (!StoreManager::flushNow()) eng::logWarn("APP", "the profile could not be written at exit");
+}
+
+std::string GameApp::summary() const {
+  const auto& a = StoreManager::actorInfo;
+  char buf[512];
+  std::snprintf(buf, sizeof buf,
+                "HEADLESS: scene=%s frames=%lld game_time=%.2fs profile: coins=%d diamonds=%d city=%d hero=%d "
+                "gun=%d pet=%d potions=%d new=%s",
+                world_ ? world_->sceneName().c_str() : "-", (long long)frames_, eng::Time::time, a.coin, a.diamond,
+                a.city, a.hero.id, a.gun.id, a.pet.id, a.stn, a.isNew ? "yes" : "no");
+  return buf;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// One run of the game: options, data directory, log file, save store,
+// analytics, the world and a backend, and the frame loop. The desktop and
+// headless programs and the boot tests all drive the game through it.
+#include <memory>
+#include <string>
+
+#include "platform/App.h"
+#include "platform/Backend.h"
+#include "platform/World.h"
+
+class GameApp {
+ public:
+  /// Name of the first scene (Root, the managers, the boot screen).
+  static constexpr const char* kFirstScene = "main";
+
+  explicit GameApp(eng::AppOptions opt);
+  ~GameApp();
+
+  /// Prepares everything and loads the first scene. Returns 0, or the exit
+  /// code when it cannot (1: environment, 2: data error), with the reason printed.
+  int boot();
+  /// Runs one frame; false once the game should end.
+  bool frame();
+  /// Runs frames until the game ends or the frame budget is used; returns the exit code.
+  int run();
+  /// Writes the profile (every quit path goes through here).
+  void saveOnExit();
+  /// "scene=base frames=330 game_time=6.00s ..." printed by the headless runner at exit.
+  std::string summary() const;
+
+  eng::World& world() { return *world_; }
+  const eng::AppOptions& options() const { return opt_; }
+  const std::string& dataDir() const { return dataDir_; }
+  int64_t frameCount() const { return frames_; }
+
+ private:
+  eng::AppOptions opt_;
+  std::string dataDir_;
+  std::unique_ptr<eng::World> world_;
+  std::unique_ptr<eng::Backend> backend_;
+  int64_t frames_ = 0;
+  int exitCode_ = 0;
+  bool saved_ = false;
+};

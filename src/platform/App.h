@@ -1,0 +1,61 @@
+#pragma once
+// Process-level services of the engine: the command line, the user data
+// directory, quit signals.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+struct AppOptions {
+  bool headless = false;
+  std::optional<uint64_t> seed;      ///< --seed N; the clock when absent
+  std::string dataDir;               ///< --data-dir; "" = $XDG_DATA_HOME/feral-cities
+  std::string lang;                  ///< --lang CODE; "" = the POSIX locale
+  int64_t frames = -1;               ///< --frames N; -1 = until quit
+  std::string screenshot;            ///< --screenshot FILE
+  int64_t atFrame = -1;              ///< --at-frame N (with --screenshot)
+  std::string checkData;             ///< --check-data DIR
+  std::string scene;                 ///< --scene NAME: start in a scene (tools, tests)
+  bool fullscreen = false;           ///< --fullscreen
+  int width = 1280, height = 720;    ///< --size WxH
+  bool noAnalytics = false;          ///< --no-analytics
+  bool autoplay = false;             ///< --autoplay
+  int untilCity = 0;                 ///< --until-city N
+  double frameTime = 1.0 / 55;       ///< fixed frame time of the headless runner [s]
+  bool quiet = false;                ///< --quiet: no log lines on stderr
+};
+
+/// Parses argv. On --help or an error prints to stdout/stderr and returns the
+/// exit code to use (0 for --help, 1 for a bad flag) in `exitCode`.
+std::optional<AppOptions> parseCommandLine(int argc, char** argv, int& exitCode);
+
+/// The data directory for `opt`, created when missing. Throws std::runtime_error
+/// naming the directory when it cannot be created or written.
+std::string prepareDataDir(const std::string& requested);
+
+/// SIGINT/SIGTERM set the quit flag (the main loop saves and leaves).
+void installQuitSignals();
+bool quitRequested();
+void requestQuit();
+void clearQuitRequest();
+
+/// Real seconds from a monotonic clock.
+double monotonicSeconds();
+/// Sleeps the calling thread (desktop frame pacing only) [s].
+void sleepSeconds(double s);
+
+}  // namespace eng
+
+namespace eng {
+/// A boot failure the app must stop on (data error, unreadable asset):
+/// recorded by game code, read by the main loop, which prints it and exits.
+struct FatalError {
+  std::string message;
+  int exitCode = 2;
+};
+void reportFatal(const std::string& message, int exitCode = 2);
+const std::optional<FatalError>& fatalError();
+void clearFatal();
+}  // namespace eng

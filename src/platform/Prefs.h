@@ -1,0 +1,99 @@
+#pragma once
+// Stored preferences: a persistent string key-value store in one SQLite file.
+// set() only stages a value in memory; flush() writes every staged value in
+// one transaction with synchronous=FULL, so after a crash or power loss the
+// file holds either all of a flush or none of it. Errors never throw: each
+// operation reports a status, the first failure of a streak is logged once,
+// and a store that could not be opened is opened again on the next flush.
+#include <map>
+#include <optional>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace eng {
+
+enum class PrefsStatus {
+  Ok,
+  NotOpen,    ///< no file given yet, or opening it failed (see lastError)
+  ReadOnly,   ///< the file or its directory cannot be written
+  Full,       ///< the disk is full
+  Busy,       ///< another process holds the file locked
+  Corrupt,    ///< the file is not a store (or is damaged)
+  NewerSchema,///< written by a newer build with an incompatible layout
+  IoError,    ///< any other failure of the file system or the library
+};
+const char* toString(PrefsStatus s);
+
+class Prefs {
+ public:
+  /// Schema of the file, kept in PRAGMA user_version.
+  /// 1: table prefs(key TEXT PRIMARY KEY, value TEXT NOT NULL).
+  /// 2: adds column updated (seconds since 1970 of the last write; diagnostics).
+  static constexpr int SCHEMA_VERSION = 2;
+  /// How long a write waits for another process's lock [ms]. Kept short: the
+  /// game's main thread calls flush.
+  static constexpr int BUSY_TIMEOUT_MS = 50;
+
+  Prefs() = default;
+  ~Prefs();
+  Prefs(const Prefs&) = delete;
+  Prefs& operator=(const Prefs&) = delete;
+
+  /// The class-wide store the game uses (opened by the app on <data dir>/prefs.db).
+  static Prefs& shared();
+
+  /// Opens (creating if needed) the store file at `path`, migrating an older
+  /// schema. Staged values are kept. On failure the path is remembered and
+  /// flush() tries again.
+  PrefsStatus open(const std::string& path);
+  /// Closes the file; staged values are dropped.
+  void close();
+  bool isOpen() const { return db_ != nullptr; }
+  const std::string& path() const { return path_; }
+
+  /// True when `key` is staged or stored. False when the file is not open and
+  /// nothing is staged under `key`.
+  bool has(const std::string& key) const;
+  /// Staged value, else stored value, else nullopt.
+  std::optional<std::string> get(const std::string& key) const;
+  /// Staged value, else stored value, else `fallback`.
+  std::string get(const std::string& key, const std::string& fallback) const;
+  /// Stages `value` under `key`; written by the next flush.
+  void set(const std::string& key, const std::string& value);
+  /// Stages removal of `key`.
+  void remove(const std::string& key);
+  /// Writes every staged change in one transaction and waits until the file is
+  /// on permanent storage. On failure nothing is written and the changes stay
+  /// staged for the next flush. Reopens the file first when it is not open.
+  PrefsStatus flush();
+  /// Number of staged changes not yet written.
+  size_t pending() const { return staged_.size(); }
+
+  /// Status of the last operation that touched the file, and its message.
+  PrefsStatus status() const { return status_; }
+  const std::string& lastError() const { return lastError_; }
+  /// Schema version found in the file when it was opened (0 for a new file).
+  int openedVersion() const { return openedVersion_; }
+
+ private:
+  PrefsStatus fail(PrefsStatus s, const std::string& what);
+  PrefsStatus openFile();
+  PrefsStatus migrate();
+  std::optional<std::string> readStored(const std::string& key) const;
+  void finalize();
+
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* selectStmt_ = nullptr;
+  sqlite3_stmt* upsertStmt_ = nullptr;
+  sqlite3_stmt* deleteStmt_ = nullptr;
+  std::string path_;
+  std::map<std::string, std::optional<std::string>> staged_;  ///< nullopt = removal
+  PrefsStatus status_ = PrefsStatus::NotOpen;
+  std::string lastError_;
+  bool failureLogged_ = false;
+  int openedVersion_ = 0;
+};
+
+}  // namespace eng

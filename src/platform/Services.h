@@ -1,0 +1,25 @@
+#pragma once
+// Outside services the game asks about: games-services sign-in, internet
+// reachability, store pages, the analytics sink. Every call swallows and logs
+// its own errors: a broken service never stops the game.
+#include <string>
+
+namespace eng {
+
+struct Services {
+  /// Games-services local user signed in (a setting; signed out by default).
+  static inline bool signedIn = false;
+  /// Reachability of the internet (the desktop reads the system's network state).
+  static bool internetReachable();
+  /// Opens a store page with the desktop's opener (never through a shell); logged headless.
+  static void openStorePage(const std::string& id);
+
+  /// Analytics: JSON lines {"t": game time, "event": name} appended to `file`.
+  static void openAnalytics(const std::string& file, bool enabled);
+  static void logEvent(const std::string& name);
+  static void closeAnalytics();
+  /// Events written since openAnalytics (tests read them back).
+  static inline int eventsWritten = 0;
+};
+
+}  // namespace eng

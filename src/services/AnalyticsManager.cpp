@@ -1,0 +1,14 @@
+#include "services/AnalyticsManager.h"
+
+#include "platform/Log.h"
+#include "platform/Services.h"
+
+void AnalyticsManager::logLogin() { eng::Services::logEvent("login"); }
+
+void AnalyticsManager::log(const std::string& name) {
+  try {
+    eng::Services::logEvent(name);
+  } catch (const std::exception& e) {
+    eng::logWarn("ANALYTICS", "event '", name, "' dropped: ", e.what());
+  }
+}

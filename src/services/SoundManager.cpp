@@ -1,0 +1,5 @@
+#include "services/SoundManager.h"
+
+#include "platform/Registry.h"
+
+FC_COMPONENT(SoundManager);

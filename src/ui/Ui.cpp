@@ -1,0 +1,6 @@
+#include "platform/Registry.h"
+#include "ui/PopupManager.h"
+#include "ui/UIManager.h"
+
+FC_COMPONENT(UIManager);
+FC_COMPONENT(PopupManager);

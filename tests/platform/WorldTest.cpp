@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "platform/Log.h"
+#include "platform/Registry.h"
+
+using namespace eng;
+
+namespace {
+std::vector<std::string>* gTrace = nullptr;
+
+struct Tracer : Behaviour {
+  std::string tagName = "t";
+  void note(const char* what) {
+    if (gTrace) gTrace->push_back(tagName + ":" + what);
+  }
+  void awake() override { note("awake"); }
+  void onEnable() override { note("onEnable"); }
+  void start() override { note("start"); }
+  void update() override { note("update"); }
+  void lateUpdate() override { note("lateUpdate"); }
+  void onDisable() override { note("onDisable"); }
+  void onDestroy() override { note("onDestroy"); }
+};
+
+struct Thrower : Behaviour {
+  int updates = 0;
+  void update() override {
+    ++updates;
+    throw std::runtime_error("boom");
+  }
+};
+
+struct Counter : Behaviour {
+  int updates = 0, fixed = 0;
+  void update() override { ++updates; }
+  void fixedUpdate() override { ++fixed; }
+};
+
+struct Linker : Behaviour {
+  Ref<Node> target;
+  Ref<Counter> counter;
+  float speed = 0;
+};
+FC_COMPONENT(Counter);
+FC_COMPONENT(Linker, [](Linker& l, const Fields& f) {
+  l.speed = f.getFloat("speed", l.speed);
+  f.ref("target", l.target);
+  f.ref("counter", l.counter);
+});
+}  // namespace
+
+class WorldLifecycle : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    gTrace = &trace;
+  }
+  void TearDown() override {
+    EngineTest::TearDown();
+    gTrace = nullptr;
+  }
+  std::vector<std::string> trace;
+};
+
+TEST_F(WorldLifecycle, CallbacksRunInTheWrittenOrder) {
+  Node* n = world->createNode("a");
+  n->addComponent<Tracer>();
+  EXPECT_EQ(trace, (std::vector<std::string>{"t:awake", "t:onEnable"}));
+  trace.clear();
+  world->step(0.02f);
+  EXPECT_EQ(trace, (std::vector<std::string>{"t:start", "t:update", "t:lateUpdate"}));
+  trace.clear();
+  world->destroy(n);
+  EXPECT_TRUE(trace.empty()) << "destroy is deferred to the end of the frame";
+  world->step(0.02f);
+  EXPECT_EQ(trace, (std::vector<std::string>{"t:update", "t:lateUpdate", "t:onDisable", "t:onDestroy"}));
+}
+
+TEST_F(WorldLifecycle, InactiveNodeDefersAwakeUntilActivated) {
+  Node* n = world->createNode("a");
+  n->setActive(false);
+  n->addComponent<Tracer>();
+  world->step(0.02f);
+  EXPECT_TRUE(trace.empty());
+  n->setActive(true);
+  world->step(0.02f);
+  EXPECT_EQ(trace, (std::vector<std::string>{"t:awake", "t:onEnable", "t:start", "t:update", "t:lateUpdate"}));
+  trace.clear();
+  n->setActive(false);
+  EXPECT_EQ(trace, (std::vector<std::string>{"t:onDisable"}));
+}
+
+TEST_F(WorldLifecycle, ParentDeactivationStopsChildBehaviours) {
+  Node* p = world->createNode("p");
+  Node* c = p->createChild("c");
+  auto* counter = c->addComponent<Counter>();
+  frames(2);
+  p->setActive(false);
+  frames(3);
+  EXPECT_EQ(counter->updates, 2);
+  EXPECT_FALSE(c->activeInHierarchy());
+  EXPECT_TRUE(c->activeSelf());
+}
+
+TEST_F(EngineTest, RefsReadEmptyAfterTheFrameOfDestroy) {
+  Node* n = world->createNode("a");
+  Node* child = n->createChild("b");
+  auto* counter = child->addComponent<Counter>();
+  Ref<Node> rn = n, rc = child;
+  Ref<Counter> rcount = counter;
+  uint64_t id = child->id();
+  world->destroy(n);
+  EXPECT_TRUE(rn && rc && rcount) << "still alive during the frame";
+  world->step(0.02f);
+  EXPECT_FALSE(rn);
+  EXPECT_FALSE(rc);
+  EXPECT_FALSE(rcount);
+  EXPECT_EQ(world->findById(id), nullptr);
+}
+
+TEST_F(EngineTest, IdentitiesAreNeverReused) {
+  std::vector<uint64_t> ids;
+  for (int i = 0; i < 5; ++i) {
+    Node* n = world->createNode("n");
+    ids.push_back(n->id());
+    world->destroy(n);
+    world->step(0.02f);
+  }
+  for (size_t i = 1; i < ids.size(); ++i) EXPECT_GT(ids[i], ids[i - 1]);
+}
+
+TEST_F(EngineTest, ThrowingBehaviourIsLoggedAndOthersStillRun) {
+  LogCapture logs;
+  auto* bad = world->createNode("bad")->addComponent<Thrower>();
+  auto* good = world->createNode("good")->addComponent<Counter>();
+  frames(3);
+  EXPECT_EQ(bad->updates, 3);
+  EXPECT_EQ(good->updates, 3);
+  EXPECT_TRUE(logs.contains("update of"));
+  EXPECT_TRUE(logs.contains("boom"));
+}
+
+TEST_F(EngineTest, FixedStepsFollowGameTimeAndTimeScale) {
+  auto* c = world->createNode("c")->addComponent<Counter>();
+  world->step(0.0f);  // start
+  run(1.0, 0.01f);
+  EXPECT_NEAR(c->fixed, 50, 1);
+  Time::timeScale = 0;
+  int before = c->fixed;
+  frames(20, 0.05f);
+  EXPECT_EQ(c->fixed, before) << "paused game time runs no physics ticks";
+}
+
+TEST_F(EngineTest, RoutinesRunOnScaledTimeAndStopWithTheirOwner) {
+  Node* n = world->createNode("r");
+  auto* b = n->addComponent<Counter>();
+  int every = 0, once = 0;
+  b->every(0.3, [&] { ++every; });
+  b->after(0.5, [&] { ++once; });
+  world->step(1.0f / 55);
+  EXPECT_EQ(every, 1) << "a repeating routine runs at once, then waits";
+  run(1.0);
+  EXPECT_EQ(once, 1);
+  EXPECT_GE(every, 4);
+  EXPECT_LE(every, 5);
+  Time::timeScale = 0;
+  int paused = every;
+  frames(100);
+  EXPECT_EQ(every, paused);
+  Time::timeScale = 1;
+  world->destroy(n);
+  frames(2);
+  int gone = every;
+  run(1.0);
+  EXPECT_EQ(every, gone);
+}
+
+TEST_F(EngineTest, ReparentKeepsWorldPose) {
+  Node* a = world->createNode("a");
+  a->localPosition = {10, 0, 0};
+  a->setLocalEulerAngles({0, 90, 0});
+  Node* b = world->createNode("b");
+  b->localPosition = {1, 2, 3};
+  b->setParent(a, true);
+  Vec3 p = b->position();
+  EXPECT_NEAR(p.x, 1, 1e-4);
+  EXPECT_NEAR(p.y, 2, 1e-4);
+  EXPECT_NEAR(p.z, 3, 1e-4);
+  EXPECT_EQ(a->childCount(), 1u);
+  EXPECT_EQ(world->roots().size(), 1u);
+  b->setParent(nullptr);
+  EXPECT_EQ(world->roots().size(), 2u);
+}
+
+TEST_F(EngineTest, SceneLoadKeepsPersistentRootsAndBuildsTheScene) {
+  Node* keep = world->createNode("Keep");
+  world->dontDestroyOnLoad(keep);
+  Ref<Node> dropped = world->createNode("Drop");
+  std::vector<std::string> loaded;
+  world->onSceneLoaded([&](const std::string& n) { loaded.push_back(n); });
+  world->loadScene("two");
+  EXPECT_TRUE(dropped) << "a scene load waits for the end of the frame";
+  world->step(0.02f);
+  EXPECT_FALSE(dropped);
+  EXPECT_NE(world->find("Keep"), nullptr);
+  ASSERT_NE(world->find("Ground/Marker"), nullptr);
+  EXPECT_EQ(world->sceneName(), "two");
+  EXPECT_EQ(loaded, (std::vector<std::string>{"two"}));
+  auto* linker = world->find("Mover")->getComponent<Linker>();
+  ASSERT_NE(linker, nullptr);
+  EXPECT_EQ(linker->target.get(), world->find("Ground/Marker"));
+  EXPECT_EQ(linker->speed, 2.5f);
+  EXPECT_TRUE(RenderSettings::current.fog);
+}
+
+TEST_F(EngineTest, TemplateReferencesResolveInsideTheInstance) {
+  Node* a = world->instantiate("Prefabs/Test/creature", {1, 0, 2}, Quat::euler(0, 90, 0));
+  Node* b = world->instantiate("Prefabs/Test/creature");
+  auto* la = a->getComponent<Linker>();
+  auto* lb = b->getComponent<Linker>();
+  ASSERT_TRUE(la && lb);
+  EXPECT_EQ(la->target.get(), a->find("Body/Head"));
+  EXPECT_EQ(lb->target.get(), b->find("Body/Head"));
+  EXPECT_EQ(la->counter.get(), a->find("Body")->getComponent<Counter>());
+  EXPECT_EQ(a->position(), Vec3(1, 0, 2));
+  EXPECT_NE(a->id(), b->id());
+}
+
+TEST_F(EngineTest, FileErrorsNameTheFileAndTheFix) {
+  struct Case {
+    const char* path;
+    const char* expect;
+  } cases[] = {
+      {"Prefabs/Test/missing", "object template 'Prefabs/Test/missing' not found (looked for"},
+      {"Prefabs/Test/badjson", "badjson.json:3:"},
+      {"Prefabs/Test/badref", "refers to 'Body/Nose', which does not exist"},
+      {"Prefabs/Test/badtype", "unknown component type 'NoSuchThing'"},
+      {"Prefabs/Test/badfield", "field 'speed': expected a number"},
+  };
+  for (auto& c : cases) {
+    try {
+      world->instantiate(c.path);
+      ADD_FAILURE() << c.path << " loaded";
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find(c.expect), std::string::npos) << c.path << ": " << e.what();
+    }
+  }
+}

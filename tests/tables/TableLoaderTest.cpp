@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "TableFixtures.h"
+#include "platform/Log.h"
+#include "tables/DataTableManager.h"
+
+namespace {
+
+const std::vector<std::string> kKillCols = {"id", "mid", "money", "chapter", "name", "py", "rot", "scale"};
+
+class TableLoader : public ::testing::Test {
+ protected:
+  void SetUp() override { DataTableManager::reset(); }
+  void TearDown() override { DataTableManager::reset(); }
+
+  static DataTable<ModelKill> kills(const std::vector<std::vector<std::string>>& rows, const std::string& eol = "\n") {
+    return DataTableManager::parseTable<ModelKill>(fixture::table(kKillCols, rows, eol), "data/kill.txt");
+  }
+  template <class Row>
+  static std::string errorOf(const std::string& text, const std::string& file) {
+    try {
+      DataTableManager::parseTable<Row>(text, file);
+    } catch (const eng::DataError& e) {
+      return e.what();
+    }
+    return "(no error)";
+  }
+};
+
+TEST_F(TableLoader, LineEnds_CrLfLoadsTheSameRowsAsLf) {
+  std::vector<std::vector<std::string>> rows = {{"1", "101", "500", "1", "Rotjaw", "0.5", "180", "1.2"},
+                                                {"2", "102", "900", "2", "Gravel King", "0", "90", "1"}};
+  auto lf = kills(rows, "\n");
+  auto crlf = kills(rows, "\r\n");
+  auto cr = kills(rows, "\r");
+  ASSERT_EQ(lf.size(), 2u);
+  for (const auto* t : {&crlf, &cr}) {
+    ASSERT_EQ(t->size(), 2u);
+    EXPECT_EQ(t->at(2).name, "Gravel King");
+    EXPECT_EQ(t->at(2).money, 900);
+    EXPECT_FLOAT_EQ(t->at(1).scale, 1.2f);
+  }
+  // Line numbers in messages count a CR LF pair once.
+  EXPECT_EQ(crlf.lineOf(2), 5);
+}
+
+TEST_F(TableLoader, Columns_OrderIsFreeAndExtraColumnsAreIgnored) {
+  std::string text = fixture::table({"scale", "name", "extra", "rot", "py", "chapter", "money", "mid", "id"},
+                                    {{"2.5", "Mother Tusk", "ignored", "45", "0.25", "3", "1200", "103", "7"}});
+  auto t = DataTableManager::parseTable<ModelKill>(text, "data/kill.txt");
+  const ModelKill& k = t.at(7);
+  EXPECT_EQ(k.mid, 103);
+  EXPECT_EQ(k.money, 1200);
+  EXPECT_EQ(k.chapter, 3);
+  EXPECT_EQ(k.name, "Mother Tusk");
+  EXPECT_FLOAT_EQ(k.py, 0.25f);
+  EXPECT_FLOAT_EQ(k.rot, 45);
+  EXPECT_FLOAT_EQ(k.scale, 2.5f);
+  EXPECT_EQ(ModelKill::TableHead.size(), 9u);
+  EXPECT_EQ(ModelKill::ColumnType.size(), 9u);
+  EXPECT_EQ(ModelKill::ColumnKeyDeclare.size(), 9u);
+}
+
+TEST_F(TableLoader, Ids_ZeroNegativeAndNonNumericRowsAreAbsent) {
+  auto t = kills({{"0", "1", "1", "1", "zero", "0", "0", "1"},
+                  {"abc", "1", "1", "1", "letters", "0", "0", "1"},
+                  {"-3", "1", "1", "1", "negative", "0", "0", "1"},
+                  {"", "1", "1", "1", "empty", "0", "0", "1"},
+                  {"4", "1", "1", "1", "kept", "0", "0", "1"}});
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_TRUE(t.contains(4));
+  EXPECT_FALSE(t.contains(0));
+}
+
+TEST_F(TableLoader, Numbers_LettersInANumberCellReadAsZeroWithoutError) {
+  eng::LogCapture log;
+  auto t = kills({{"1", "12x", "abc", "2", "n", "1.5.2", "", "7"}});
+  const ModelKill& k = t.at(1);
+  EXPECT_EQ(k.mid, 0);
+  EXPECT_EQ(k.money, 0);
+  EXPECT_FLOAT_EQ(k.py, 0);
+  EXPECT_FLOAT_EQ(k.rot, 0);  // empty: 0, and no warning for it
+  EXPECT_FLOAT_EQ(k.scale, 7);  // an integer is a valid real
+  EXPECT_EQ(DataTableManager::warnings.size(), 3u);
+  EXPECT_EQ(DataTableManager::warnings[0].where(), "data/kill.txt:4:2: column 'mid' holds '12x', not an integer; read as 0");
+  EXPECT_EQ(log.count(eng::LogLevel::Error), 0u);
+}
+
+TEST_F(TableLoader, Text_CellsAreTakenExactlyAsWritten) {
+  auto t = kills({{"1", "1", "1", "1", "  Spaced <color=#FF5858>x</color> ", "0", "0", "1"}});
+  EXPECT_EQ(t.at(1).name, "  Spaced <color=#FF5858>x</color> ");
+}
+
+TEST_F(TableLoader, Order_IterationFollowsTheFile) {
+  auto t = kills({{"9", "1", "1", "1", "a", "0", "0", "1"},
+                  {"2", "1", "1", "1", "b", "0", "0", "1"},
+                  {"5", "1", "1", "1", "c", "0", "0", "1"}});
+  std::vector<int> ids;
+  for (const ModelKill& k : t) ids.push_back(k.id);
+  EXPECT_EQ(ids, (std::vector<int>{9, 2, 5}));
+}
+
+TEST_F(TableLoader, Headers_ASecondLoadStartsWithFreshHeaderLists) {
+  kills({{"1", "1", "1", "1", "a", "0", "0", "1"}});
+  std::string other = fixture::table({"id", "name", "mid", "money", "chapter", "py", "rot", "scale"},
+                                     {{"3", "second", "77", "5", "1", "0", "0", "1"}});
+  auto t = DataTableManager::parseTable<ModelKill>(other, "data/kill.txt");
+  ASSERT_TRUE(t.contains(3));
+  EXPECT_EQ(t.at(3).mid, 77);
+  EXPECT_EQ(t.size(), 1u);
+}
+
+TEST_F(TableLoader, Lookup_MissingIdIsADataError) {
+  auto t = kills({{"1", "1", "1", "1", "a", "0", "0", "1"}});
+  EXPECT_TRUE(t.loaded());
+  EXPECT_EQ(t.find(2), nullptr);
+  EXPECT_THROW(t.at(2), eng::DataError);
+  EXPECT_FALSE(DataTableManager::gunTable.loaded());
+}
+
+struct ErrorCase {
+  const char* name;
+  std::string text;
+  std::string message;
+};
+
+TEST_F(TableLoader, Errors_EachKindNamesFileLineAndFix) {
+  const std::vector<ErrorCase> cases = {
+      {"duplicate id",
+       fixture::table(kKillCols, {{"12", "1", "1", "1", "a", "0", "0", "1"},
+                                  {"3", "1", "1", "1", "b", "0", "0", "1"},
+                                  {"12", "1", "1", "1", "c", "0", "0", "1"}}),
+       "data/kill.txt:6:1: duplicate id 12 (first at line 4)"},
+      {"missing column",
+       fixture::table({"id", "mid", "money", "chapter", "name", "py", "rot"}, {{"1", "1", "1", "1", "a", "0", "0"}}),
+       "data/kill.txt:1: header lacks column 'scale' (add it to the first line; this table needs: id, mid, money, "
+       "chapter, name, py, rot, scale)"},
+      {"short row", fixture::table(kKillCols, {{"1", "1", "1", "1", "a"}}),
+       "data/kill.txt:4:6: row has 5 columns but column 'py' is column 6 (fill the row up to it)"},
+      {"empty file", "\r\n\n", "data/kill.txt: table is empty (expected three header lines: column names, types, keys)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(errorOf<ModelKill>(c.text, "data/kill.txt"), c.message) << c.name;
+}
+
+TEST_F(TableLoader, Errors_DivisorColumnsMustBeAboveZero) {
+  struct Case {
+    const char* name;
+    std::string got;
+    std::string message;
+  };
+  auto gunCol = [](const char* c) {
+    int i = 0;
+    for (const auto& col : ModelGun::columns()) {
+      ++i;
+      if (std::string(col.name) == c) return i;
+    }
+    return 0;
+  };
+  const std::vector<Case> cases = {
+      {"gun shotSpd", errorOf<ModelGun>(fixture::fullTable<ModelGun>({{{"id", "3"}, {"shotSpd", "0"}}}), "gun.txt"),
+       "gun.txt:4:" + std::to_string(gunCol("shotSpd")) +
+           ": column 'shotSpd' is 0 in row 3; it must be above 0 (shots per second; the delay between shots is 1 / "
+           "shotSpd)"},
+      {"gun bulletSpeed",
+       errorOf<ModelGun>(fixture::fullTable<ModelGun>({{{"id", "2"}, {"bulletSpeed", "-4"}}}), "gun.txt"),
+       "gun.txt:4:" + std::to_string(gunCol("bulletSpeed")) +
+           ": column 'bulletSpeed' is -4 in row 2; it must be above 0 (speed of the visible shot; its flight time is "
+           "distance / bulletSpeed)"},
+      {"pet atkDealy", errorOf<ModelPet>(fixture::fullTable<ModelPet>({{{"id", "1"}, {"atkDealy", "x"}}}), "pet.txt"),
+       "pet.txt:4:18: column 'atkDealy' is 0 in row 1; it must be above 0 (seconds per attack swing; the attack "
+       "talent is divided by it)"},
+      {"enemy atkDealy",
+       errorOf<ModelEnemy>(fixture::fullTable<ModelEnemy>({{{"id", "5"}, {"atkDealy", "0.0"}}}), "enemy.txt"),
+       "enemy.txt:4:8: column 'atkDealy' is 0 in row 5; it must be above 0 (seconds per attack cycle; the attack "
+       "value scales with it)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.message) << c.name;
+  // A dropped row (id 0) is not checked.
+  EXPECT_NO_THROW(DataTableManager::parseTable<ModelGun>(
+      fixture::fullTable<ModelGun>({{{"id", "0"}, {"shotSpd", "0"}}}), "gun.txt"));
+}
+
+TEST_F(TableLoader, Errors_MissingFileNamesTheFile) {
+  auto dir = std::filesystem::temp_directory_path() / "fc_tables_missing";
+  std::filesystem::create_directories(dir);
+  DataTableManager::setSourceDir(dir);
+  try {
+    DataTableManager::makeTable<ModelGun>("gun");
+    FAIL() << "expected a data error";
+  } catch (const eng::DataError& e) {
+    EXPECT_EQ(std::string(e.what()), (dir / "gun.txt").string() + ": table 'gun' not found (expected this file)");
+  }
+}
+
+TEST_F(TableLoader, MakeTable_ReadsTheNamedFileOfTheSourceDir) {
+  auto dir = std::filesystem::temp_directory_path() / "fc_tables_read";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "kill.txt") << fixture::table(kKillCols, {{"1", "201", "50", "1", "x", "0", "0", "1"}});
+  DataTableManager::setSourceDir(dir);
+  auto t = DataTableManager::makeTable<ModelKill>("kill");
+  EXPECT_EQ(t.at(1).mid, 201);
+  EXPECT_EQ(t.file(), (dir / "kill.txt").string());
+}
+
+}  // namespace
