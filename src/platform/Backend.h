@@ -13,6 +13,7 @@ struct BackendConfig {
   int height = 720;            ///< [px]
   bool fullscreen = false;
   bool vsync = true;
+  bool showFps = false;        ///< frame-rate and draw counts in the top left corner
   std::string title = "Feral Cities";
 };
 

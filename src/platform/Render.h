@@ -40,6 +40,11 @@ struct RenderSettings {
   float greyScale = 0;
   /// Colour grading multiplier applied after lighting.
   Color grading{1, 1, 1, 1};
+  /// Colour grading of the main camera: brightness multiplier [>= 0], saturation
+  /// (0 grey .. 1 unchanged .. >1 vivid) and contrast (1 unchanged) [>= 0].
+  float brightness = 1;
+  float saturation = 1;
+  float contrast = 1;
   /// The settings of the loaded scene (set by the scene loader).
   static RenderSettings current;
 };

@@ -1,0 +1,327 @@
+#include "platform/desktop/Canvas2D.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <stb_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "platform/Log.h"
+
+namespace eng::desk {
+namespace {
+
+const char* kUiVs = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+const char* kUiFs = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+uniform sampler2D uTex;
+void main() { fragColor = texture(uTex, vUv) * vColor; }
+)";
+
+// Fonts in the order a character looks for itself: Latin/Cyrillic/Greek first, then CJK.
+const char* kFontCandidates[][3] = {
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", nullptr},
+    {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", nullptr},
+};
+
+GLuint makeTexture(int w, int h, const void* rgba, bool smooth) {
+  GLuint t = 0;
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return t;
+}
+
+}  // namespace
+
+uint32_t nextCodePoint(std::string_view s, size_t& i) {
+  auto b = [&](size_t k) { return uint32_t(static_cast<unsigned char>(s[k])); };
+  uint32_t c = b(i);
+  int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+  if (extra == 0) {
+    ++i;
+    return c;
+  }
+  if (extra < 0 || i + size_t(extra) >= s.size()) {
+    ++i;
+    return 0xFFFD;
+  }
+  uint32_t cp = c & (0x3Fu >> extra);
+  for (int k = 1; k <= extra; ++k) {
+    uint32_t cc = b(i + size_t(k));
+    if ((cc & 0xC0) != 0x80) {
+      i += size_t(k);
+      return 0xFFFD;
+    }
+    cp = cp << 6 | (cc & 0x3F);
+  }
+  i += size_t(extra) + 1;
+  return cp;
+}
+
+bool Canvas2D::init() {
+  program_ = compileProgram("ui", kUiVs, kUiFs);
+  if (!program_) return false;
+  locScreen_ = glGetUniformLocation(program_, "uScreen");
+  locTex_ = glGetUniformLocation(program_, "uTex");
+  glGenVertexArrays(1, &vao_);
+  glGenBuffers(1, &vbo_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(0));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(8));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(16));
+  glBindVertexArray(0);
+  uint32_t white = 0xffffffffu;
+  white_ = makeTexture(1, 1, &white, false);
+  std::vector<uint32_t> zero(size_t(kAtlasSize) * kAtlasSize, 0x00ffffffu);
+  atlas_ = makeTexture(kAtlasSize, kAtlasSize, zero.data(), true);
+
+  if (!TTF_WasInit() && TTF_Init() != 0) {
+    logError("UI", "text disabled: SDL_ttf could not start: ", TTF_GetError());
+  } else {
+    for (auto& group : kFontCandidates)
+      for (const char* f : group)
+        if (f && std::filesystem::exists(f)) {
+          fontFiles_.push_back(f);
+          break;
+        }
+    if (fontFiles_.empty())
+      logError("UI", "text disabled: no font found (install fonts-dejavu-core and fonts-wqy-microhei)");
+    else if (fontFiles_.size() < 2)
+      logWarn("UI", "no CJK font found (install fonts-wqy-microhei); Chinese, Japanese and Korean text will be blank");
+  }
+  return true;
+}
+
+void Canvas2D::shutdown() {
+  for (auto& [k, f] : fonts_)
+    if (f) TTF_CloseFont(f);
+  fonts_.clear();
+  glyphs_.clear();
+  for (auto& [k, t] : textures_)
+    if (t.id) glDeleteTextures(1, &t.id);
+  textures_.clear();
+  for (GLuint t : {white_, atlas_})
+    if (t) glDeleteTextures(1, &t);
+  if (vbo_) glDeleteBuffers(1, &vbo_);
+  if (vao_) glDeleteVertexArrays(1, &vao_);
+  if (program_) glDeleteProgram(program_);
+  white_ = atlas_ = vbo_ = vao_ = program_ = 0;
+  if (TTF_WasInit()) TTF_Quit();
+}
+
+void Canvas2D::begin(int w, int h) {
+  width_ = w;
+  height_ = h;
+  verts_.clear();
+  batches_.clear();
+  clip_ = {};
+}
+
+void Canvas2D::setClip(PixelRect r) { clip_ = r; }
+
+void Canvas2D::quad(PixelRect r, PixelRect uv, Color c, GLuint tex) {
+  if (r.w <= 0 || r.h <= 0 || c.a <= 0) return;
+  bool same = !batches_.empty() && batches_.back().texture == tex && batches_.back().clip.x == clip_.x &&
+              batches_.back().clip.y == clip_.y && batches_.back().clip.w == clip_.w && batches_.back().clip.h == clip_.h;
+  if (!same) batches_.push_back({tex, clip_, verts_.size(), 0});
+  float x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
+  float u0 = uv.x, v0 = uv.y, u1 = uv.x + uv.w, v1 = uv.y + uv.h;
+  Vertex a{x0, y0, u0, v0, c.r, c.g, c.b, c.a}, b{x1, y0, u1, v0, c.r, c.g, c.b, c.a};
+  Vertex d{x1, y1, u1, v1, c.r, c.g, c.b, c.a}, e{x0, y1, u0, v1, c.r, c.g, c.b, c.a};
+  for (const Vertex& v : {a, b, d, a, d, e}) verts_.push_back(v);
+  batches_.back().count += 6;
+}
+
+void Canvas2D::rect(PixelRect r, Color c) { quad(r, {0, 0, 1, 1}, c, white_); }
+
+void Canvas2D::sprite(PixelRect r, const std::string& file, Color tint, PixelRect uv) {
+  auto it = textures_.find(file);
+  if (it == textures_.end()) {
+    Texture t;
+    int n = 0;
+    unsigned char* px = stbi_load(file.c_str(), &t.w, &t.h, &n, 4);
+    if (!px) {
+      logError("UI", "sprite '", file, "' could not be read: ", stbi_failure_reason());
+    } else {
+      t.id = makeTexture(t.w, t.h, px, true);
+      stbi_image_free(px);
+    }
+    it = textures_.emplace(file, t).first;
+  }
+  if (it->second.id) quad(r, uv, tint, it->second.id);
+}
+
+TTF_Font* Canvas2D::font(size_t face, int px) {
+  auto key = std::make_pair(face, px);
+  auto it = fonts_.find(key);
+  if (it != fonts_.end()) return it->second;
+  TTF_Font* f = TTF_OpenFont(fontFiles_[face].c_str(), px);
+  if (!f) logError("UI", "font '", fontFiles_[face], "' could not be opened: ", TTF_GetError());
+  fonts_[key] = f;
+  return f;
+}
+
+void Canvas2D::clearAtlas() {
+  glyphs_.clear();
+  shelfX_ = shelfY_ = shelfH_ = 0;
+  log("UI", "glyph atlas full; starting it again");
+}
+
+const Canvas2D::Glyph* Canvas2D::glyph(uint32_t cp, int px) {
+  uint64_t key = uint64_t(cp) << 16 | uint64_t(px);
+  if (auto it = glyphs_.find(key); it != glyphs_.end()) return &it->second;
+  TTF_Font* f = nullptr;
+  for (size_t face = 0; face < fontFiles_.size(); ++face) {
+    TTF_Font* cand = font(face, px);
+    if (cand && TTF_GlyphIsProvided32(cand, cp)) {
+      f = cand;
+      break;
+    }
+  }
+  if (!f) f = font(0, px);
+  if (!f) return nullptr;
+  Glyph g{};
+  int minx, maxx, miny, maxy, adv = 0;
+  if (TTF_GlyphMetrics32(f, cp, &minx, &maxx, &miny, &maxy, &adv) == 0) g.advance = float(adv);
+  if (cp == ' ' || cp == '\t') {
+    glyphs_[key] = g;
+    return &glyphs_[key];
+  }
+  SDL_Surface* s = TTF_RenderGlyph32_Blended(f, cp, SDL_Color{255, 255, 255, 255});
+  if (!s) {
+    glyphs_[key] = g;
+    return &glyphs_[key];
+  }
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
+  SDL_FreeSurface(s);
+  if (!rgba) return nullptr;
+  int w = rgba->w + 1, h = rgba->h + 1;  // one texel of gap against bleeding
+  if (shelfX_ + w > kAtlasSize) {
+    shelfX_ = 0;
+    shelfY_ += shelfH_;
+    shelfH_ = 0;
+  }
+  if (shelfY_ + h > kAtlasSize) {
+    clearAtlas();
+    SDL_FreeSurface(rgba);
+    return glyph(cp, px);
+  }
+  glBindTexture(GL_TEXTURE_2D, atlas_);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, shelfX_, shelfY_, rgba->w, rgba->h, GL_RGBA, GL_UNSIGNED_BYTE, rgba->pixels);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  float inv = 1.0f / float(kAtlasSize);
+  g.u0 = float(shelfX_) * inv;
+  g.v0 = float(shelfY_) * inv;
+  g.u1 = float(shelfX_ + rgba->w) * inv;
+  g.v1 = float(shelfY_ + rgba->h) * inv;
+  g.w = float(rgba->w);
+  g.h = float(rgba->h);
+  shelfX_ += w;
+  shelfH_ = std::max(shelfH_, h);
+  SDL_FreeSurface(rgba);
+  glyphs_[key] = g;
+  return &glyphs_[key];
+}
+
+TextMetrics Canvas2D::measure(std::string_view s, float sizePx) {
+  TextMetrics m;
+  if (fontFiles_.empty()) return m;
+  int px = std::clamp(int(std::lround(sizePx)), 4, 256);
+  if (TTF_Font* f = font(0, px)) {
+    m.ascent = float(TTF_FontAscent(f));
+    m.lineHeight = float(TTF_FontLineSkip(f));
+  }
+  float line = 0;
+  for (size_t i = 0; i < s.size();) {
+    uint32_t cp = nextCodePoint(s, i);
+    if (cp == '\n') {
+      m.width = std::max(m.width, line);
+      line = 0;
+      continue;
+    }
+    if (const Glyph* g = glyph(cp, px)) line += g->advance;
+  }
+  m.width = std::max(m.width, line);
+  return m;
+}
+
+float Canvas2D::text(Vec2 topLeft, std::string_view s, float sizePx, Color c) {
+  if (fontFiles_.empty()) return 0;
+  int px = std::clamp(int(std::lround(sizePx)), 4, 256);
+  TTF_Font* base = font(0, px);
+  if (!base) return 0;
+  float lineSkip = float(TTF_FontLineSkip(base));
+  float x = std::round(topLeft.x), y = std::round(topLeft.y), widest = 0;
+  for (size_t i = 0; i < s.size();) {
+    uint32_t cp = nextCodePoint(s, i);
+    if (cp == '\n') {
+      widest = std::max(widest, x - topLeft.x);
+      x = std::round(topLeft.x);
+      y += lineSkip;
+      continue;
+    }
+    const Glyph* g = glyph(cp, px);
+    if (!g) continue;
+    if (g->w > 0) quad({x, y, g->w, g->h}, {g->u0, g->v0, g->u1 - g->u0, g->v1 - g->v0}, c, atlas_);
+    x += g->advance;
+  }
+  return std::max(widest, x - topLeft.x);
+}
+
+void Canvas2D::end() {
+  if (verts_.empty()) return;
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glViewport(0, 0, width_, height_);
+  glUseProgram(program_);
+  glUniform2f(locScreen_, float(width_), float(height_));
+  glUniform1i(locTex_, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts_.size() * sizeof(Vertex)), verts_.data(), GL_STREAM_DRAW);
+  for (auto& b : batches_) {
+    if (b.clip.w > 0 && b.clip.h > 0) {
+      glEnable(GL_SCISSOR_TEST);
+      // Scissor counts from the bottom left.
+      glScissor(int(b.clip.x), int(float(height_) - b.clip.y - b.clip.h), int(b.clip.w), int(b.clip.h));
+    } else {
+      glDisable(GL_SCISSOR_TEST);
+    }
+    glBindTexture(GL_TEXTURE_2D, b.texture);
+    glDrawArrays(GL_TRIANGLES, GLint(b.first), GLsizei(b.count));
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
+}
+
+}  // namespace eng::desk

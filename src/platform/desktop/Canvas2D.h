@@ -1,0 +1,96 @@
+#pragma once
+// The UI pass of the desktop renderer: batched textured quads in screen pixels
+// (origin top left, y down), sprites from PNG files, and text from a glyph atlas
+// that SDL2_ttf fills on demand. Latin and Cyrillic come from DejaVu Sans, CJK
+// from WenQuanYi Micro Hei: each character uses the first font that has it.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/desktop/Gl.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace eng::desk {
+
+struct PixelRect {
+  float x = 0, y = 0, w = 0, h = 0;  ///< [px] top-left corner and size
+};
+
+/// Glyph metrics of one font size, in pixels.
+struct TextMetrics {
+  float width = 0;      ///< advance of the whole run
+  float ascent = 0;     ///< baseline below the top of the line
+  float lineHeight = 0; ///< distance between two baselines
+};
+
+class Canvas2D {
+ public:
+  bool init();
+  void shutdown();
+  /// Starts a UI frame on the bound framebuffer of w x h [px].
+  void begin(int w, int h);
+  /// Draws what was queued since begin.
+  void end();
+
+  void rect(PixelRect r, Color c);
+  /// A PNG sprite file; `uv` selects part of it (0..1, top left origin).
+  /// A file that cannot be read draws nothing and is reported once.
+  void sprite(PixelRect r, const std::string& file, Color tint, PixelRect uv = {0, 0, 1, 1});
+  /// UTF-8 text whose line top is at `topLeft`; size is the font's em height [px, 4..256].
+  /// Line breaks ("\n") start a new line. Returns the width of the widest line.
+  float text(Vec2 topLeft, std::string_view utf8, float sizePx, Color c);
+  /// Width of the widest line and the line metrics, without drawing.
+  TextMetrics measure(std::string_view utf8, float sizePx);
+  /// Clips later draws to r (screen pixels); an empty rect switches clipping off.
+  void setClip(PixelRect r);
+
+  /// Fonts could be opened (otherwise text draws nothing).
+  bool hasFonts() const { return !fontFiles_.empty(); }
+
+ private:
+  struct Vertex {
+    float x, y, u, v;
+    float r, g, b, a;
+  };
+  struct Batch {
+    GLuint texture;
+    PixelRect clip;
+    size_t first, count;
+  };
+  struct Glyph {
+    float u0, v0, u1, v1;  // atlas rectangle
+    float w, h;            // [px] of the rendered cell
+    float advance;         // [px]
+  };
+  struct Texture {
+    GLuint id = 0;
+    int w = 0, h = 0;
+  };
+  void quad(PixelRect r, PixelRect uv, Color c, GLuint tex);
+  TTF_Font* font(size_t face, int px);
+  const Glyph* glyph(uint32_t cp, int px);
+  void clearAtlas();
+
+  GLuint program_ = 0, vao_ = 0, vbo_ = 0, white_ = 0, atlas_ = 0;
+  GLint locScreen_ = -1, locTex_ = -1;
+  int width_ = 0, height_ = 0;
+  std::vector<Vertex> verts_;
+  std::vector<Batch> batches_;
+  PixelRect clip_;
+  std::unordered_map<std::string, Texture> textures_;
+  std::vector<std::string> fontFiles_;
+  std::map<std::pair<size_t, int>, TTF_Font*> fonts_;
+  std::unordered_map<uint64_t, Glyph> glyphs_;
+  static constexpr int kAtlasSize = 2048;
+  int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
+};
+
+/// Decodes one UTF-8 code point at `i` and advances it; malformed bytes read as U+FFFD.
+uint32_t nextCodePoint(std::string_view s, size_t& i);
+
+}  // namespace eng::desk
