@@ -70,6 +70,8 @@ struct ActorHooks {
   static inline std::function<bool()> talkMode;
   /// StoryUIManager.storyMode: a story scene runs (taps ignored). Empty: false.
   static inline std::function<bool()> storyMode;
+  /// The UI hit test at screen point p [px] (DEF.IsPointerOverUI). Empty: false.
+  static inline std::function<bool(eng::Vec2 p)> pointerOverUI;
   /// Npc.clickNPC on the NPC carried by `n`; false when `n` carries none.
   static inline std::function<bool(eng::Node* n)> clickNpc;
 
@@ -99,5 +101,6 @@ struct ActorHooks {
     playSound = playFoot = nullptr;
     talkMode = storyMode = nullptr;
     clickNpc = nullptr;
+    pointerOverUI = nullptr;
   }
 };

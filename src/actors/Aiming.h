@@ -5,6 +5,8 @@
 // obstacle in between; straight ahead when nothing is locked). The level
 // manager runs both (SceneManager.testTarget / shotEnemy) over its enemies.
 #include <functional>
+#include <iterator>
+#include <type_traits>
 
 #include "actors/GameObj.h"
 #include "platform/Math.h"
@@ -27,7 +29,7 @@ constexpr const char* kEnemyTag = "enemy";
 /// range (an enemy exactly at `range` counts; equal distances keep the
 /// earlier one), or nullptr.
 template <class Range, class Ring>
-auto lockPass(const Range& enemies, eng::Vec3 heroPos, float range, Ring&& setRing) -> decltype(*std::begin(enemies)) {
+auto lockPass(const Range& enemies, eng::Vec3 heroPos, float range, Ring&& setRing) {
   using Ptr = std::remove_cvref_t<decltype(*std::begin(enemies))>;
   Ptr best = nullptr;
   for (Ptr e : enemies) {

@@ -19,6 +19,11 @@
 #include "services/SoundIds.h"
 #include "tables/DataTableManager.h"
 
+#if __has_include("platform/Navigation.h")
+#include "platform/Navigation.h"
+#define FC_HAVE_NAV 1
+#endif
+
 namespace {
 double now() { return eng::Time::time; }
 GameActor* hero() { return Root::actor.get(); }
@@ -74,6 +79,10 @@ float GamePet::reach() const {
 
 bool GamePet::arrived(eng::Vec3 p, float d) const {
   eng::Vec3 q = node()->position();
+#ifdef FC_HAVE_NAV
+  if (auto* nav = getComponent<eng::NavAgent>())
+    if (nav->isOnNavMesh()) q = nav->nextPosition();
+#endif
   return std::fabs(q.x - p.x) <= d && std::fabs(q.z - p.z) <= d && std::fabs(q.y - p.y) <= 1;
 }
 
@@ -198,6 +207,19 @@ void GamePet::cry() {
 // --- frame ----------------------------------------------------------------------------------
 
 void GamePet::stepAgent() {
+#ifdef FC_HAVE_NAV
+  // A navigation-mesh agent on the pet takes over the steering.
+  if (auto* nav = getComponent<eng::NavAgent>()) {
+    nav->speed = aget.speed;
+    nav->angularSpeed = aget.angularSpeed;
+    nav->acceleration = aget.acceleration;
+    nav->stoppingDistance = aget.stoppingDistance;
+    nav->isStopped = !aget.enabled;
+    if (aget.enabled && aget.hasDestination && eng::distance(nav->destination(), aget.destination) > 1e-3f)
+      nav->setDestination(aget.destination);
+    return;
+  }
+#endif
   if (!aget.enabled || !aget.hasDestination) return;
   eng::Vec3 pos = node()->position();
   eng::Vec3 to = flat(aget.destination - pos);

@@ -1,7 +1,6 @@
 #include "actors/MouseControl.h"
 
 #include "actors/ActorHooks.h"
-#include "core/DEF.h"
 #include "core/Root.h"
 #include "platform/Render.h"
 #include "platform/Time.h"
@@ -29,7 +28,7 @@ void MouseControl::track(const std::vector<TouchPoint>& touches) {
   const double now = eng::Time::time;
   for (const TouchPoint& t : touches) {
     if (!drag) {
-      if (t.phase == Phase::Began && !DEF::IsPointerOverUI(t.position)) {
+      if (t.phase == Phase::Began && !(ActorHooks::pointerOverUI && ActorHooks::pointerOverUI(t.position))) {
         drag = true;
         fingerId = t.fingerId;
         startPosition = oldPosition = endPosition = t.position;
