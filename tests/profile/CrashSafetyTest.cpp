@@ -74,7 +74,7 @@ TEST_F(SaveStoreCrashSafety, KillAtRandomMomentsLeavesAWrittenProfile) {
     }
     close(fds[1]);
     int n = 0, confirmedThisRound = 0;
-    if (eng::Random::rangeInt(0, kWaitForWriteOneIn - 1) != 0 && read(fds[0], &n, sizeof n) == sizeof n)
+    if (eng::Random::rangeInt(0, kWaitForWriteOneIn) != 0 && read(fds[0], &n, sizeof n) == sizeof n)
       confirmedThisRound = n;
     std::this_thread::sleep_for(std::chrono::microseconds(eng::Random::rangeInt(0, kMaxKillDelayUs)));
     kill(pid, SIGKILL);
