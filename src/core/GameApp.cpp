@@ -6,6 +6,7 @@
 #include "core/Localization.h"
 #include "core/Root.h"
 #include "platform/Log.h"
+#include "platform/Adverts.h"
 #include "platform/Prefs.h"
 #include "platform/Random.h"
 #include "platform/Render.h"
@@ -44,6 +45,12 @@ int GameApp::boot() {
   if (status != eng::PrefsStatus::Ok)
     eng::logWarn("APP", "the save store could not be opened; the game keeps the profile in memory and retries");
   eng::Services::openAnalytics((std::filesystem::path(dataDir_) / "analytics.jsonl").string(), !opt_.noAnalytics);
+  try {
+    eng::Adverts::configure(eng::Adverts::loadSettings(eng::Resources::assetRoot() / "config" / "adverts.json"));
+  } catch (const eng::DataError& e) {
+    std::fprintf(stderr, "feral-cities: data error: %s\n", e.what());
+    return 2;
+  }
 
   if (!opt_.headless) {
     backend_ = eng::makeDesktopBackend();
@@ -68,6 +75,8 @@ int GameApp::boot() {
     return 1;
   }
   eng::installQuitSignals();
+  // Advert results reach the game at the start of a frame, on the main loop.
+  world_->addHook(eng::Phase::Input, [](float) { eng::Adverts::pump(eng::Time::unscaledTime); });
   try {
     world_->loadSceneNow(opt_.scene.empty() ? kFirstScene : opt_.scene);
   } catch (const eng::DataError& e) {

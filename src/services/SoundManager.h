@@ -12,4 +12,8 @@ class SoundManager : public eng::Component {
   }
   /// The 0.1 s music step (called by Root).
   void update() {}
+  static void playButton() {}
+  static void playSuccess() {}
+  static void playError() {}
+  static void playTongGuan() {}
 };
