@@ -646,7 +646,12 @@ bool AnimationPlayer::isPlaying(std::string_view name) const {
   const AnimationSet* s = mixer_.set().get();
   if (!s) return false;
   const auto* cur = mixer_.current();
-  if (cur && !cur->finished && s->clips[size_t(cur->clip)].name == name) return true;
+  return cur && !cur->finished && s->clips[size_t(cur->clip)].name == name;
+}
+
+bool AnimationPlayer::isQueued(std::string_view name) const {
+  const AnimationSet* s = mixer_.set().get();
+  if (!s) return false;
   for (auto& q : queue_)
     if (s->clips[size_t(q.clip)].name == name) return true;
   return false;

@@ -268,8 +268,10 @@ class AnimationPlayer : public AnimationComponent {
   bool playQueued(std::string_view name) { return crossFadeQueued(name, 0); }
   void stop();
   /// True while `name` is the current clip and has not ended (a once clip that
-  /// reached its end is no longer playing); also true while it is queued.
+  /// reached its end is no longer playing). A queued clip is not playing yet.
   bool isPlaying(std::string_view name) const;
+  /// True while `name` waits in the queue.
+  bool isQueued(std::string_view name) const;
   /// True while anything plays.
   bool isPlaying() const;
   /// Speed of one clip [>= 0], kept across plays.
