@@ -33,6 +33,7 @@
 //                  [left,right,top,bottom] (0s), cellSize [w,h] (100,100), columns int (0 = as fit),
 //                  childAlignment (anchor name, "UpperLeft"), controlChildWidth, controlChildHeight,
 //                  fitContent (false)
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -168,12 +169,16 @@ class RectTransform : public Component {
  private:
   friend class UISystem;
   friend UIFrame frameOfNode(const Node* n);
+/// The frame of `n` placed in its parent's frame `parent` (the parent's own when `n` has no RectTransform).
+UIFrame childFrame(const Node* n, const UIFrame& parent);
   UIFrame cached_;
 };
 
 /// The frame of any node: under a canvas by its RectTransform (or as a full
 /// stretch when it has none); outside every canvas, the screen in pixels.
 UIFrame frameOfNode(const Node* n);
+/// The frame of `n` placed in its parent's frame `parent` (the parent's own when `n` has no RectTransform).
+UIFrame childFrame(const Node* n, const UIFrame& parent);
 
 enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 
@@ -307,8 +312,11 @@ class LayoutGroup : public Component {
   /// Horizontal) to hold the children; the own anchors must not stretch on that axis.
   bool fitContent = false;
 
-  /// Sets the own size when fitting (before the own frame is computed).
-  void fit();
+  /// Size of the children's block along the flow, padding included [canvas units];
+  /// `ownWidth` decides the column count of a Grid with columns == 0.
+  float contentExtent(float ownWidth) const;
+  /// Resizes the own RectTransform to hold the children (fitContent).
+  void fit(float ownWidth);
   /// Places the children inside `ownRect` (local units).
   void arrange(const UIRect& ownRect);
 };

@@ -62,6 +62,8 @@ class PointerHandler {
   virtual void onDrag(PointerEvent&) {}
   virtual void onEndDrag(PointerEvent&) {}
   virtual void onScroll(PointerEvent&) {}
+  /// The pointer that pressed this (down) handler moved; `hit` and `dragging` are current.
+  virtual void onPressedMove(PointerEvent&) {}
 };
 
 /// One raw pointer event from the device layer, in screen pixels (origin
@@ -119,7 +121,8 @@ class UISystem {
   static void reset();
 
   // Canvas registry (Canvas::onEnable/onDisable).
-  static void addCanvas(Canvas* c);
+  /// Registers an enabled canvas; returns its enable serial (draw order among equal sortOrder).
+  static uint64_t addCanvas(Canvas* c);
   static void removeCanvas(Canvas* c);
   static std::vector<Canvas*> canvases();
 

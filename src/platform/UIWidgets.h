@@ -45,7 +45,8 @@ struct UICallArgs {
 /// Named methods of component types, callable from files.
 class UIHandlers {
  public:
-  using Fn = std::function<void(Component&, const UICallArgs&)>;
+  /// Returns false when the component is not of the handler's type.
+  using Fn = std::function<bool(Component&, const UICallArgs&)>;
   static void add(std::string type, std::string method, Fn fn);
   static const Fn* find(std::string_view type, std::string_view method);
 };
@@ -97,11 +98,12 @@ class Selectable : public Component, public PointerHandler {
   /// Held down by some pointer that is still over it.
   bool isPressed() const { return pressCount_ > 0 && over_; }
   /// Applies the look for the current state (called by the layout pass).
-  void applyVisual(bool groupsInteractable);
+  virtual void applyVisual(bool groupsInteractable);
 
   unsigned pointerEvents() const override { return PointerEvents::Down | PointerEvents::Up | PointerEvents::Click; }
   void onPointerDown(PointerEvent& e) override;
   void onPointerUp(PointerEvent& e) override;
+  void onPressedMove(PointerEvent& e) override;
   void onDisable() override { pressCount_ = 0; }
 
  protected:
@@ -246,7 +248,9 @@ template <class T>
 struct RegisterUIHandler {
   RegisterUIHandler(const char* type, const char* method, std::function<void(T&, const UICallArgs&)> fn) {
     UIHandlers::add(type, method, [fn](Component& c, const UICallArgs& a) {
-      if (auto* t = dynamic_cast<T*>(&c)) fn(*t, a);
+      auto* t = dynamic_cast<T*>(&c);
+      if (t) fn(*t, a);
+      return t != nullptr;
     });
   }
 };
