@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <map>
+#include <memory>
 
 #include "platform/Log.h"
 #include "platform/Time.h"
@@ -365,8 +366,21 @@ void Input::process(float dt) {
   s.vertical.value = stepAxis(s.vertical.value, v, dt);
 }
 
+namespace {
+// The world that carries the hook; the token dies with the hook, so a world
+// at a recycled address is not mistaken for the old one.
+World* gHooked = nullptr;
+std::weak_ptr<int> gHookAlive;
+uint64_t gHookId = 0;
+}  // namespace
+
 uint64_t Input::attach(World& w) {
-  return w.addHook(Phase::Input, [](float) { Input::process(Time::unscaledDeltaTime); });
+  if (gHooked == &w && !gHookAlive.expired()) return gHookId;
+  auto token = std::make_shared<int>(0);
+  gHookAlive = token;
+  gHooked = &w;
+  gHookId = w.addHook(Phase::Input, [token](float) { Input::process(Time::unscaledDeltaTime); });
+  return gHookId;
 }
 
 uint64_t Input::addPointerListener(std::function<void(const PointerSample&)> fn) {

@@ -138,7 +138,8 @@ class Input {
   static void push(const InputEvent& e);
   /// Applies the queue and advances phases and axes by `dt` real seconds.
   static void process(float dt);
-  /// Adds process() as a Phase::Input hook of `w` (unscaled frame time); returns the hook id.
+  /// Adds process() as a Phase::Input hook of `w` (unscaled frame time) once; returns the hook id.
+  /// The hook survives reset().
   static uint64_t attach(World& w);
   /// Called in process() with every pointer change in event order (the UI's entry point).
   /// Returns an id for removePointerListener.
