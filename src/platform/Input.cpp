@@ -12,6 +12,11 @@
 #include "platform/Time.h"
 #include "platform/World.h"
 
+#if __has_include("platform/UISystem.h")
+#include "platform/UISystem.h"
+#define FC_INPUT_TO_UI 1
+#endif
+
 namespace eng {
 namespace {
 
@@ -69,7 +74,28 @@ State& st() {
   return s;
 }
 
+// The UI toolkit hears every pointer first (its buttons sit above the game).
+void toUi(const PointerSample& p) {
+#ifdef FC_INPUT_TO_UI
+  int id = p.mouse ? kMousePointer : p.fingerId;
+  switch (p.kind) {
+    case PointerSample::Kind::Down: UISystem::pointerDown(id, p.position); break;
+    case PointerSample::Kind::Move: UISystem::pointerMove(id, p.position); break;
+    case PointerSample::Kind::Up: UISystem::pointerUp(id, p.position); break;
+    case PointerSample::Kind::Cancel: UISystem::pointerCancel(id); break;
+    case PointerSample::Kind::Scroll: UISystem::scroll(p.position, p.scroll); break;
+  }
+#else
+  (void)p;
+#endif
+}
+
 void notify(const PointerSample& p) {
+  try {
+    toUi(p);
+  } catch (const std::exception& ex) {
+    log("INPUT", "UI pointer handling failed: ", ex.what());
+  }
   // Copy: a listener may add or remove listeners.
   auto ls = st().listeners;
   for (auto& [id, fn] : ls) {

@@ -26,6 +26,10 @@
 // gamepad left stick outside kStickDeadZone overrides the keyboard value.
 // getAxisRaw gives -1, 0 or 1 from the keys (or the stick value).
 //
+// Pointers. Every touch change (and mouse hover and wheel) is also handed, in
+// event order, to the UI toolkit's pointer entry points (the mouse as its
+// kMousePointer, fingers by id) and then to the pointer listeners.
+//
 // Named buttons the game reads (getButton/Down/Up), each a set of keys and
 // gamepad buttons (bindButton replaces a binding):
 //   "Fire"    Space, J          | pad A, right trigger

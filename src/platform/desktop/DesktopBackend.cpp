@@ -21,6 +21,7 @@
 #include "platform/desktop/Gl.h"
 #include "platform/desktop/Renderer3D.h"
 #include "platform/desktop/SdlInput.h"
+#include "platform/desktop/UiPass.h"
 
 namespace eng {
 namespace desk {
@@ -73,6 +74,7 @@ class DesktopBackendImpl final : public DesktopBackend {
     syncScreenSize();
     input_.open(window_);
     gActive = this;
+    installUiPass(*this);
     frameStart_ = std::chrono::steady_clock::now();
     return true;
   }
@@ -181,6 +183,7 @@ class DesktopBackendImpl final : public DesktopBackend {
   void shutdown() override {
     if (gActive == this) gActive = nullptr;
     if (context_) {
+      removeUiPass();
       canvas_.shutdown();
       renderer_.shutdown();
       scene_.release();
