@@ -5,6 +5,7 @@
 
 #include "core/Localization.h"
 #include "core/Root.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Adverts.h"
 #include "platform/Prefs.h"
@@ -65,6 +66,8 @@ int GameApp::boot() {
   eng::Screen::width = opt_.width;
   eng::Screen::height = opt_.height;
   world_ = std::make_unique<eng::World>();
+  eng::Input::reset();
+  eng::Input::attach(*world_);
   eng::BackendConfig cfg;
   cfg.width = opt_.width;
   cfg.height = opt_.height;
