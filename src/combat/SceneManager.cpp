@@ -42,3 +42,9 @@ FC_COMPONENT(SceneMap, [](SceneMap& m, const eng::Fields& f) {
   f.refs("bornPoint", m.bornPoint);
   f.ref("startArraw", m.startArraw);
 });
+
+void SceneManager::gotoHall() {
+  curCity = nullptr;
+  eng::log("LEVEL", "go to hall ");
+  if (Root::inst) Root::inst->changeLevel();
+}

@@ -24,6 +24,8 @@ class SceneManager : public eng::Component {
   void updateDeadEnemy();
   /// Clears the NPC focus ring.
   void clearRings() {}
+  /// Leaves the city for the hall.
+  void gotoHall();
   /// True while a fight is going on.
   bool isFightState() const { return false; }
 };
