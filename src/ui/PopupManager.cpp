@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "combat/LoseBlood.h"
 #include "combat/SceneManager.h"
 #include "core/DEF.h"
 #include "core/Localization.h"
@@ -397,14 +398,35 @@ void PopupManager::addMoney(eng::Vec3 pos, int count, int mode, int addition, in
     showAddGold(g, pos, count, mode, addition, offx);
     break;
   }
+  credit(count, mode, addition);
+}
+
+void PopupManager::credit(int count, int mode, int addition) {
   const int total = count + addition;
   switch (mode) {
-    case 0: StoreManager::addCoin(total); break;
-    case 1: StoreManager::addDiamond(total); break;
-    case 2: StoreManager::addEngry(float(total)); break;
-    case 3: StoreManager::addStn(total); break;
+    case MONEY_COIN: StoreManager::addCoin(total); break;
+    case MONEY_DIAMOND: StoreManager::addDiamond(total); break;
+    case MONEY_ENERGY: StoreManager::addEngry(float(total)); break;
+    case MONEY_POTION: StoreManager::addStn(total); break;
     default: break;
   }
+}
+
+void PopupManager::setLoseBlootEft(int id, int value, eng::Vec3 pos, bool isDeath) {
+  for (auto& r : loseBloodEfts) {
+    LoseBlood* lb = r.get();
+    if (lb && !lb->onShow) {
+      lb->setEft(id, value, pos, isDeath);
+      return;
+    }
+  }
+  if (loseBloodEfts.size() >= loseBloodPoolSize) return;
+  eng::Node* parent = canvas_.get() ? canvas_.get() : node();
+  if (!parent) return;
+  eng::Node* n = parent->createChild("LoseBlood");
+  auto* lb = n->addComponent<LoseBlood>();
+  loseBloodEfts.push_back(lb);
+  lb->setEft(id, value, pos, isDeath);
 }
 
 void PopupManager::showAddGold(GoldAdd& g, eng::Vec3 pos, int count, int mode, int addition, int offx) {
@@ -574,4 +596,6 @@ void PopupManager::update() {
   }
   showPopItem();
   updatePrograss();
+  for (auto& r : loseBloodEfts)
+    if (LoseBlood* lb = r.get(); lb && lb->onShow) lb->update();
 }

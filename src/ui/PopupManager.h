@@ -24,6 +24,8 @@ class Button;
 }  // namespace eng
 
 /// Owner of a timed progress bar: told when the bar has run out.
+class LoseBlood;
+
 class PrograssItem {
  public:
   virtual ~PrograssItem() = default;
@@ -42,6 +44,8 @@ class PopupManager : public eng::Component {
   static constexpr int kPopHoldFrames = 90;      ///< frames a slide-in holds in the middle
   static constexpr float kPopLerp = 0.15f;       ///< slide-in approach per frame (fraction)
   static constexpr int kSortOrder = 500;         ///< above the HUD, below the advert overlay
+  /// Reward modes of addMoney.
+  static constexpr int MONEY_COIN = 0, MONEY_DIAMOND = 1, MONEY_ENERGY = 2, MONEY_POTION = 3;
 
   // Confirmation modes (which question the yes/no box asks).
   static constexpr int CONFIRM_MODE_SELL_GUN = 0;
@@ -186,6 +190,17 @@ class PopupManager : public eng::Component {
   /// world position `pos`, raised by `offx` pixels. A full pool drops only the
   /// animation, never the credit.
   void addMoney(eng::Vec3 pos, int count, int mode, int addition, int offx = 0);
+  /// The credit of addMoney without a label (also when no popup manager exists).
+  static void credit(int count, int mode, int addition);
+
+  /// Pool of floating damage numbers (filled on demand; kept for the run).
+  std::vector<eng::Ref<LoseBlood>> loseBloodEfts;
+  /// Most numbers on screen at once; further requests show nothing.
+  size_t loseBloodPoolSize = 24;
+  /// Shows number kind `id` of `value` at world point `pos` on the first idle
+  /// pool entry; nothing when all are busy.
+  void setLoseBlootEft(int id, int value, eng::Vec3 pos) { setLoseBlootEft(id, value, pos, false); }
+  void setLoseBlootEft(int id, int value, eng::Vec3 pos, bool isDeath);
 
   void showPrograss(PrograssItem* o, int sec);
   /// Forgets a progress owner that is going away (its bar stops silently).
