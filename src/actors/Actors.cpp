@@ -17,7 +17,6 @@ FC_COMPONENT(GameActor, [](GameActor& a, const eng::Fields& f) {
   f.ref("blood", a.blood);
   f.ref("gunFire", a.gunFire);
 });
-FC_COMPONENT(ShotPoint, [](ShotPoint& s, const eng::Fields& f) { f.ref("shotPos", s.shotPos); });
 FC_COMPONENT(GunFire, [](GunFire& g, const eng::Fields& f) { f.ref("bindPos", g.bindPos); });
 FC_COMPONENT(GamePet);
 FC_COMPONENT(ThirdPersonControl, [](ThirdPersonControl& c, const eng::Fields& f) {

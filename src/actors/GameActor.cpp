@@ -4,11 +4,13 @@
 #include <optional>
 
 #include "actors/ActorHooks.h"
-#include "actors/Aiming.h"
 #include "actors/GamePet.h"
 #include "actors/Talents.h"
 #include "actors/ThirdPersonControl.h"
+#include "combat/Enemy.h"
+#include "combat/LevelProps.h"
 #include "combat/SceneManager.h"
+#include "tables/ModelEnemy.h"
 #include "core/DEF.h"
 #include "core/Root.h"
 #include "platform/Log.h"
@@ -68,6 +70,7 @@ void GameActor::onDestroy() {
 // --- stats -----------------------------------------------------------------------
 
 void GameActor::initGun() {
+  if (!fs) fs = getComponent<ThirdPersonControl>();
   gm = &DataTableManager::gunTable.at(info().gun.id);
   if (eng::Node* root = gunRoot.get()) {
     eng::World* w = root->world();
@@ -129,6 +132,7 @@ void GameActor::loadProperty() {
 bool GameActor::moving() const { return fs && (fs->isMoving || fs->onKeyMove); }
 
 void GameActor::update() {
+  if (!fs) fs = getComponent<ThirdPersonControl>();
   if (!fs) return;
   if (GunFire* gf = gunFire.get())
     if (eng::Node* flash = gf->bindPos.get())
@@ -172,7 +176,7 @@ void GameActor::update() {
 }
 
 void GameActor::testTarget() {
-  if (ActorHooks::testTarget) ActorHooks::testTarget();
+  if (SceneManager* sm = SceneManager::inst) sm->testTarget();
 }
 
 void GameActor::recHp() {
@@ -210,7 +214,7 @@ void GameActor::shotBtnDown() {
   if (isDead || state == STATE_DEAD) return;
   if (!gm) return;
   if (info().m_eng < gm->cost) {
-    if (ActorHooks::showTips) ActorHooks::showTips(TIP_NO_ENERGY);
+    ActorHooks::tip(TIP_NO_ENERGY);
     return;
   }
   if (!shotStat && shotTime - now() < kRaiseDelay) shotTime = now() + kRaiseDelay;
@@ -225,7 +229,7 @@ void GameActor::shot() {
   if (now() < shotTime) return;
   shotTime = now() + m_shot_delay;  // the cadence advances whether or not a shot leaves
   if (info().m_eng < gm->cost) {
-    if (ActorHooks::showTips) ActorHooks::showTips(TIP_NO_ENERGY);
+    ActorHooks::tip(TIP_NO_ENERGY);
     return;
   }
   StoreManager::reduceEngry(gm->cost);
@@ -233,12 +237,7 @@ void GameActor::shot() {
     if (eng::Node* flash = gf->bindPos.get()) flash->setActive(true);
     gf->lastTime = now();
   }
-  if (ActorHooks::shotEnemy) {
-    ActorHooks::shotEnemy(myEnemy.get());
-  } else if (ActorHooks::gunShotBullet) {
-    aim::ShotLine line = aim::shotLine(myEnemy.get(), getBulletRoot(), node()->forward(), m_shotRange);
-    ActorHooks::gunShotBullet(line.target, line.start, line.end);
-  }
+  if (SceneManager* sm = SceneManager::inst) sm->shotEnemy(myEnemy.get());  // aim, tracer and hit
   ActorHooks::sound(gm->sound, node());
   ++shotNum;
   if (!fireKeyDown) {
@@ -268,7 +267,7 @@ void GameActor::addBuff(int id) {
     if (ActorHooks::lockSkillPanel) ActorHooks::lockSkillPanel(true);
   };
   auto effect = [this](int eft, float height) -> eng::Node* {
-    return ActorHooks::playSkillEft ? ActorHooks::playSkillEft(node(), eft, height) : nullptr;
+    return SceneManager::inst ? SceneManager::inst->playSkillEft(node(), eft, height) : nullptr;
   };
   switch (id) {
     case 0:
@@ -304,7 +303,7 @@ void GameActor::addBuff(int id) {
 }
 
 void GameActor::throwGrenade() {
-  if (ActorHooks::throwGrenade) ActorHooks::throwGrenade(myEnemy.get(), skillBullet);
+  if (SceneManager* sm = SceneManager::inst) sm->throwGrenade(myEnemy.get(), skillBullet);
 }
 
 void GameActor::ChangeStateEndGrenade() {
@@ -359,7 +358,7 @@ void GameActor::ChangeStateRoll() {
   state = STATE_ROLL;
   if (fs) fs->changeStateRoll();
   ActorHooks::sound(SoundIds::SOUND_CRY_2, node());
-  if (ActorHooks::reduceHate && gm) ActorHooks::reduceHate(gm->dmg * kRollHateFactor);
+  if (SceneManager* sm = SceneManager::inst; sm && gm) sm->reduceHate(gm->dmg * kRollHateFactor);
   StoreManager::addStrmina(1);
 }
 
@@ -379,7 +378,7 @@ void GameActor::underAttack(GameObj* e, float atk, bool /*isPosion*/) {
   if (ActorHooks::onHit) ActorHooks::onHit();
   if (buff4Time > 0) return;  // shield
   if (state == STATE_ROLL && DEF::randomInt(0, 100) < kRollDodgeBelow) {
-    if (ActorHooks::showDamage) ActorHooks::showDamage(getLoseBloodPos(), 2, 0);
+    ActorHooks::damage(getLoseBloodPos(), 2, 0);
     return;
   }
   float dmg = std::max(atk * kArmorPierce + std::max(atk - m_armor, 0.0f), 1.0f);
@@ -391,11 +390,8 @@ void GameActor::underAttack(GameObj* e, float atk, bool /*isPosion*/) {
     lastCryTime = now();
     ActorHooks::sound(SoundIds::SOUND_ROLL, node());
   }
-  if (e && ActorHooks::poisonOf) {
-    ActorHooks::Poison p = ActorHooks::poisonOf(e);
-    setPosion(p.type, p.rank);
-  }
-  if (ActorHooks::showDamage) ActorHooks::showDamage(getLoseBloodPos(), posion == 1 ? 1 : 0, int(dmg));
+  if (auto* en = dynamic_cast<Enemy*>(e)) setPosion(en->poisonType, en->me ? en->me->poisonRank : 0);
+  ActorHooks::damage(getLoseBloodPos(), posion == 1 ? 1 : 0, int(dmg));
 }
 
 void GameActor::deathSequence() {
@@ -455,7 +451,7 @@ void GameActor::undePosion(float amount) {
   if (isDead) return;
   if (ActorHooks::onHit) ActorHooks::onHit();
   StoreManager::remHp(amount);
-  if (ActorHooks::showDamage) ActorHooks::showDamage(getLoseBloodPos(), 98, int(amount));
+  ActorHooks::damage(getLoseBloodPos(), 98, int(amount));
   if (info().m_hp <= 0) deathSequence();
 }
 

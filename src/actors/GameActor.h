@@ -5,19 +5,15 @@
 // points, energy and stamina live in the profile and change only through the
 // save store. Root drives update(); Root's 0.1 s routine calls testTarget()
 // and recHp(). Movement, facing, animation and camera are ThirdPersonControl's.
-#include "actors/GameObj.h"
+#include "combat/GameObj.h"
 #include "platform/Math.h"
 #include "platform/Node.h"
 
+class Enemy;
+class ShotPoint;  // combat/LevelProps.h: the gun model's muzzle marker
 class ThirdPersonControl;
 class ModelGun;
 class ModelHero;
-
-/// The muzzle marker on a gun model: `shotPos` is where shots start.
-class ShotPoint : public eng::Component {
- public:
-  eng::Ref<eng::Node> shotPos;
-};
 
 /// The muzzle flash: `bindPos` is the flash object, `lastTime` when it was last shown [s].
 class GunFire : public eng::Component {
@@ -67,7 +63,7 @@ class GameActor : public GameObj {
 
   // --- runtime ----------------------------------------------------------------------
   ThirdPersonControl* fs = nullptr;
-  eng::Ref<GameObj> myEnemy;        ///< locked target (set by the lock pass)
+  eng::Ref<Enemy> myEnemy;          ///< locked target (set by the lock pass)
   const ModelGun* gm = nullptr;
   const ModelHero* mh = nullptr;
   eng::Ref<eng::Node> gunObj;
@@ -140,8 +136,10 @@ class GameActor : public GameObj {
   void setBlackWhite(bool show);
   void updateHp();
   void updatePetHp();
-  eng::Vec3 getBulletRoot();
-  eng::Vec3 getGrenadeRoot();
+  /// Muzzle position [wu, world] (the hero's position raised 1.2 without a gun model).
+  virtual eng::Vec3 getBulletRoot();
+  /// Start of thrown skills [wu, world].
+  virtual eng::Vec3 getGrenadeRoot();
 
   /// Poisons the hero from poison kind `type` of rank `rank` (see setPosion).
   void setPosion(int type, int rank);

@@ -8,7 +8,10 @@
 #include "actors/GameActor.h"
 #include "actors/Talents.h"
 #include "actors/ThirdPersonControl.h"
+#include "combat/Enemy.h"
+#include "combat/MyAnimator.h"
 #include "combat/SceneManager.h"
+#include "tables/ModelEnemy.h"
 #include "core/DEF.h"
 #include "core/Root.h"
 #include "platform/Log.h"
@@ -18,11 +21,6 @@
 #include "services/AnalyticsManager.h"
 #include "services/SoundIds.h"
 #include "tables/DataTableManager.h"
-
-#if __has_include("platform/Navigation.h")
-#include "platform/Navigation.h"
-#define FC_HAVE_NAV 1
-#endif
 
 namespace {
 double now() { return eng::Time::time; }
@@ -41,7 +39,9 @@ void GamePet::init() {
   aget.stoppingDistance = 0.3f;
   aget.acceleration = 20;
   aget.enabled = true;
-  play("idle");
+  _ani = node()->getComponentInChildren<MyAnimator>(true);
+  if (MyAnimator* an = _ani.get()) an->init();  // starts idle
+  anim = "idle";
   idleTime = DEF::randomInt(0, 300);
   StoreHooks::petMaxHp = []() -> std::optional<double> {
     if (GamePet* p = Root::pet.get()) return p->maxHp;
@@ -77,16 +77,24 @@ float GamePet::reach() const {
   return std::max(atk_radio, t->radio);
 }
 
-bool GamePet::arrived(eng::Vec3 p, float d) const {
-  eng::Vec3 q = node()->position();
-#ifdef FC_HAVE_NAV
-  if (auto* nav = getComponent<eng::NavAgent>())
-    if (nav->isOnNavMesh()) q = nav->nextPosition();
-#endif
-  return std::fabs(q.x - p.x) <= d && std::fabs(q.z - p.z) <= d && std::fabs(q.y - p.y) <= 1;
+bool GamePet::arrived(eng::Vec3 p, float d) const { return Enemy::onNavEnd(aget, node(), p, d); }
+
+void GamePet::play(const std::string& name) {
+  anim = name;
+  MyAnimator* an = _ani.get();
+  if (!an) return;
+  if (name == "idle") an->playIdle();
+  else if (name == "walk") an->playWalk();
+  else if (name == "run") an->playRun();
+  else if (name == "attack1") an->playAtk1();
+  else if (name == "attack2") an->playAtk2();
+  else if (name == "dead") an->playDead();
 }
 
-void GamePet::play(const std::string& name) { anim = name; }
+void GamePet::tint(eng::Color c) {
+  tintColor = c;
+  if (MyAnimator* an = _ani.get()) an->setColor(c);
+}
 
 // --- target search and states -----------------------------------------------------------
 
@@ -97,8 +105,9 @@ bool GamePet::inScope() {
     enemy = nullptr;
     return false;
   }
-  GameObj* t = ActorHooks::getRandomFightingEnemy ? ActorHooks::getRandomFightingEnemy() : nullptr;
-  if (!t && StoreManager::actorInfo.p && ActorHooks::getNearPetEnemy) t = ActorHooks::getNearPetEnemy();
+  SceneManager* sm = SceneManager::inst;
+  Enemy* t = sm ? sm->getRandomFightingEnemy() : nullptr;
+  if (!t && sm && StoreManager::actorInfo.p) t = sm->getNearEnemy();
   enemy = t;
   return t != nullptr;
 }
@@ -126,8 +135,7 @@ void GamePet::changeStateRandomWalk() {
   forward = flat(tgtPos - node()->position()).normalized();
   aget.speed = move_speed;
   play("walk");
-  aget.destination = tgtPos;
-  aget.hasDestination = true;
+  aget.setDestination(tgtPos);
 }
 
 void GamePet::changeStateFollowing() {
@@ -167,7 +175,7 @@ void GamePet::changeStateDead() {
 bool GamePet::commandAttack() {
   if (enemy.get() || isDead || tstate == STATE_ON_DIE) return false;
   GameActor* a = hero();
-  GameObj* t = a ? a->myEnemy.get() : nullptr;
+  Enemy* t = a ? a->myEnemy.get() : nullptr;
   if (!t) return false;
   enemy = t;
   changeStateCatchEnemy();
@@ -206,32 +214,6 @@ void GamePet::cry() {
 
 // --- frame ----------------------------------------------------------------------------------
 
-void GamePet::stepAgent() {
-#ifdef FC_HAVE_NAV
-  // A navigation-mesh agent on the pet takes over the steering.
-  if (auto* nav = getComponent<eng::NavAgent>()) {
-    nav->speed = aget.speed;
-    nav->angularSpeed = aget.angularSpeed;
-    nav->acceleration = aget.acceleration;
-    nav->stoppingDistance = aget.stoppingDistance;
-    nav->isStopped = !aget.enabled;
-    if (aget.enabled && aget.hasDestination && eng::distance(nav->destination(), aget.destination) > 1e-3f)
-      nav->setDestination(aget.destination);
-    return;
-  }
-#endif
-  if (!aget.enabled || !aget.hasDestination) return;
-  eng::Vec3 pos = node()->position();
-  eng::Vec3 to = flat(aget.destination - pos);
-  float d = to.length();
-  if (d <= aget.stoppingDistance) return;
-  float stepLen = std::min(aget.speed * eng::Time::deltaTime, d - aget.stoppingDistance);
-  eng::Vec3 dir = to / d;
-  node()->setPosition(pos + dir * stepLen);
-  eng::Quat want = eng::Quat::lookRotation(dir);
-  node()->setRotation(eng::rotateTowards(node()->rotation(), want, aget.angularSpeed * eng::Time::deltaTime));
-}
-
 void GamePet::update() {
   checkPosion();
   GameActor* a = hero();
@@ -258,7 +240,7 @@ void GamePet::update() {
       }
       if (toHero > kFollowBeyond)
         changeStateFollowing();
-      else if (arrived(tgtPos, kWanderArrive) || now() - restTime > kWanderMaxSeconds || !aget.hasPath())
+      else if (arrived(tgtPos, kWanderArrive) || now() - restTime > kWanderMaxSeconds || !aget.hasPath)
         changeStateIdle();
       break;
     case STATE_FOLLOWING: {
@@ -273,12 +255,11 @@ void GamePet::update() {
       const float heroSpeed = a && a->fs ? a->fs->runSpeed : run_speed;
       if (toHero < kFollowMatchSpeed && run_speed > heroSpeed) aget.speed = heroSpeed;
       if (toHero > kFollowFullSpeed) aget.speed = run_speed;
-      aget.destination = heroPos;
-      aget.hasDestination = true;
+      aget.setDestination(heroPos);
       break;
     }
     case STATE_CATCH_ENEMY: {
-      GameObj* t = enemy.get();
+      Enemy* t = enemy.get();
       if (gone(t) || heroDead()) {
         changeStateIdle();
         break;
@@ -288,13 +269,12 @@ void GamePet::update() {
         changeStateAttack();
         break;
       }
-      aget.destination = tp;
-      aget.hasDestination = true;
+      aget.setDestination(tp);
       break;
     }
     case STATE_ATTACK: {
       atk_delay += eng::Time::deltaTime;
-      GameObj* t = enemy.get();
+      Enemy* t = enemy.get();
       if (gone(t) || heroDead()) {
         if (atk_delay >= mp->atkDealy) changeStateIdle();  // the swing finishes first
         break;
@@ -315,10 +295,11 @@ void GamePet::update() {
         ++cryDelay;
         if (cryDelay > 2 && DEF::randomInt(0, 100) < 25) cry();
         hadAtk = true;
-        if (ranged()) {
-          if (ActorHooks::petBulletShot) ActorHooks::petBulletShot(this, pos, t, kShotSpeed, atk_radio);
-        } else if (ActorHooks::enemyUnderPetAttack) {
-          ActorHooks::enemyUnderPetAttack(t, this);
+        if (SceneManager* sm = SceneManager::inst) {
+          if (ranged())
+            sm->bulletShot(this, pos, 1, t, kShotSpeed, atk_radio);  // the hit is applied on arrival
+          else
+            sm->enemyUnderPetAttack(t, this);
         }
       }
       break;
@@ -326,7 +307,7 @@ void GamePet::update() {
     default:
       break;
   }
-  stepAgent();
+  aget.step(node(), eng::Time::deltaTime);
 }
 
 // --- hits and poison ------------------------------------------------------------------------
@@ -337,11 +318,8 @@ void GamePet::underAttack(GameObj* e, float atk, bool /*isPosion*/) {
   if (posion == 1) dmg = dmg * GameActor::kSlowedDamageFactor + maxHp * GameActor::kSlowedDamageOfMaxHp;
   StoreManager::remPetHp(dmg);
   if (StoreManager::actorInfo.m_pet_hp <= 0) deathSequence();
-  if (e && ActorHooks::poisonOf) {
-    ActorHooks::Poison p = ActorHooks::poisonOf(e);
-    setPosion(p.type, p.rank);
-  }
-  if (ActorHooks::showDamage) ActorHooks::showDamage(getLoseBloodPos(), posion == 1 ? 1 : 0, int(dmg));
+  if (auto* en = dynamic_cast<Enemy*>(e)) setPosion(en->poisonType, en->me ? en->me->poisonRank : 0);
+  ActorHooks::damage(getLoseBloodPos(), posion == 1 ? 1 : 0, int(dmg));
 }
 
 void GamePet::deathSequence() {
@@ -374,10 +352,10 @@ void GamePet::setPosion(int type, int rank) {
 void GamePet::onPoison(int kind) {
   if (kind == 1) {
     run_speed = speedReduce * (mp ? mp->runSpeed : run_speed);
-    tintColor = {0, 0.5f, 1, 1};
+    tint({0, 0.5f, 1, 1});
   } else {
     run_speed = derivedRunSpeed;  // a damaging poison does not slow
-    tintColor = {0.3f, 1, 0.3f, 1};
+    tint({0.3f, 1, 0.3f, 1});
   }
 }
 
@@ -391,7 +369,7 @@ void GamePet::checkPosion() {
     lastPosionHurtTime = now();
     if (isDead) return;
     StoreManager::remPetHp(posionAttack);
-    if (ActorHooks::showDamage) ActorHooks::showDamage(getLoseBloodPos(), 98, int(posionAttack));
+    ActorHooks::damage(getLoseBloodPos(), 98, int(posionAttack));
     if (StoreManager::actorInfo.m_pet_hp <= 0) deathSequence();
   }
 }
@@ -400,7 +378,7 @@ void GamePet::endPoison() {
   // Back to the derived speed (row plus talent), not the bare row value.
   run_speed = derivedRunSpeed;
   posion = 0;
-  tintColor = eng::Color::white();
+  tint(eng::Color::white());
 }
 
 eng::Vec3 GamePet::getLoseBloodPos() { return node()->position() + kBloodOffset; }

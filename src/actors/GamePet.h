@@ -5,25 +5,14 @@
 // Its hit points live in the profile (m_pet_hp). Root drives update().
 #include <string>
 
-#include "actors/GameObj.h"
+#include "combat/CreatureNav.h"
+#include "combat/GameObj.h"
 #include "platform/Math.h"
 #include "platform/Node.h"
 
+class Enemy;
 class ModelPet;
-
-/// Moves the pet towards a destination on the ground: the stand-in for the
-/// navigation-mesh agent, same fields, straight-line steering.
-struct PetAgent {
-  bool enabled = true;
-  eng::Vec3 destination;
-  bool hasDestination = false;
-  float speed = 1;              ///< [wu/s]
-  float angularSpeed = 720;     ///< [deg/s]
-  float stoppingDistance = 0.3f;///< [wu]
-  float acceleration = 20;      ///< [wu/s^2]
-  /// False when the last destination could not be reached (never, on open ground).
-  bool hasPath() const { return true; }
-};
+class MyAnimator;
 
 class GamePet : public GameObj {
  public:
@@ -50,7 +39,8 @@ class GamePet : public GameObj {
   static constexpr eng::Vec3 kBloodOffset{0, 0.3f, 0};
 
   const ModelPet* mp = nullptr;
-  PetAgent aget;
+  eng::Ref<MyAnimator> _ani;     ///< animation driver (found at init; may be absent)
+  CreatureNav aget;              ///< ground movement
   eng::Ref<eng::Node> mapIcon;   ///< mini-map icon, destroyed with the pet
   /// Old name of mapIcon kept for Root.
   eng::Ref<eng::Node>& minimapIcon = mapIcon;
@@ -58,7 +48,7 @@ class GamePet : public GameObj {
   float run_speed = 1;
   float m_atk = 0, m_armor = 0, m_hit = 1, m_crit = 0, m_rec = 1;
   int tstate = STATE_IDLE;
-  eng::Ref<GameObj> enemy;
+  eng::Ref<Enemy> enemy;
   float atk_delay = 0;
   float atkRange = 0;
   bool hadAtk = false;
@@ -78,7 +68,7 @@ class GamePet : public GameObj {
   float speedReduce = 1;
   /// Run speed derived by loadProperty (row speed plus talent); poison restores it.
   float derivedRunSpeed = 1;
-  /// Name of the animation last played and the tint last set (read by the animation driver).
+  /// Name of the animation last played and the tint last set.
   std::string anim;
   eng::Color tintColor = eng::Color::white();
 
@@ -90,7 +80,7 @@ class GamePet : public GameObj {
   eng::Vec3 getLoseBloodPos() override;
   bool commandAttack();
   void changeStateDead();
-  void changeStateIdle();
+  virtual void changeStateIdle();
   void changeStateWalk();
   void changeStateRandomWalk();
   void changeStateFollowing();
@@ -109,7 +99,7 @@ class GamePet : public GameObj {
   void play(const std::string& name);
   void checkPosion();
   void deathSequence();
-  void stepAgent();
   bool arrived(eng::Vec3 p, float d) const;
   void onPoison(int kind);
+  void tint(eng::Color c);
 };

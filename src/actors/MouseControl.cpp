@@ -1,6 +1,7 @@
 #include "actors/MouseControl.h"
 
 #include "actors/ActorHooks.h"
+#include "combat/CombatLinks.h"
 #include "core/Root.h"
 #include "platform/Render.h"
 #include "platform/Time.h"
@@ -28,7 +29,7 @@ void MouseControl::track(const std::vector<TouchPoint>& touches) {
   const double now = eng::Time::time;
   for (const TouchPoint& t : touches) {
     if (!drag) {
-      if (t.phase == Phase::Began && !(ActorHooks::pointerOverUI && ActorHooks::pointerOverUI(t.position))) {
+      if (t.phase == Phase::Began && !ActorHooks::overUI(t.position)) {
         drag = true;
         fingerId = t.fingerId;
         startPosition = oldPosition = endPosition = t.position;
@@ -71,7 +72,10 @@ void MouseControl::onTap() {
   if (!a) return;
   eng::Node* b = pick(endPosition);
   if (a != b) return;  // started on one object, ended on another
-  if (ActorHooks::clickNpc) ActorHooks::clickNpc(a);
+  if (ActorHooks::clickNpc)
+    ActorHooks::clickNpc(a);
+  else
+    combat::npcClick(a);
 }
 
 void MouseControl::RotatieViewerPC(float dragDeltaX) {

@@ -4,6 +4,7 @@
 
 #include "actors/ActorHooks.h"
 #include "actors/GameActor.h"
+#include "combat/Enemy.h"
 #include "actors/UIJoyStick.h"
 #include "core/DEF.h"
 #include "core/Root.h"
@@ -11,6 +12,7 @@
 #include "platform/Render.h"
 #include "platform/Time.h"
 #include "profile/StoreManager.h"
+#include "services/SoundManager.h"
 
 // Engine services that arrive with the engine-world work: the code below uses
 // them as soon as their headers are part of the build.
@@ -103,7 +105,7 @@ void ThirdPersonControl::tick() {
   // Move and face by hero state.
   GameActor* a = hero();
   const int st = a ? a->state : GameActor::STATE_IDLE;
-  GameObj* target = a ? a->myEnemy.get() : nullptr;
+  GameObj* target = a ? static_cast<GameObj*>(a->myEnemy.get()) : nullptr;
   if (target && target->isDead) target = nullptr;
   const eng::Vec3 pos = node()->position();
   eng::Vec3 flatTarget;
@@ -229,6 +231,6 @@ void ThirdPersonControl::RollEnd() {
   if (GameActor* a = hero()) a->ChangeStateEndGrenade();
 }
 void ThirdPersonControl::footBob1() {
-  if (ActorHooks::playFoot) ActorHooks::playFoot(DEF::randomInt(51, 55), node());
+  if (SoundManager* sm = SoundManager::inst) sm->playFoot(node(), DEF::randomInt(51, 55));
 }
 void ThirdPersonControl::footBob2() { footBob1(); }

@@ -1,14 +1,38 @@
 #include "actors/UIJoyStick.h"
 
 #include "platform/Log.h"
+#include "platform/UI.h"
+#include "platform/UISystem.h"
+#include "platform/UIWidgets.h"
 #include "platform/World.h"
 
 namespace {
 eng::Vec3 flat(eng::Vec3 v) { return {v.x, v.y, 0}; }
+/// Screen position of a UI element's pivot, or a plain node's position.
+eng::Vec3 screenPos(const eng::Node* n) {
+  if (auto* rt = n->getComponent<eng::RectTransform>()) {
+    eng::Vec2 p = rt->screenPosition();
+    return {p.x, p.y, 0};
+  }
+  return flat(n->position());
+}
 void place(eng::Ref<eng::Node>& n, eng::Vec3 p) {
-  if (eng::Node* x = n.get()) x->setPosition(p);
+  eng::Node* x = n.get();
+  if (!x) return;
+  if (auto* rt = x->getComponent<eng::RectTransform>())
+    rt->setScreenPosition({p.x, p.y});
+  else
+    x->setPosition(p);
 }
 }  // namespace
+
+FC_UI_HANDLER_EVENT(UIJoyStick, OnPointDown);
+FC_UI_HANDLER_EVENT(UIJoyStick, OnDragIng);
+FC_UI_HANDLER_EVENT(UIJoyStick, OnDragEnd);
+
+void UIJoyStick::OnPointDown(const eng::PointerEvent& e) { OnPointDown(e.position); }
+void UIJoyStick::OnDragIng(const eng::PointerEvent& e) { OnDragIng(e.position); }
+void UIJoyStick::OnDragEnd(const eng::PointerEvent&) { OnDragEnd(); }
 
 void UIJoyStick::start() {
   inst = this;
@@ -19,8 +43,8 @@ void UIJoyStick::start() {
         break;
       }
   eng::Node* knob = aim.get();
-  if (knob && knob->parent()) initPosition = flat(knob->parent()->position());
-  r = (knob && border.get()) ? eng::distance(flat(knob->position()), flat(border->position())) : 0;
+  if (knob && knob->parent()) initPosition = screenPos(knob->parent());
+  r = (knob && border.get()) ? eng::distance(screenPos(knob), screenPos(border.get())) : 0;
   if (r <= 0)
     eng::logError("INPUT", "UIJoyStick '", node()->name,
                   "': the element 'border' must lie away from the knob (radius ", r,

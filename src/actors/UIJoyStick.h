@@ -2,12 +2,16 @@
 // The floating movement joystick of the fight HUD. A press on its area shows
 // the ring under the finger; dragging moves the knob (clamped to the rim) and
 // gives moveDis, the knob offset over the radius, which ThirdPersonControl
-// reads each frame. Positions are screen units of the HUD (the node positions
-// of knob, ring and "border"); the radius is the knob's rest distance to the
+// reads each frame. Positions are screen pixels (of the UI elements' pivots,
+// or the plain node positions outside a canvas); the radius is the knob's rest distance to the
 // element named "border" and must be above 0 (else the stick stays inert and
 // the fault is logged).
 #include "platform/Math.h"
 #include "platform/Node.h"
+
+namespace eng {
+struct PointerEvent;
+}
 
 class UIJoyStick : public eng::Behaviour {
  public:
@@ -32,9 +36,13 @@ class UIJoyStick : public eng::Behaviour {
   void onDisable() override;
   void onDestroy() override;
 
+  /// Pointer entry points [p: screen px]; the PointerEvent forms are the HUD's event handlers.
   void OnPointDown(eng::Vec2 p);
   void OnDragIng(eng::Vec2 p);
   void OnDragEnd();
+  void OnPointDown(const eng::PointerEvent& e);
+  void OnDragIng(const eng::PointerEvent& e);
+  void OnDragEnd(const eng::PointerEvent& e);
   /// The radius is usable (positive).
   bool ready() const { return r > 0; }
 };

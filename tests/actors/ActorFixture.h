@@ -12,7 +12,10 @@
 #include "actors/GamePet.h"
 #include "actors/ThirdPersonControl.h"
 #include "actors/UIJoyStick.h"
+#include "combat/Enemy.h"
+#include "combat/Projectiles.h"
 #include "combat/SceneManager.h"
+#include "combat/SceneMap.h"
 #include "core/DEF.h"
 #include "core/Root.h"
 #include "profile/StoreHooks.h"
@@ -37,28 +40,10 @@ class ActorDriver : public eng::Behaviour {
   }
 };
 
-/// A stand-in enemy with the fields the hero, the pet and the lock pass read.
-class TestEnemy : public GameObj {
- public:
-  float dis = 0;
-  bool inShotRange = false;
-  bool inPetRange = false;
-  bool hadEnemy = false;
-  bool ringShown = false;
-  int ringChanges = 0;
-  eng::Vec3 getLoseBloodPos() override { return node()->position() + eng::Vec3{0, 1, 0}; }
-};
-
 class ActorTest : public EngineTest {
  protected:
-  struct Shot {
-    GameObj* target;
-    eng::Vec3 start, end;
-  };
-  std::vector<Shot> shots;
   std::vector<int> tips;
   std::vector<int> sounds;
-  std::vector<float> hates;
   std::vector<std::pair<int, int>> damages;  // (kind, value)
   std::vector<bool> skillLocks;
   int hits = 0;
@@ -67,15 +52,21 @@ class ActorTest : public EngineTest {
     EngineTest::SetUp();
     resetStatics();
     addRows();
-    ActorHooks::gunShotBullet = [this](GameObj* t, eng::Vec3 s, eng::Vec3 e) { shots.push_back({t, s, e}); };
     ActorHooks::showTips = [this](int id) { tips.push_back(id); };
     ActorHooks::playSound = [this](int id, eng::Node*) { sounds.push_back(id); };
-    ActorHooks::reduceHate = [this](float v) { hates.push_back(v); };
     ActorHooks::showDamage = [this](eng::Vec3, int kind, int v) { damages.push_back({kind, v}); };
     ActorHooks::lockSkillPanel = [this](bool on) { skillLocks.push_back(on); };
     ActorHooks::onHit = [this] { ++hits; };
     world->createNode("driver")->addComponent<ActorDriver>();
+    // The level manager and a level map (kept inactive: the tests place enemies themselves).
+    sm = world->createNode("level")->addComponent<SceneManager>();
+    eng::Node* mapNode = world->createNode("map");
+    mapNode->setActive(false);
+    map = mapNode->addComponent<SceneMap>();
+    sm->sceneMap = map;
   }
+  SceneManager* sm = nullptr;
+  SceneMap* map = nullptr;
   void TearDown() override {
     resetStatics();
     EngineTest::TearDown();
@@ -88,7 +79,9 @@ class ActorTest : public EngineTest {
     Root::resetStatics();
     UIJoyStick::resetStatics();
     ThirdPersonControl::resetStatics();
-    SceneManager::curCity = nullptr;
+    SceneManager::resetStatics();
+    SceneMap::resetStatics();
+    Enemy::resetStatics();
     DEF::ON_FIGHT = false;
   }
 
@@ -110,6 +103,7 @@ class ActorTest : public EngineTest {
     g.hit = 90;
     g.crit = 5.0f * id;
     g.bulletSpeed = 30;
+    g.bullet = 1;
     return g;
   }
   static ModelHero heroRow(int id) {
@@ -157,7 +151,23 @@ class ActorTest : public EngineTest {
         DataTableManager::talentPetTable.add(p, id);
       }
   }
+  /// Enemy row 1: a sturdy target 1 unit high; row 2 the same carrying poison of rank 40.
+  static ModelEnemy enemyRow(int id, int poisonRank) {
+    ModelEnemy e;
+    e.id = id;
+    e.hp = 1e6f;
+    e.high = 1;
+    e.radio = 0.5f;
+    e.scope = 5;
+    e.walkSpeed = 1;
+    e.runSpeed = 2;
+    e.atkDealy = 1;
+    e.poisonRank = poisonRank;
+    return e;
+  }
   void addRows() {
+    DataTableManager::enemyTable.add(enemyRow(1, 0), 1);
+    DataTableManager::enemyTable.add(enemyRow(2, 40), 2);
     for (int i = 1; i <= 3; ++i) {
       DataTableManager::gunTable.add(gunRow(i), i);
       DataTableManager::heroTable.add(heroRow(i), i);
@@ -185,14 +195,26 @@ class ActorTest : public EngineTest {
     Root::pet = p;
     return p;
   }
-  TestEnemy* makeEnemy(eng::Vec3 pos, const std::string& name = "enemy") {
+  /// An enemy of the level map (its frame step is not run: it stands still).
+  Enemy* makeEnemy(eng::Vec3 pos, int poisonType = 0, const std::string& name = "enemy") {
     eng::Node* n = world->createNode(name);
     n->tag = "enemy";
     n->setPosition(pos);
-    TestEnemy* e = n->addComponent<TestEnemy>();
-    e->isEnemy = true;
-    e->radio = 0.5f;
+    Enemy* e = n->addComponent<Enemy>();
+    e->init(poisonType ? 2 : 1, false, false, poisonType, 0);
+    e->setBornPoint(pos, 0, 0);
+    map->enemyMap[n->id()] = e;
     return e;
+  }
+  /// A free tracer in the level manager's pool, to read where the next shot goes.
+  ActorBullet* freeTracer() {
+    eng::Node* n = world->createNode("tracer");
+    n->setActive(false);
+    ActorBullet* b = n->addComponent<ActorBullet>();
+    b->mode = 1;
+    b->isFree = true;
+    sm->actorBulletList.push_back(b);
+    return b;
   }
   static ActorInfo& profile() { return StoreManager::actorInfo; }
   /// Holds the joystick at moveDis (x, y).

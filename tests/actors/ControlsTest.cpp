@@ -156,8 +156,9 @@ TEST_F(Movement, HeldStickKeepsRunningAtTheCentreReleaseStopsDeadZoneDoesNotStar
 
 TEST_F(Movement, FiringWhileRunningAwayPlaysBackFire) {
   heading(0);
-  TestEnemy* e = makeEnemy({0, 0, 8});
-  hero->myEnemy = e;
+  makeEnemy({0, 0, 8});
+  hero->testTarget();
+  ASSERT_TRUE(hero->myEnemy.get());
   hero->shotBtnDown();
   holdStick({0, -1, 0}, js);  // away from the enemy
   frames(5);
@@ -175,17 +176,17 @@ TEST_F(Movement, SwitchingBetweenFireStatesFiresNoShotInTheSwitchingFrame) {
   heading(0);
   hero->shotBtnDown();
   run(0.25);  // first shot at 0.2
-  ASSERT_EQ(shots.size(), 1u);
+  ASSERT_EQ(hero->shotNum, 1);
   hero->shotTime = 0;  // a shot is due every frame from now on
   holdStick({1, 0, 0}, js);
   frames(1);
   EXPECT_EQ(hero->state, GameActor::STATE_FIRE_RUN);
-  EXPECT_EQ(shots.size(), 1u);
+  EXPECT_EQ(hero->shotNum, 1);
   hero->shotTime = 0;
   UIJoyStick::onMove = false;
   frames(1);
   EXPECT_EQ(hero->state, GameActor::STATE_FIRE_STAND);
-  EXPECT_EQ(shots.size(), 1u);
+  EXPECT_EQ(hero->shotNum, 1);
 }
 
 TEST_F(Movement, SameFireAnimationDoesNotRestartOneShotClipsDo) {

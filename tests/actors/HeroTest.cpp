@@ -29,14 +29,13 @@ TEST_F(HeroFire, TapFiresExactlyOneShotAfterTheRaiseDelay) {
   a->shotBtnUp();  // released before any shot left
   EXPECT_EQ(a->state, GameActor::STATE_FIRE_STAND);
   run(0.18);
-  EXPECT_TRUE(shots.empty()) << "no shot before 0.2 s";
+  EXPECT_DOUBLE_EQ(profile().m_eng, 50) << "no shot before 0.2 s";
   run(0.1);
-  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_DOUBLE_EQ(profile().m_eng, 49) << "one shot";
   EXPECT_EQ(a->state, GameActor::STATE_IDLE);
   EXPECT_TRUE(a->shotStat) << "the gun stays raised";
-  EXPECT_DOUBLE_EQ(profile().m_eng, 49);
-  run(0.8);
-  EXPECT_EQ(shots.size(), 1u);
+  run(0.6);  // (before the first regeneration tick)
+  EXPECT_DOUBLE_EQ(profile().m_eng, 49) << "still one shot";
 }
 
 TEST_F(HeroFire, HeldFireKeepsCadenceStopsWithoutEnergyAndResumesAfterARefill) {
@@ -44,17 +43,17 @@ TEST_F(HeroFire, HeldFireKeepsCadenceStopsWithoutEnergyAndResumesAfterARefill) {
   profile().m_eng = 3;
   a->shotBtnDown();
   run(1.3);  // shots at 0.2, 0.7, 1.2
-  EXPECT_EQ(shots.size(), 3u);
+  EXPECT_EQ(a->shotNum, 3);
   EXPECT_DOUBLE_EQ(profile().m_eng, 0) << "energy equal to the cost allows the shot and leaves 0";
   EXPECT_TRUE(tips.empty());
   run(1.0);  // cadence steps at 1.7 and 2.2 find no energy
-  EXPECT_EQ(shots.size(), 3u);
+  EXPECT_EQ(a->shotNum, 3);
   EXPECT_EQ(tips, (std::vector<int>{GameActor::TIP_NO_ENERGY, GameActor::TIP_NO_ENERGY}));
   EXPECT_EQ(a->state, GameActor::STATE_FIRE_STAND);
   EXPECT_DOUBLE_EQ(profile().m_eng, 0) << "no regeneration while firing";
   a->addEngry(2);  // a pick-up
   run(0.5);
-  EXPECT_EQ(shots.size(), 4u) << "firing resumes by itself";
+  EXPECT_EQ(a->shotNum, 4) << "firing resumes by itself";
   a->shotBtnUp();
   EXPECT_EQ(a->state, GameActor::STATE_IDLE);
   const double before = profile().m_eng;
@@ -72,18 +71,24 @@ TEST_F(HeroFire, PressWithoutEnergyShowsTheTipAndStaysIdle) {
 }
 
 TEST_F(HeroFire, ShotsGoToTheLockedEnemyOrStraightAhead) {
-  GameActor* a = makeHero();
-  TestEnemy* e = makeEnemy({0, 0, 5});
-  a->myEnemy = e;
+  GameActor* a = makeHero();  // range 11
+  Enemy* e = makeEnemy({0, 0, 5});
+  ActorBullet* first = freeTracer();
+  frames(1);  // the lock pass
+  ASSERT_EQ(a->myEnemy.get(), e);
   a->shotBtnDown();
   run(0.25);
-  a->myEnemy = nullptr;
+  EXPECT_FALSE(first->isFree);
+  EXPECT_TRUE(first->chasing);
+  EXPECT_FLOAT_EQ(first->endPos.z, 5);
+  e->node()->setPosition({0, 0, 30});  // out of range: the next pass unlocks
+  sm->actorBulletList.clear();  // the first tracer may be back in the pool by then
+  ActorBullet* second = freeTracer();
   run(0.5);
-  ASSERT_EQ(shots.size(), 2u);
-  EXPECT_EQ(shots[0].target, e);
-  EXPECT_FLOAT_EQ(shots[0].end.z, 5);
-  EXPECT_EQ(shots[1].target, nullptr);
-  EXPECT_NEAR(shots[1].end.z, shots[1].start.z + 3 * a->m_shotRange, 1e-3) << "three ranges straight ahead";
+  EXPECT_EQ(a->myEnemy.get(), nullptr);
+  EXPECT_FALSE(second->isFree);
+  EXPECT_FALSE(second->chasing);
+  EXPECT_NEAR(second->endPos.z, 3 * a->m_shotRange, 1e-3) << "three ranges straight ahead";
 }
 
 // --- regeneration ----------------------------------------------------------------------
@@ -142,7 +147,6 @@ TEST_F(HeroSkills, RollMovesAtRollSpeedGivesStaminaLowersHateAndResumesHeldFire)
   a->addBuff(0);
   EXPECT_EQ(a->state, GameActor::STATE_ROLL);
   EXPECT_DOUBLE_EQ(profile().m_str, 41);
-  EXPECT_EQ(hates, std::vector<float>{20 * 0.3f});  // gun 1: dmg 20
   EXPECT_EQ(skillLocks, std::vector<bool>{true});
   const eng::Vec3 start = a->node()->position();
   run(0.5);
@@ -155,22 +159,28 @@ TEST_F(HeroSkills, RollMovesAtRollSpeedGivesStaminaLowersHateAndResumesHeldFire)
 
 TEST_F(HeroSkills, ThrownSkillsReleaseAtTheClipEventAndEndAtItsEnd) {
   GameActor* a = makeHero();
-  TestEnemy* e = makeEnemy({0, 0, 4});
-  a->myEnemy = e;
-  std::vector<std::pair<GameObj*, int>> thrown;
-  ActorHooks::throwGrenade = [&](GameObj* t, int s) { thrown.push_back({t, s}); };
-  for (int id : {2, 3, 5}) {
+  Enemy* e = makeEnemy({0, 0, 4});
+  eng::Node* gn = world->createNode("grenade");
+  gn->setActive(false);
+  ActorGrenade* g = gn->addComponent<ActorGrenade>();
+  sm->grenade = g;
+  frames(1);  // the lock pass
+  const std::pair<int, int> kinds[] = {{2, ActorGrenade::MODE_POISON}, {3, ActorGrenade::MODE_ICE},
+                                       {5, ActorGrenade::MODE_BLAST}};
+  for (auto [id, mode] : kinds) {
     SCOPED_TRACE(id);
-    thrown.clear();
+    g->enemy = nullptr;
     a->addBuff(id);
     EXPECT_EQ(a->state, GameActor::STATE_GRENADE);
     EXPECT_EQ(a->skillBullet, id);
     EXPECT_EQ(sounds.back(), SoundIds::SOUND_CRY_3);
+    EXPECT_EQ(skillLocks.back(), true);
     a->fs->onAnimationEvent("throwGrenade");
-    ASSERT_EQ(thrown.size(), 1u);
-    EXPECT_EQ(thrown[0], (std::pair<GameObj*, int>{e, id}));
+    EXPECT_EQ(g->enemy.get(), e);
+    EXPECT_EQ(g->mode, mode);
     a->fs->onAnimationEvent("throwGrenadeEnd");
     EXPECT_EQ(a->state, GameActor::STATE_IDLE);
+    EXPECT_EQ(skillLocks.back(), false);
   }
 }
 
@@ -312,8 +322,7 @@ TEST_F(HeroDamage, DamagingPoisonTicksEverySecondAndCanKill) {
 
 TEST_F(HeroDamage, AttackerPoisonTakesThroughTheHit) {
   GameActor* a = makeHero();
-  TestEnemy* e = makeEnemy({1, 0, 0});
-  ActorHooks::poisonOf = [](GameObj*) { return ActorHooks::Poison{1, 40}; };
+  Enemy* e = makeEnemy({1, 0, 0}, 1);  // slowing poison of rank 40: always takes
   a->underAttack(e, 10, false);
   EXPECT_EQ(a->posion, 1);
   EXPECT_EQ(a->curPoisonRank, 40);

@@ -12,11 +12,20 @@ namespace {
 class Pet : public ActorTest {
  protected:
   GameActor* hero = nullptr;
-  std::vector<GameObj*> blows;
   void SetUp() override {
     ActorTest::SetUp();
     hero = makeHero();
-    ActorHooks::enemyUnderPetAttack = [this](GameObj* t, GamePet*) { blows.push_back(t); };
+  }
+  /// Frames in which `e` lost hit points, over `seconds`.
+  int blowsOn(Enemy* e, double seconds) {
+    int n = 0;
+    const double end = eng::Time::time + seconds;
+    while (eng::Time::time < end) {
+      float before = e->hp;
+      frames(1);
+      n += e->hp < before;
+    }
+    return n;
   }
   /// Steps frames while recording every state the pet passes through.
   std::set<int> runStates(GamePet* p, double seconds) {
@@ -57,29 +66,26 @@ TEST_F(Pet, WhileFollowingCloseItNeverOutrunsTheHero) {
 }
 
 TEST_F(Pet, EngagesAnEnemyInPetRangeAndStrikesOncePerSwing) {
-  TestEnemy* e = makeEnemy({4, 0, 0});
-  ActorHooks::getNearPetEnemy = [e] { return e; };
+  Enemy* e = makeEnemy({4, 0, 0});
   GamePet* p = makePet({0, 0, 1});
-  frames(1);
-  EXPECT_EQ(p->tstate, GamePet::STATE_CATCH_ENEMY);
+  p->m_hit = 1000;  // every blow lands
+  run(0.15);  // the lock pass flags the enemy in pet range; the pet searches every 0.1 s
+  EXPECT_NE(p->tstate, GamePet::STATE_IDLE);
+  EXPECT_EQ(p->enemy.get(), e);
   EXPECT_EQ(std::count(sounds.begin(), sounds.end(), SoundIds::SOUND_WOLF_CRY), 1) << "the chase starts with a cry";
   std::set<int> seen = runStates(p, 1.5);
   ASSERT_TRUE(seen.count(GamePet::STATE_ATTACK));
-  blows.clear();
-  run(3.0);
-  EXPECT_EQ(blows.size(), 3u) << "one blow per atkDealy (1 s)";
-  for (GameObj* b : blows) EXPECT_EQ(b, e);
+  EXPECT_EQ(blowsOn(e, 3.0), 3) << "one blow per atkDealy (1 s)";
 }
 
 TEST_F(Pet, WithTheFightSwitchOffItIgnoresEnemiesNobodyFights) {
-  TestEnemy* e = makeEnemy({2, 0, 0});
-  ActorHooks::getNearPetEnemy = [e] { return e; };
+  Enemy* e = makeEnemy({2, 0, 0});
   profile().p = false;
   GamePet* p = makePet({0, 0, 1});
   std::set<int> seen = runStates(p, 1);
+  EXPECT_TRUE(e->inPetRange);
   EXPECT_FALSE(seen.count(GamePet::STATE_CATCH_ENEMY));
   e->hadEnemy = true;  // now engaged in the fight
-  ActorHooks::getRandomFightingEnemy = [e] { return e; };
   frames(10);
   EXPECT_NE(p->tstate, GamePet::STATE_IDLE);
   EXPECT_EQ(p->enemy.get(), e);
@@ -88,8 +94,9 @@ TEST_F(Pet, WithTheFightSwitchOffItIgnoresEnemiesNobodyFights) {
 TEST_F(Pet, CommandSendsItAtTheLockedEnemyOnce) {
   GamePet* p = makePet({0, 0, 1});
   EXPECT_FALSE(p->commandAttack()) << "nothing locked";
-  TestEnemy* e = makeEnemy({5, 0, 0});
-  hero->myEnemy = e;
+  Enemy* e = makeEnemy({5, 0, 0});
+  hero->testTarget();
+  ASSERT_EQ(hero->myEnemy.get(), e);
   EXPECT_TRUE(p->commandAttack());
   EXPECT_EQ(p->tstate, GamePet::STATE_CATCH_ENEMY);
   EXPECT_FALSE(p->commandAttack()) << "it already has a target";
@@ -101,7 +108,7 @@ TEST_F(Pet, ReachOfRangedAndMeleePets) {
     float targetRadius, reach;
   } cases[] = {{0, 0.5f, 1}, {0, 3, 3}, {1, 0.5f, 1}, {1, 3, 1}};
   GamePet* p = makePet({0, 0, 1});
-  TestEnemy* e = makeEnemy({5, 0, 0});
+  Enemy* e = makeEnemy({5, 0, 0});
   for (const Case& c : cases) {
     ModelPet row = petRow(1, c.atkMode);
     p->mp = &row;
@@ -113,7 +120,7 @@ TEST_F(Pet, ReachOfRangedAndMeleePets) {
 }
 
 TEST_F(Pet, TargetGoneMidSwingFinishesTheSwingFirst) {
-  TestEnemy* e = makeEnemy({1.2f, 0, 1});
+  Enemy* e = makeEnemy({1.2f, 0, 1});
   GamePet* p = makePet({0.5f, 0, 1});
   p->enemy = e;
   p->changeStateAttack();
