@@ -8,6 +8,7 @@
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Adverts.h"
+#include "services/AdOverlay.h"
 #include "platform/Prefs.h"
 #include "platform/Random.h"
 #include "platform/Render.h"
@@ -80,6 +81,9 @@ int GameApp::boot() {
   eng::installQuitSignals();
   // Advert results reach the game at the start of a frame, on the main loop.
   world_->addHook(eng::Phase::Input, [](float) { eng::Adverts::pump(eng::Time::unscaledTime); });
+  eng::Node* ads = world_->createNode("AdvertOverlay");
+  world_->dontDestroyOnLoad(ads);
+  ads->addComponent<AdOverlay>();
   try {
     world_->loadSceneNow(opt_.scene.empty() ? kFirstScene : opt_.scene);
   } catch (const eng::DataError& e) {

@@ -9,6 +9,8 @@
 #include "platform/Adverts.h"
 #include "platform/Services.h"
 #include "profile/StoreManager.h"
+#include "platform/UI.h"
+#include "services/AdOverlay.h"
 #include "services/MyAD.h"
 #include "services/RewardVedio.h"
 #include "ui/PopupManager.h"
@@ -216,4 +218,20 @@ TEST(AdvertSettings, MalformedFilesNameTheProblem) {
   }
   EXPECT_EQ(eng::Adverts::loadSettings(dir.file("absent.json")).provider, "local");
   EXPECT_EQ(eng::Adverts::loadSettings(FC_SOURCE_DIR "/assets/config/adverts.json").gameId, "3810472");
+}
+
+TEST_F(AdvertsTest, OverlayCoversTheGameWhileShowingAndItsCloseButtonSkips) {
+  auto* host = world->createNode("ads");
+  auto* overlay = host->addComponent<AdOverlay>();
+  ASSERT_TRUE(openPanelUntilShowing());
+  frames(2);
+  ASSERT_NE(overlay->overlay(), nullptr);
+  auto* label = overlay->overlay()->find("countdown")->getComponent<eng::Label>();
+  EXPECT_EQ(label->text, "Reward in 3 s");
+  run(1);
+  overlay->clickClose();
+  frames(2);
+  EXPECT_FALSE(eng::Adverts::showing());
+  EXPECT_EQ(overlay->overlay(), nullptr) << "the overlay goes with the advert";
+  EXPECT_EQ(StoreManager::actorInfo.adtime, 0) << "closed early: a skip";
 }
