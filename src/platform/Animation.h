@@ -38,6 +38,7 @@
 // file referenced by resource path ({"type": "Animator", "set": "Prefabs/Hero/hero_1"},
 // the file assets/prefabs/Hero/hero_1.json holding the object above). Both may
 // be given: the inline clips and states are added after those of the file.
+// Both components read "speed" (global playback speed [>= 0], default 1);
 // AnimationPlayer also reads "playAutomatically" (default true: plays its first clip).
 //
 // ---------------------------------------------------------------------------
