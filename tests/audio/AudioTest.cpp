@@ -228,6 +228,28 @@ TEST_F(AudioTest, ChannelPlaysForTheClipLengthInFrameTimeEvenWhileTheGameIsPause
   EXPECT_FALSE(ch.isPlaying());
 }
 
+TEST_F(AudioTest, DeviceAttachedLateHearsTheLoopingMusicButNoHalfPlayedEffects) {
+  Audio::get().setOutput(nullptr);
+  AudioChannel& fx = Audio::get().effect(0);
+  fx.clip = Audio::get().clip("sound/gun2");
+  fx.play();
+  AudioChannel& bg = Audio::get().music();
+  bg.clip = Audio::get().clip("sound/bg_loading");
+  bg.loop = true;
+  bg.volume = 1.5f;  // out of range: the device gets 1
+  bg.play();
+  frames(5);
+  RecordingOutput late;
+  Audio::get().setOutput(&late);
+  ASSERT_EQ(late.calls.size(), 1u);
+  EXPECT_EQ(late.calls[0].channel, Audio::kMusicChannel);
+  EXPECT_TRUE(late.calls[0].loop);
+  EXPECT_FLOAT_EQ(late.calls[0].volume, 1.0f);
+  Audio::get().setOutput(nullptr);
+  EXPECT_EQ(late.of("stop", Audio::kMusicChannel).size(), 1u);
+  EXPECT_TRUE(bg.isPlaying());  // the model plays on without a device
+}
+
 // --- sound manager: effects ------------------------------------------------------
 
 TEST_F(AudioTest, FullPoolDropsTheSoundAndNothingQueues) {
