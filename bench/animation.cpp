@@ -1,6 +1,7 @@
 // Cost of animation sampling: 200 creatures, each an Animator over a rig of 8
 // child nodes (position and slerped rotation tracks of 5 keys), walking and
-// running with footstep events; a quarter of them in a cross-fade at any time.
+// running with footstep events; with no fades, and with a quarter of them in a
+// cross-fade at any time.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -75,8 +76,8 @@ void BM_Sample200AnimatedCreatures(benchmark::State& state) {
   }
   int64_t frame = 0;
   for (auto _ : state) {
-    // Every frame some creature changes its state, so ~25% are mid-fade.
-    for (int k = 0; k < 3; ++k) {
+    // Every frame range(0) creatures change state (3: about a quarter mid-fade).
+    for (int k = 0; k < state.range(0); ++k) {
       auto* a = animators[size_t((frame * 3 + k) % 200)];
       a->CrossFade((frame + k) % 3 == 0 ? "idle" : (frame + k) % 3 == 1 ? "walk" : "run", 0.2f);
     }
@@ -86,7 +87,7 @@ void BM_Sample200AnimatedCreatures(benchmark::State& state) {
   state.counters["creatures"] = 200;
   state.counters["bones"] = 200.0 * 8;
 }
-BENCHMARK(BM_Sample200AnimatedCreatures)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Sample200AnimatedCreatures)->Arg(0)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
