@@ -183,3 +183,31 @@ TEST_F(UITest, BadWidgetFieldsStopTheLoadWithTheirPlace) {
     EXPECT_NE(std::string(e.what()).find("fillMethod"), std::string::npos) << e.what();
   }
 }
+
+TEST_F(UITest, EventTriggersForwardPressDragAndReleaseAndSurviveAFailingHandler) {
+  Node* c = canvas();
+  Node* area = image(c, "JoyArea", {-400, -200}, {400, 300})->node();
+  auto* t = area->addComponent<EventTrigger>();
+  std::vector<std::string> seen;
+  t->down.addListener([&](const PointerEvent& e) { seen.push_back("down " + std::to_string(int(e.position.x))); });
+  t->drag.addListener([&](const PointerEvent& e) { seen.push_back("drag " + std::to_string(int(e.position.x))); });
+  t->endDrag.addListener([&](const PointerEvent&) { seen.push_back("end"); });
+  down({240, 160}, 1);
+  move({245, 160}, 1);  // inside the threshold: no drag yet
+  move({270, 160}, 1);
+  up({280, 160}, 1);
+  EXPECT_EQ(seen, (std::vector<std::string>{"down 240", "drag 270", "end"}));
+
+  // A throwing click handler is logged; the next press works.
+  auto* b = image(c, "Faulty", {300, 0}, {100, 100})->node()->addComponent<Button>();
+  int clicks = 0;
+  b->onClick.addListener([&] {
+    if (++clicks == 1) throw std::runtime_error("boom");
+  });
+  down({940, 360});
+  up({940, 360});
+  down({940, 360});
+  up({940, 360});
+  EXPECT_EQ(clicks, 2);
+  EXPECT_FALSE(UISystem::isPressed(kMousePointer));
+}
