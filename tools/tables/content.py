@@ -73,7 +73,7 @@ PETS = [
     ("Swift Raptor",        4, 0,  520,  6.0, 5.0, 90,  30.0, 1.0, 1.7, 0.55, 1.8, 6.2,   9500, 2, 26),
     ("King Cobra",          3, 1,  560,  6.0, 6.0, 91,  40.0, 1.1, 9.0, 0.45, 1.5, 5.4,  13500, 2, 32),
     ("White Tiger",         2, 0,  760,  9.0, 7.0, 92,  52.0, 1.1, 1.9, 0.65, 1.7, 5.8,  18500, 3, 38),
-    ("Pack Raptor Alpha",   4, 0,  900, 11.0, 8.0, 93,  66.0, 1.0, 1.8, 0.6, 1.9, 6.4,  25000, 3, 44),
+    ("Alpha Raptor",        4, 0,  900, 11.0, 8.0, 93,  66.0, 1.0, 1.8, 0.6, 1.9, 6.4,  25000, 3, 44),
     ("Young Tyrant",        6, 0, 1200, 14.0, 10.0, 94, 88.0, 1.2, 2.2, 0.8, 1.8, 6.0,      0, 0,  0),
 ]
 
@@ -87,19 +87,19 @@ def talent_rows(kind):
         spec = {1: ("Swift Feet", lambda r: 0.05 * r, 60),
                 2: ("Toughness", lambda r: 10 * r + r * r, 80),
                 3: ("Regeneration", lambda r: 0.4 * r, 60),
-                4: ("Armor", lambda r: 0.8 * r, 80),
-                5: ("Fury", lambda r: 0.039 * r, 50)}
+                4: ("Iron Skin", lambda r: 0.8 * r, 80),
+                5: ("Second Wind", lambda r: 0.039 * r, 50)}
     elif kind == "pet":
         spec = {1: ("Pounce", lambda r: 0.06 * r, 30),
                 2: ("Thick Hide", lambda r: 20 * r + 2 * r * r, 45),
                 3: ("Lick Wounds", lambda r: 0.5 * r, 35),
                 4: ("Fangs", lambda r: 1.5 * r + 0.15 * r * r, 50),
-                5: ("Scales", lambda r: 0.8 * r, 40)}
+                5: ("Hard Scales", lambda r: 0.8 * r, 40)}
     else:
         spec = {1: ("Big Magazine", lambda r: 15 * r, 40),
-                2: ("Quick Reload", lambda r: 0.3 * r, 40),
+                2: ("Fast Recharge", lambda r: 0.3 * r, 40),
                 3: ("Long Barrel", lambda r: 1.5 * r, 35),
-                4: ("Hollow Points", lambda r: 0.75 * r, 50),
+                4: ("Keen Sight", lambda r: 0.75 * r, 50),
                 5: ("Overcharge", lambda r: 2.0 * r + 0.35 * r * r, 60)}
     rows = []
     for tid in range(1, 6):
