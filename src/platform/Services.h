@@ -11,6 +11,8 @@ struct Services {
   static inline bool signedIn = false;
   /// Reachability of the internet (the desktop reads the system's network state).
   static bool internetReachable();
+  /// Forces the answer of internetReachable: 1 online, 0 offline, -1 ask the system (tests).
+  static inline int reachableOverride = -1;
   /// Opens a store page with the desktop's opener (never through a shell); logged headless.
   static void openStorePage(const std::string& id);
 
