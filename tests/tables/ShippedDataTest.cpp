@@ -60,6 +60,14 @@ TEST(ShippedData_Generator, FilesMatchTheirSources) {
   EXPECT_EQ(code, 0) << "assets/data or src/core/TextIds.h edited by hand? " << out;
 }
 
+TEST(ShippedData_Balance, ASensibleSpenderFinishesAllCities) {
+  std::string out;
+  if (run("command -v python3 >/dev/null 2>&1", out) != 0) GTEST_SKIP() << "python3 not installed";
+  int code = run("python3 '" FC_SOURCE_DIR "/tools/tables/balance.py' '" + kData + "' 2>&1", out);
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("all 44 cities finishable"), std::string::npos) << out;
+}
+
 // Each language's cell of `row`, in language id order 1..11.
 std::vector<const std::string*> cells(const ModelLocal& row) {
   std::vector<const std::string*> v;
