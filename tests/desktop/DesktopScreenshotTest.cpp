@@ -19,12 +19,6 @@
 
 namespace fs = std::filesystem;
 
-// The HUD needs the UI toolkit in the engine; without it the probe has no HUD.
-#if __has_include("platform/UISystem.h")
-constexpr bool kHasUi = true;
-#else
-constexpr bool kHasUi = false;
-#endif
 
 namespace {
 
@@ -114,8 +108,7 @@ TEST_F(DesktopScreenshot, ProbeSceneShowsTheWorldAndTheHud) {
   fs::path png = tmp.path() / "probe.png";
   std::string env = "FC_ASSETS='" FC_TEST_FIXTURES "/desktop' FC_BUILT_ASSETS='" +
                     (fs::path(FC_GAME_BINARY).parent_path() / "assets").string() + "'";
-  std::string scene = kHasUi ? "probe" : "probe3d";
-  GameRun r = runGame("--scene " + scene + " --screenshot '" + png.string() + "' --at-frame " + std::to_string(kFrames), tmp.path(),
+  GameRun r = runGame("--scene probe --screenshot '" + png.string() + "' --at-frame " + std::to_string(kFrames), tmp.path(),
                   env);
   ASSERT_EQ(r.exitCode, 0) << r.log;
   EXPECT_NE(r.log.find("llvmpipe"), std::string::npos) << "expected Mesa's software renderer:\n" << r.log;
@@ -129,7 +122,6 @@ TEST_F(DesktopScreenshot, ProbeSceneShowsTheWorldAndTheHud) {
   EXPECT_GT(world.lumaStdDev, 15) << "the 3D view looks flat";
   EXPECT_GT(world.colours, 60) << "the 3D view has too few colours to be a lit scene";
 
-  if (!kHasUi) GTEST_SKIP() << "this build has no UI toolkit: the HUD was not checked";
   RegionStats title = stats(img, 0, 0, 640, 64);
   EXPECT_GT(title.bright, 300) << "no HUD text in the top bar";
   EXPECT_GT(title.lumaStdDev, 25);

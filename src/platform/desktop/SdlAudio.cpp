@@ -1,7 +1,5 @@
 #include "platform/desktop/SdlAudio.h"
 
-#if __has_include("platform/Audio.h")
-#define FC_HAS_AUDIO 1
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -12,11 +10,9 @@
 
 #include "platform/Audio.h"
 #include "platform/Log.h"
-#endif
 
 namespace eng::desk {
 
-#ifdef FC_HAS_AUDIO
 namespace {
 
 constexpr int kRate = 48000;     // [Hz] the built clips' rate, so nothing is resampled
@@ -97,9 +93,5 @@ void closeSound() {
   if (gAudioUp) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   gAudioUp = false;
 }
-#else
-bool openSound() { return false; }
-void closeSound() {}
-#endif
 
 }  // namespace eng::desk
