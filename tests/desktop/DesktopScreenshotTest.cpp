@@ -126,6 +126,10 @@ TEST_F(DesktopScreenshot, ProbeSceneShowsTheWorldAndTheHud) {
   EXPECT_GT(title.bright, 300) << "no HUD text in the top bar";
   EXPECT_GT(title.lumaStdDev, 25);
 
+  // The eleven language names (Chinese, Japanese, Cyrillic, Latin with accents) on one strip.
+  RegionStats languages = stats(img, 240, 664, 1040, 704);
+  EXPECT_GT(languages.bright, 400) << "the language strip has no text";
+
   RegionStats fire = stats(img, 1090, 530, 1240, 680);
   EXPECT_GT(fire.red, 3000) << "the fire button sprite is missing";
 }
