@@ -157,16 +157,18 @@ def city(row, put_scene):
         k, l = rnd.randrange(1, L.C), rnd.randrange(1, L.R + 1)
         z = L.line_z(l - 1) + rnd.uniform(4, P - 4)
         x = L.line_x(k) + (STREET / 2 - 1.1) * (1 if rnd.random() < 0.5 else -1)
+        if abs(x - L.line_x(L.C // 2)) < 4 and z < P * 1.2:
+            continue   # keep the hero's start clear
         tpl = "Prefabs/Scenes/Prop/Wreck" if theme == "ruins" or rnd.random() < 0.2 else \
             "Prefabs/Scenes/Prop/Car%d" % (rnd.randrange(len(CAR_COLORS)) + 1)
         optional.append(node("car%d" % (n + 1), pos=(x, 0, z), rot=(0, rnd.choice([0, 180]) + rnd.uniform(-8, 8), 0),
                              template=tpl))
 
     # --- hero start, exit, triggers --------------------------------------------
-    born = [node("BornPoint%d" % (k + 1), pos=(L.line_x(k + (L.C - 2) // 2 if L.C > 2 else k), 0, -1.5))
-            for k in range(3)]
-    born = [node("BornPoint%d" % (k + 1), pos=(x, 0, -1.5 + 0.5 * k)) for k, x in
-            enumerate((-2.0, 0.0, 2.0))]
+    # The hero starts on a north-south street half a block in, so the first view shows streets and blocks.
+    bx = L.line_x(L.C // 2)
+    born = [node("BornPoint%d" % (k + 1), pos=(bx + dx, 0, P / 2 + dz)) for k, (dx, dz) in
+            enumerate(((0, 0), (-1.5, -1.0), (1.5, -1.0)))]
     exit_z = L.line_z(L.R)
     exit_x = L.line_x(rnd.randrange(L.C + 1))
     marker = [
@@ -174,9 +176,9 @@ def city(row, put_scene):
              comps=[mesh("cylinder", (3.2, 0.08, 3.2), "#ffffff", segments=20, emission="#404040", shadows=False)],
              children=[part("beam", "cylinder", (2.4, 6, 2.4), "#a0ffb0", pos=(0, 3, 0), segments=16,
                             emission="#208040", params={"_Alpha": 0.25}, shadows=False)]),
-        node("startArraw", pos=(0, 0.05, 2.5), template="Prefabs/Effect/StartArrow"),
+        node("startArraw", pos=(bx, 0.05, P / 2 + 2.5), template="Prefabs/Effect/StartArrow"),
     ]
-    triggers = [node("entryStart", pos=(0, 0, 6), comps=[{"type": "SceneEntry", "mode": 1, "trigerPoint": "Triggers/entryStart",
+    triggers = [node("entryStart", pos=(bx, 0, P), comps=[{"type": "SceneEntry", "mode": 1, "trigerPoint": "Triggers/entryStart",
                                                            "range": 4}])]
     if boss_city:
         # In a boss city the exit is the way home once the boss is down.

@@ -13,6 +13,7 @@ Run it again after those classes land and the content picks them up.
 Output is deterministic: every random choice comes from generators seeded per file.
 """
 import argparse
+import json
 import os
 import re
 import sys
@@ -50,6 +51,85 @@ PENDING = {
     "GoldAdd": "popups", "BloodBarView": "mini map and bars", "BossBloodView": "mini map and bars",
 }
 
+# Fields that name nodes, per component type (checked on the full output, before
+# unregistered components are left out, so the references are right when they land).
+REF_FIELDS = {
+    "Root": ["gameUI", "gunCamera", "camera", "loadingRoot"],
+    "SceneManager": ["npcRing", "grenade"],
+    "SceneMap": ["bornPoints", "bornPoint", "enemyBornRoot", "treeRoot", "buildingRoot", "sun", "npcList", "npcBuff",
+                 "endPostion", "startArraw"],
+    "SceneEntry": ["trigerPoint"],
+    "GameActor": ["flasLight", "gunRoot", "body", "head", "grenadeRoot", "gunFire", "blood"],
+    "GunFire": ["bindPos"], "ShotPoint": ["shotPos"], "Gatling": ["Barrels"],
+    "MyAnimator": ["aniFather", "render", "render1", "render2", "randomItem"],
+    "LoadingCamera": ["bgimg", "camera", "txtHint", "paidHint"],
+    "Story": ["mask", "txtStory", "camera", "itm1", "itm2", "itm3", "imgRoot", "startPos1", "startPos2", "startPos3",
+              "startPos4", "endPos1", "endPos2", "endPos3", "endPos4", "posF", "trex", "raptor1", "raptor2", "btnSkip"],
+    "HallManager": ["npcThief", "npcDr", "npcGuide", "npcTrder", "npcDeathGuide", "doorOfDeathCave", "doorOfArena",
+                    "doorOfMaze", "guideRoad", "guideRoad1", "drEventFlag", "trderEventFlag", "tombCover"],
+    "LoseBlood": ["txtBlood"], "GoldAdd": ["icon", "txtCount"], "NpcName": ["arraw", "talkBar", "txtTalk"],
+    "BloodBarView": ["heart", "num"], "BossBloodView": ["name", "bloodSlider"],
+}
+# Fields that name object templates.
+TEMPLATE_FIELDS = {
+    "SceneManager": ["bulletPref", "bulletHitPref", "bulletNormal", "bulletIce", "bulletPoison", "autoObjRingPref",
+                     "autoObjRingElitePref", "autoObjRingBossPref", "tailBluePref", "tailGreenPref", "tailYellowPref",
+                     "tailRedPref", "skillEffectPref"],
+    "Animator": ["set"],
+}
+
+
+def _child(n, name):
+    return next((c for c in n.get("children", []) if c.get("name") == name), None)
+
+
+def _resolve_in(n, parts):
+    for p in parts:
+        if n is None:
+            return None
+        n = _child(n, p)
+    return n
+
+
+def check_refs(rel, data, template_exists):
+    """Problems with node and template references of one written file."""
+    bad = []
+    is_scene = "nodes" in data
+    roots = data["nodes"] if is_scene else [data]
+
+    def resolve(owner, path):
+        if path == ".":
+            return owner
+        if path.startswith("./"):
+            return _resolve_in(owner, path[2:].split("/"))
+        parts = path.split("/")
+        if is_scene:
+            root = next((r for r in roots if r.get("name") == parts[0]), None)
+            return _resolve_in(root, parts[1:]) if root else None
+        return _resolve_in(roots[0], parts) if path else roots[0]
+
+    def visit(n):
+        if "template" in n and not template_exists(n["template"]):
+            bad.append("%s: node '%s' builds missing template %s" % (rel, n.get("name"), n["template"]))
+        for c in n.get("components", []):
+            for f in REF_FIELDS.get(c["type"], []):
+                v = c.get(f)
+                for p in (v if isinstance(v, list) else [v]):
+                    if isinstance(p, str) and resolve(n, p) is None:
+                        bad.append("%s: %s.%s names '%s', which does not exist" % (rel, c["type"], f, p))
+            for f in TEMPLATE_FIELDS.get(c["type"], []):
+                v = c.get(f)
+                for p in (v if isinstance(v, list) else [v]):
+                    if isinstance(p, str) and p and not template_exists(p):
+                        bad.append("%s: %s.%s names missing template %s" % (rel, c["type"], f, p))
+        for ch in n.get("children", []):
+            visit(ch)
+
+    for r in roots:
+        visit(r)
+    return bad
+
+
 _REG = re.compile(r"FC_COMPONENT\(\s*([A-Za-z_][A-Za-z0-9_]*)")
 
 
@@ -74,6 +154,7 @@ class FilteringWriter(Writer):
         self.known = known
         self.keep_all = keep_all
         self.dropped = {}
+        self.full = {}
 
     def _filter(self, n, where):
         if isinstance(n, dict):
@@ -94,8 +175,18 @@ class FilteringWriter(Writer):
                 self._filter(c, where)
 
     def put(self, rel, data):
+        self.full[rel] = json.loads(json.dumps(data))
         self._filter(data, rel)
         super().put(rel, data)
+
+    def check_refs(self):
+        def exists(path):
+            rel = "prefabs/" + path[len("Prefabs/"):] + ".json"
+            return rel in self.files or os.path.exists(os.path.join(self.root, rel))
+        bad = []
+        for rel, data in sorted(self.full.items()):
+            bad += check_refs(rel, data, exists)
+        return bad
 
 
 def build(w):
@@ -134,6 +225,10 @@ def main():
     src = [os.path.join(REPO, "src")] + (a.src or [])
     w = FilteringWriter(os.path.join(REPO, "assets"), registered_components(src), keep_all=a.all)
     meta = build(w)
+    broken = w.check_refs()
+    if broken:
+        print("\n".join(broken[:40]), file=sys.stderr)
+        return 3
     unknown = sorted(t for t in w.dropped if t not in PENDING)
     if unknown:
         print("component types with no owner in PENDING: " + ", ".join(unknown), file=sys.stderr)

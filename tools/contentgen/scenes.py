@@ -179,13 +179,11 @@ def story_scene():
         road.append(decal("lane%d" % k, 0.3, 4, "#e8e0a0", (0, k * 10)))
         road.append(node("post%d" % k, pos=(9, 0, k * 10), template="Prefabs/Scenes/Prop/Lamp"))
     road.append(node("truck", pos=(0, 0, 30), template="Prefabs/Scenes/Prop/Car4"))
-    # Shot 4 set: a bridge over the river along +X.
-    bridge = [water("river", 120, 40, (30, 0, 0)),
-              node("deck", pos=(30, 1.5, 0), comps=[mesh("box", (120, 0.6, 8), "#8a8078")], children=[
-                  part("railN", "box", (120, 1, 0.2), "#5a5a60", pos=(0, 0.8, 4)),
-                  part("railS", "box", (120, 1, 0.2), "#5a5a60", pos=(0, 0.8, -4))])]
+    # Behind the camp: the river the survivors will cross, with their boats.
+    camp.append(water("river", 120, 30, (30, 0, 26)))
     for k in range(3):
-        bridge.append(node("boat%d" % (k + 1), pos=(k * 25, 0, -12), template="Prefabs/Scenes/Prop/Boat%d" % (k + 1)))
+        camp.append(node("boat%d" % (k + 1), pos=(8 + k * 22, 0, 20), rot=(0, 90, 0),
+                         template="Prefabs/Scenes/Prop/Boat%d" % (k + 1)))
     img = node("imgRoot", layer=LAYER_UI, comps=[canvas(1)], children=[
         node("picture", layer=LAYER_UI, comps=[rect(stretch=True), image("image/city/1")])])
     ui = node("StoryUI", layer=LAYER_UI, comps=[canvas(3)], children=[
@@ -196,17 +194,19 @@ def story_scene():
              comps=[rect(anchor_min=(1, 1), pos=(-100, -50), size=(160, 64)), image("image/ui/btn_grey", raycast=True),
                     {"type": "Button", "onClick": [{"target": "Story", "component": "Story", "method": "skip"}]}],
              children=[node("txt", layer=LAYER_UI, comps=[rect(stretch=True), label("Skip", 26)])])])
+    # Camera marks per shot; the sets lie far apart so one shot never sees another.
+    CAMP, ROAD = -400, 1000
     markers = [node("startPos1", pos=(0, 3, -6), rot=(12, 0, 0)), node("endPos1", pos=(0, 3, 50), rot=(12, 0, 0)),
-               node("startPos2", pos=(-40, 4, -12), rot=(12, 0, 0)), node("endPos2", pos=(-40 + 60, 4, -12)),
-               node("startPos3", pos=(1000, 4, -12), rot=(10, 0, 0)), node("endPos3", pos=(1000, 4, 90)),
-               node("startPos4", pos=(-2000, 6, -22), rot=(12, 0, 0)), node("endPos4", pos=(-2000 + 50, 6, -22)),
-               node("posF", pos=(-2000 + 60, 18, -30), rot=(35, -20, 0))]
-    sets = [node("itm1", children=street), node("itm2", pos=(-40, 0, 0), children=camp),
-            node("itm3", pos=(1000, 0, 0), children=road), node("bridgeSet", pos=(-2000, 0, 0), children=bridge)]
+               node("startPos2", pos=(CAMP - 6, 4, -12), rot=(14, 0, 0)), node("endPos2", pos=(CAMP + 54, 4, -12)),
+               node("startPos3", pos=(ROAD, 4, -12), rot=(10, 0, 0)), node("endPos3", pos=(ROAD, 4, 90)),
+               node("startPos4", pos=(CAMP + 50, 3, -6), rot=(8, -20, 0)), node("endPos4", pos=(CAMP + 10, 3, -6)),
+               node("posF", pos=(CAMP + 20, 22, -14), rot=(40, 0, 0))]
+    sets = [node("itm1", children=street), node("itm2", pos=(CAMP, 0, 0), children=camp),
+            node("itm3", pos=(ROAD, 0, 0), children=road)]
     # The chase: the rex behind the camera's path, raptors coming from behind.
-    sets.append(node("trex", pos=(1000, 0, -2), rot=(0, 0, 0), template="Prefabs/Monster/boss/110"))
-    sets.append(node("raptor1", pos=(997, 0, -30), template="Prefabs/Monster/21"))
-    sets.append(node("raptor2", pos=(1003, 0, -40), template="Prefabs/Monster/22"))
+    sets.append(node("trex", pos=(ROAD, 0, -2), rot=(0, 0, 0), template="Prefabs/Monster/boss/110"))
+    sets.append(node("raptor1", pos=(ROAD - 3, 0, -30), template="Prefabs/Monster/21"))
+    sets.append(node("raptor2", pos=(ROAD + 3, 0, -40), template="Prefabs/Monster/22"))
     story = node("Story", comps=[{"type": "Story", "mask": "StoryUI/mask", "txtStory": "StoryUI/txtStory",
                                   "camera": "Story/Camera", "itm1": "itm1", "itm2": "itm2", "itm3": "itm3",
                                   "imgRoot": "imgRoot",
