@@ -34,6 +34,8 @@ def wire_creature(tree, layer, *, speeds=None, nav_speed=3.5, random_item=None, 
     kind = rig_of(tree)
     assert kind, tree["name"]
     radius, height = bounds_of(kind, tree)
+    radius = round(min(radius, 2.4), 2)          # the agent's radius limit
+    height = round(max(height, 2 * radius + 0.02), 2)
     anim = creature_set(tree, kind, speeds)
     if player == "Animator":
         anim_comp = {"type": "Animator", **anim}
@@ -50,7 +52,7 @@ def wire_creature(tree, layer, *, speeds=None, nav_speed=3.5, random_item=None, 
     comps = [anim_comp, drv,
              {"type": "NavAgent", "radius": round(radius, 2), "height": round(height, 2), "speed": nav_speed,
               "angularSpeed": 360, "acceleration": 12, "stoppingDistance": 0.3},
-             {"type": "CapsuleCollider", "radius": round(radius, 2), "height": round(max(height, 2 * radius), 2),
+             {"type": "CapsuleCollider", "radius": radius, "height": height,
               "center": [0, round(height / 2, 2), 0]}]
     tree["components"] = comps + tree.get("components", [])
     tree["layer"] = layer
