@@ -5,7 +5,10 @@
 
 #include "core/Localization.h"
 #include "core/Root.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/Adverts.h"
+#include "services/AdOverlay.h"
 #include "platform/Prefs.h"
 #include "platform/Random.h"
 #include "platform/Render.h"
@@ -44,6 +47,12 @@ int GameApp::boot() {
   if (status != eng::PrefsStatus::Ok)
     eng::logWarn("APP", "the save store could not be opened; the game keeps the profile in memory and retries");
   eng::Services::openAnalytics((std::filesystem::path(dataDir_) / "analytics.jsonl").string(), !opt_.noAnalytics);
+  try {
+    eng::Adverts::configure(eng::Adverts::loadSettings(eng::Resources::assetRoot() / "config" / "adverts.json"));
+  } catch (const eng::DataError& e) {
+    std::fprintf(stderr, "feral-cities: data error: %s\n", e.what());
+    return 2;
+  }
 
   if (!opt_.headless) {
     backend_ = eng::makeDesktopBackend();
@@ -58,6 +67,8 @@ int GameApp::boot() {
   eng::Screen::width = opt_.width;
   eng::Screen::height = opt_.height;
   world_ = std::make_unique<eng::World>();
+  eng::Input::reset();
+  eng::Input::attach(*world_);
   eng::BackendConfig cfg;
   cfg.width = opt_.width;
   cfg.height = opt_.height;
@@ -68,6 +79,11 @@ int GameApp::boot() {
     return 1;
   }
   eng::installQuitSignals();
+  // Advert results reach the game at the start of a frame, on the main loop.
+  world_->addHook(eng::Phase::Input, [](float) { eng::Adverts::pump(eng::Time::unscaledTime); });
+  eng::Node* ads = world_->createNode("AdvertOverlay");
+  world_->dontDestroyOnLoad(ads);
+  ads->addComponent<AdOverlay>();
   try {
     world_->loadSceneNow(opt_.scene.empty() ? kFirstScene : opt_.scene);
   } catch (const eng::DataError& e) {

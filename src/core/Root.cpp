@@ -48,7 +48,7 @@ void Root::start() {
   eng::Screen::targetFrameRate = kTargetFrameRate;
   logoTime = float(eng::Time::time);
   try {
-    AnalyticsManager::logLogin();
+    AnalyticsManager::loginEvent();
   } catch (const std::exception& e) {
     eng::logWarn("ROOT", "login event failed: ", e.what());
   }

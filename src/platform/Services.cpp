@@ -29,6 +29,7 @@ void rotateIfLarge() {
 }  // namespace
 
 bool Services::internetReachable() {
+  if (reachableOverride >= 0) return reachableOverride == 1;
   std::error_code ec;
   // A default route in the kernel's table is a fair sign of a network.
   return std::filesystem::exists("/proc/net/route", ec);

@@ -11,8 +11,12 @@ struct Services {
   static inline bool signedIn = false;
   /// Reachability of the internet (the desktop reads the system's network state).
   static bool internetReachable();
+  /// Forces the answer of internetReachable: 1 online, 0 offline, -1 ask the system (tests).
+  static inline int reachableOverride = -1;
   /// Opens a store page with the desktop's opener (never through a shell); logged headless.
   static void openStorePage(const std::string& id);
+  /// Store page of this game (the rating prompt opens it).
+  static inline std::string gameStoreId = "https://feralcities.example/store";
 
   /// Analytics: JSON lines {"t": game time, "event": name} appended to `file`.
   static void openAnalytics(const std::string& file, bool enabled);

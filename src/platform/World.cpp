@@ -33,6 +33,7 @@ World::~World() {
   }
   behaviours_.clear();
   roots_.clear();
+  services_.clear();  // after the nodes: their onDestroy may still reach a service
   if (gActive == this) gActive = previous_;
 }
 

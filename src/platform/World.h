@@ -25,6 +25,8 @@
 // An exception thrown by one behaviour's callback is logged and the frame goes on.
 #include <functional>
 #include <map>
+#include <typeindex>
+#include <typeinfo>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -110,6 +112,23 @@ class World {
   uint64_t startRoutine(Component* owner, double firstDelay, double interval, bool repeat, std::function<void()> fn);
   void cancelRoutine(uint64_t id);
 
+  // --- per-world engine services -------------------------------------------------
+  /// The world's instance of an engine service (collision world, navigation),
+  /// made with T(World&) on first use. Services are destroyed with the world,
+  /// after its nodes, so hooks and callbacks holding them never outlive it.
+  template <class T>
+  T& service() {
+    auto& slot = services_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_shared<T>(*this);
+    return *static_cast<T*>(slot.get());
+  }
+  /// The service if it already exists, else nullptr.
+  template <class T>
+  T* findService() const {
+    auto it = services_.find(std::type_index(typeid(T)));
+    return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+  }
+
   // --- internals used by Node/Component --------------------------------------
   void registerNode(Node* n);
   void unregisterNode(Node* n);
@@ -163,6 +182,7 @@ class World {
   int buildDepth_ = 0;
   bool behavioursDirty_ = false;
   World* previous_ = nullptr;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
 };
 
 }  // namespace eng

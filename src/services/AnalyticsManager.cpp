@@ -3,7 +3,7 @@
 #include "platform/Log.h"
 #include "platform/Services.h"
 
-void AnalyticsManager::logLogin() { eng::Services::logEvent("login"); }
+void AnalyticsManager::loginEvent() { eng::Services::logEvent("login"); }
 
 void AnalyticsManager::log(const std::string& name) {
   try {

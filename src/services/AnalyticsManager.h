@@ -5,6 +5,6 @@
 class AnalyticsManager {
  public:
   /// Sends the standard login event of the analytics service.
-  static void logLogin();
+  static void loginEvent();
   static void log(const std::string& name);
 };

@@ -11,6 +11,8 @@ class UIManager : public eng::Component {
     if (inst == this) inst = nullptr;
   }
   void minorUpdate() {}
+  void gotoStoryMode() {}
+  void gotoFightMode() {}
   /// The HUD's 0.1 s update (mini map), called by Root.
   void fixedUpdate() {}
   void updateGunEngry() {}

@@ -4,9 +4,9 @@
 
 class EventManagerTest : public ::testing::Test {
  protected:
-  void SetUp() override { EventManager::resetForTests(); }
+  // Reset when the fixture is built, before `em` is bound, so no test holds a freed instance.
   void TearDown() override { EventManager::resetForTests(); }
-  EventManager& em = *EventManager::getInstance();
+  EventManager& em = (EventManager::resetForTests(), *EventManager::getInstance());
   int calls = 0;
   EventDelegate counter{this, [this](const std::any&) { ++calls; }};
 };

@@ -17,6 +17,10 @@ namespace {
 
 constexpr int kKills = 200;
 constexpr int kMaxKillDelayUs = 6000;  // kills land anywhere from opening to mid-commit
+// Three rounds in four wait for the child's first confirmed write before the
+// random delay, so kills after a write happen however slow the machine is
+// (sanitizer builds start the child much more slowly).
+constexpr int kWaitForWriteOneIn = 4;
 
 /// The n-th profile the child writes; `dgt` (a field with no behaviour) is its sequence number.
 ActorInfo stateNo(int n) {
@@ -69,13 +73,15 @@ TEST_F(SaveStoreCrashSafety, KillAtRandomMomentsLeavesAWrittenProfile) {
       childLoop(path(), fds[1]);
     }
     close(fds[1]);
+    int n = 0, confirmedThisRound = 0;
+    if (eng::Random::rangeInt(0, kWaitForWriteOneIn) != 0 && read(fds[0], &n, sizeof n) == sizeof n)
+      confirmedThisRound = n;
     std::this_thread::sleep_for(std::chrono::microseconds(eng::Random::rangeInt(0, kMaxKillDelayUs)));
     kill(pid, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child must only end by the kill";
 
-    int n = 0, confirmedThisRound = 0;
     while (read(fds[0], &n, sizeof n) == sizeof n) confirmedThisRound = n;
     close(fds[0]);
     if (confirmedThisRound > 0) {
@@ -100,7 +106,7 @@ TEST_F(SaveStoreCrashSafety, KillAtRandomMomentsLeavesAWrittenProfile) {
     lastConfirmed = seq;  // the next child continues from here
     StoreManager::reset();
   }
-  EXPECT_GT(roundsWithWrites, kKills / 4) << "too few kills landed after a write; raise kMaxKillDelayUs";
+  EXPECT_GT(roundsWithWrites, kKills / 2) << "too few kills landed after a write";
   RecordProperty("rounds_with_writes", roundsWithWrites);
   RecordProperty("last_sequence", lastConfirmed);
 }

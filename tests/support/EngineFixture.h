@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/Input.h"
 #include "platform/Random.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"
@@ -20,9 +21,12 @@ class EngineTest : public ::testing::Test {
     eng::SceneIO::clearCache();
     eng::Resources::setRoots(FC_TEST_FIXTURES "/assets", FC_TEST_FIXTURES "/assets/built");
     world = std::make_unique<eng::World>();
+    eng::Input::reset();
+    eng::Input::attach(*world);
   }
   void TearDown() override {
     world.reset();
+    eng::Input::reset();
     eng::SceneIO::clearCache();
     eng::Resources::useDefaultRoots();
   }

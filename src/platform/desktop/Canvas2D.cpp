@@ -34,8 +34,9 @@ uniform sampler2D uTex;
 void main() { fragColor = texture(uTex, vUv) * vColor; }
 )";
 
-// Fonts in the order a character looks for itself: Latin/Cyrillic/Greek first, then CJK.
+// Font files per face (regular, bold, CJK), first existing one wins.
 const char* kFontCandidates[][3] = {
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", nullptr},
     {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", nullptr},
     {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", nullptr},
 };
@@ -103,16 +104,18 @@ bool Canvas2D::init() {
   if (!TTF_WasInit() && TTF_Init() != 0) {
     logError("UI", "text disabled: SDL_ttf could not start: ", TTF_GetError());
   } else {
-    for (auto& group : kFontCandidates)
-      for (const char* f : group)
+    for (size_t face = 0; face < kFaces; ++face)
+      for (const char* f : kFontCandidates[face])
         if (f && std::filesystem::exists(f)) {
-          fontFiles_.push_back(f);
+          fontFiles_[face] = f;
           break;
         }
-    if (fontFiles_.empty())
+    if (!hasFonts())
       logError("UI", "text disabled: no font found (install fonts-dejavu-core and fonts-wqy-microhei)");
-    else if (fontFiles_.size() < 2)
+    else if (fontFiles_[kCjk].empty())
       logWarn("UI", "no CJK font found (install fonts-wqy-microhei); Chinese, Japanese and Korean text will be blank");
+    else if (fontFiles_[kRegular].empty())
+      logWarn("UI", "no Latin font found (install fonts-dejavu-core); the CJK font stands in");
   }
   return true;
 }
@@ -144,11 +147,35 @@ void Canvas2D::begin(int w, int h) {
 
 void Canvas2D::setClip(PixelRect r) { clip_ = r; }
 
-void Canvas2D::quad(PixelRect r, PixelRect uv, Color c, GLuint tex) {
-  if (r.w <= 0 || r.h <= 0 || c.a <= 0) return;
+void Canvas2D::batchFor(GLuint tex) {
   bool same = !batches_.empty() && batches_.back().texture == tex && batches_.back().clip.x == clip_.x &&
               batches_.back().clip.y == clip_.y && batches_.back().clip.w == clip_.w && batches_.back().clip.h == clip_.h;
   if (!same) batches_.push_back({tex, clip_, verts_.size(), 0});
+}
+
+void Canvas2D::triangles(const std::vector<Corner>& tris, const std::string& file, Color c) {
+  if (tris.size() < 3 || c.a <= 0) return;
+  GLuint tex = file.empty() ? white_ : spriteTexture(file);
+  if (!tex) return;
+  batchFor(tex);
+  size_t n = tris.size() / 3 * 3;
+  for (size_t i = 0; i < n; ++i)
+    verts_.push_back({tris[i].pos.x, tris[i].pos.y, tris[i].uv.x, tris[i].uv.y, c.r, c.g, c.b, c.a});
+  batches_.back().count += n;
+}
+
+void Canvas2D::setLanguage(std::string_view code) {
+  std::string_view lang = code.substr(0, 2);
+  bool cjk = lang == "zh" || lang == "ja" || lang == "ko";
+  if (cjk == cjkFirst_) return;
+  cjkFirst_ = cjk;
+  glyphs_.clear();  // cached glyphs were picked in the other order
+  shelfX_ = shelfY_ = shelfH_ = 0;
+}
+
+void Canvas2D::quad(PixelRect r, PixelRect uv, Color c, GLuint tex) {
+  if (r.w <= 0 || r.h <= 0 || c.a <= 0) return;
+  batchFor(tex);
   float x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
   float u0 = uv.x, v0 = uv.y, u1 = uv.x + uv.w, v1 = uv.y + uv.h;
   Vertex a{x0, y0, u0, v0, c.r, c.g, c.b, c.a}, b{x1, y0, u1, v0, c.r, c.g, c.b, c.a};
@@ -160,6 +187,10 @@ void Canvas2D::quad(PixelRect r, PixelRect uv, Color c, GLuint tex) {
 void Canvas2D::rect(PixelRect r, Color c) { quad(r, {0, 0, 1, 1}, c, white_); }
 
 void Canvas2D::sprite(PixelRect r, const std::string& file, Color tint, PixelRect uv) {
+  if (GLuint t = spriteTexture(file)) quad(r, uv, tint, t);
+}
+
+GLuint Canvas2D::spriteTexture(const std::string& file) {
   auto it = textures_.find(file);
   if (it == textures_.end()) {
     Texture t;
@@ -173,10 +204,11 @@ void Canvas2D::sprite(PixelRect r, const std::string& file, Color tint, PixelRec
     }
     it = textures_.emplace(file, t).first;
   }
-  if (it->second.id) quad(r, uv, tint, it->second.id);
+  return it->second.id;
 }
 
 TTF_Font* Canvas2D::font(size_t face, int px) {
+  if (face >= kFaces || fontFiles_[face].empty()) return nullptr;
   auto key = std::make_pair(face, px);
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
@@ -186,28 +218,40 @@ TTF_Font* Canvas2D::font(size_t face, int px) {
   return f;
 }
 
+TTF_Font* Canvas2D::baseFont(int px) {
+  TTF_Font* f = cjkFirst_ ? font(kCjk, px) : nullptr;
+  if (!f) f = font(kRegular, px);
+  if (!f) f = font(kCjk, px);
+  return f;
+}
+
 void Canvas2D::clearAtlas() {
   glyphs_.clear();
   shelfX_ = shelfY_ = shelfH_ = 0;
   log("UI", "glyph atlas full; starting it again");
 }
 
-const Canvas2D::Glyph* Canvas2D::glyph(uint32_t cp, int px) {
-  uint64_t key = uint64_t(cp) << 16 | uint64_t(px);
+const Canvas2D::Glyph* Canvas2D::glyph(uint32_t cp, int px, bool bold) {
+  uint64_t key = uint64_t(cp) << 17 | uint64_t(bold) << 16 | uint64_t(px);
   if (auto it = glyphs_.find(key); it != glyphs_.end()) return &it->second;
+  size_t latin = bold ? kBold : kRegular, other = bold ? kRegular : kBold;
+  size_t order[kFaces] = {latin, other, kCjk};
+  if (cjkFirst_) order[0] = kCjk, order[1] = latin, order[2] = other;
   TTF_Font* f = nullptr;
-  for (size_t face = 0; face < fontFiles_.size(); ++face) {
+  for (size_t face : order) {
     TTF_Font* cand = font(face, px);
     if (cand && TTF_GlyphIsProvided32(cand, cp)) {
       f = cand;
       break;
     }
   }
-  if (!f) f = font(0, px);
+  for (size_t face : order)
+    if (!f) f = font(face, px);
   if (!f) return nullptr;
   Glyph g{};
   int minx, maxx, miny, maxy, adv = 0;
   if (TTF_GlyphMetrics32(f, cp, &minx, &maxx, &miny, &maxy, &adv) == 0) g.advance = float(adv);
+  g.ascent = float(TTF_FontAscent(f));
   if (cp == ' ' || cp == '\t') {
     glyphs_[key] = g;
     return &glyphs_[key];
@@ -229,7 +273,7 @@ const Canvas2D::Glyph* Canvas2D::glyph(uint32_t cp, int px) {
   if (shelfY_ + h > kAtlasSize) {
     clearAtlas();
     SDL_FreeSurface(rgba);
-    return glyph(cp, px);
+    return glyph(cp, px, bold);
   }
   glBindTexture(GL_TEXTURE_2D, atlas_);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
@@ -249,11 +293,11 @@ const Canvas2D::Glyph* Canvas2D::glyph(uint32_t cp, int px) {
   return &glyphs_[key];
 }
 
-TextMetrics Canvas2D::measure(std::string_view s, float sizePx) {
+TextMetrics Canvas2D::measure(std::string_view s, float sizePx, bool bold) {
   TextMetrics m;
-  if (fontFiles_.empty()) return m;
+  if (!hasFonts()) return m;
   int px = std::clamp(int(std::lround(sizePx)), 4, 256);
-  if (TTF_Font* f = font(0, px)) {
+  if (TTF_Font* f = baseFont(px)) {
     m.ascent = float(TTF_FontAscent(f));
     m.lineHeight = float(TTF_FontLineSkip(f));
   }
@@ -265,18 +309,19 @@ TextMetrics Canvas2D::measure(std::string_view s, float sizePx) {
       line = 0;
       continue;
     }
-    if (const Glyph* g = glyph(cp, px)) line += g->advance;
+    if (const Glyph* g = glyph(cp, px, bold)) line += g->advance;
   }
   m.width = std::max(m.width, line);
   return m;
 }
 
-float Canvas2D::text(Vec2 topLeft, std::string_view s, float sizePx, Color c) {
-  if (fontFiles_.empty()) return 0;
+float Canvas2D::text(Vec2 topLeft, std::string_view s, float sizePx, Color c, bool bold) {
+  if (!hasFonts()) return 0;
   int px = std::clamp(int(std::lround(sizePx)), 4, 256);
-  TTF_Font* base = font(0, px);
+  TTF_Font* base = baseFont(px);
   if (!base) return 0;
   float lineSkip = float(TTF_FontLineSkip(base));
+  float baseAscent = float(TTF_FontAscent(base));
   float x = std::round(topLeft.x), y = std::round(topLeft.y), widest = 0;
   for (size_t i = 0; i < s.size();) {
     uint32_t cp = nextCodePoint(s, i);
@@ -286,9 +331,9 @@ float Canvas2D::text(Vec2 topLeft, std::string_view s, float sizePx, Color c) {
       y += lineSkip;
       continue;
     }
-    const Glyph* g = glyph(cp, px);
+    const Glyph* g = glyph(cp, px, bold);
     if (!g) continue;
-    if (g->w > 0) quad({x, y, g->w, g->h}, {g->u0, g->v0, g->u1 - g->u0, g->v1 - g->v0}, c, atlas_);
+    if (g->w > 0) quad({x, y + baseAscent - g->ascent, g->w, g->h}, {g->u0, g->v0, g->u1 - g->u0, g->v1 - g->v0}, c, atlas_);
     x += g->advance;
   }
   return std::max(widest, x - topLeft.x);

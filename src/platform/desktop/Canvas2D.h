@@ -1,8 +1,10 @@
 #pragma once
 // The UI pass of the desktop renderer: batched textured quads in screen pixels
 // (origin top left, y down), sprites from PNG files, and text from a glyph atlas
-// that SDL2_ttf fills on demand. Latin and Cyrillic come from DejaVu Sans, CJK
-// from WenQuanYi Micro Hei: each character uses the first font that has it.
+// that SDL2_ttf fills on demand. Latin, Greek and Cyrillic come from DejaVu Sans
+// (regular and bold), CJK from WenQuanYi Micro Hei: each character uses the
+// first font that has it, in an order set by the language (Chinese, Japanese
+// and Korean put the CJK font first so their punctuation matches the text).
 #include <cstdint>
 #include <map>
 #include <string>
@@ -37,20 +39,30 @@ class Canvas2D {
   /// Draws what was queued since begin.
   void end();
 
+  /// One corner of a free-form triangle: position [px] and texture coordinate (0..1, top left origin).
+  struct Corner {
+    Vec2 pos;
+    Vec2 uv;
+  };
+  /// Triangles (three corners each) filled with a sprite file ("" = plain colour) times `tint`.
+  void triangles(const std::vector<Corner>& tris, const std::string& file, Color tint);
+  /// Language code ("en", "zh-CN", "ja", ...) that orders the fonts.
+  void setLanguage(std::string_view code);
+
   void rect(PixelRect r, Color c);
   /// A PNG sprite file; `uv` selects part of it (0..1, top left origin).
   /// A file that cannot be read draws nothing and is reported once.
   void sprite(PixelRect r, const std::string& file, Color tint, PixelRect uv = {0, 0, 1, 1});
   /// UTF-8 text whose line top is at `topLeft`; size is the font's em height [px, 4..256].
   /// Line breaks ("\n") start a new line. Returns the width of the widest line.
-  float text(Vec2 topLeft, std::string_view utf8, float sizePx, Color c);
+  float text(Vec2 topLeft, std::string_view utf8, float sizePx, Color c, bool bold = false);
   /// Width of the widest line and the line metrics, without drawing.
-  TextMetrics measure(std::string_view utf8, float sizePx);
+  TextMetrics measure(std::string_view utf8, float sizePx, bool bold = false);
   /// Clips later draws to r (screen pixels); an empty rect switches clipping off.
   void setClip(PixelRect r);
 
   /// Fonts could be opened (otherwise text draws nothing).
-  bool hasFonts() const { return !fontFiles_.empty(); }
+  bool hasFonts() const { return !fontFiles_[kRegular].empty() || !fontFiles_[kCjk].empty(); }
 
  private:
   struct Vertex {
@@ -66,14 +78,19 @@ class Canvas2D {
     float u0, v0, u1, v1;  // atlas rectangle
     float w, h;            // [px] of the rendered cell
     float advance;         // [px]
+    float ascent;          // [px] of the font it came from (lines align on the base font's baseline)
   };
   struct Texture {
     GLuint id = 0;
     int w = 0, h = 0;
   };
   void quad(PixelRect r, PixelRect uv, Color c, GLuint tex);
+  void batchFor(GLuint tex);
+  GLuint spriteTexture(const std::string& file);
   TTF_Font* font(size_t face, int px);
-  const Glyph* glyph(uint32_t cp, int px);
+  /// The font whose metrics set a line's height and baseline.
+  TTF_Font* baseFont(int px);
+  const Glyph* glyph(uint32_t cp, int px, bool bold);
   void clearAtlas();
 
   GLuint program_ = 0, vao_ = 0, vbo_ = 0, white_ = 0, atlas_ = 0;
@@ -83,7 +100,9 @@ class Canvas2D {
   std::vector<Batch> batches_;
   PixelRect clip_;
   std::unordered_map<std::string, Texture> textures_;
-  std::vector<std::string> fontFiles_;
+  enum Face : size_t { kRegular, kBold, kCjk, kFaces };
+  std::string fontFiles_[kFaces];
+  bool cjkFirst_ = false;
   std::map<std::pair<size_t, int>, TTF_Font*> fonts_;
   std::unordered_map<uint64_t, Glyph> glyphs_;
   static constexpr int kAtlasSize = 2048;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Backend.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
 #include "platform/Time.h"
@@ -19,6 +20,8 @@
 #include "platform/desktop/DesktopBackend.h"
 #include "platform/desktop/Gl.h"
 #include "platform/desktop/Renderer3D.h"
+#include "platform/desktop/SdlInput.h"
+#include "platform/desktop/UiPass.h"
 
 namespace eng {
 namespace desk {
@@ -69,7 +72,9 @@ class DesktopBackendImpl final : public DesktopBackend {
     showFps_ = cfg.showFps;
     targetFps_ = Screen::targetFrameRate;
     syncScreenSize();
+    input_.open(window_);
     gActive = this;
+    installUiPass(*this);
     frameStart_ = std::chrono::steady_clock::now();
     return true;
   }
@@ -82,14 +87,19 @@ class DesktopBackendImpl final : public DesktopBackend {
         case SDL_QUIT: open = false; break;
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) syncScreenSize();
-          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
             focusLost_ = true;
+            InputEvent ie;
+            ie.type = InputEvent::Type::FocusLost;
+            Input::push(ie);
+          }
           break;
         case SDL_KEYDOWN:
           if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) setFullscreen(!Screen::fullScreen);
           break;
         default: break;
       }
+      input_.translate(e);
       for (auto& l : listeners_) l(&e);
     }
     if (Screen::fullScreen != fullscreen_) setFullscreen(Screen::fullScreen);
@@ -173,6 +183,7 @@ class DesktopBackendImpl final : public DesktopBackend {
   void shutdown() override {
     if (gActive == this) gActive = nullptr;
     if (context_) {
+      removeUiPass();
       canvas_.shutdown();
       renderer_.shutdown();
       scene_.release();
@@ -180,6 +191,7 @@ class DesktopBackendImpl final : public DesktopBackend {
       SDL_GL_DeleteContext(context_);
       context_ = nullptr;
     }
+    input_.close();
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
     if (sdlUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
@@ -286,6 +298,7 @@ class DesktopBackendImpl final : public DesktopBackend {
   bool showFps_ = false;
   int targetFps_ = 55;
   Renderer3D renderer_;
+  SdlInput input_;
   Canvas2D canvas_;
   RenderTarget scene_, frame_;
   std::vector<std::function<void(Canvas2D&)>> uiDrawers_;

@@ -1,0 +1,217 @@
+#pragma once
+// Navigation: a navigation mesh built from the scene's walkable geometry and
+// crowd-steered agents that walk on it (avoiding each other).
+//
+// Building: when a scene loads (World::onSceneLoaded) the mesh is rebuilt from
+// the active colliders and renderers of the world (see NavRole in Physics.h):
+//   - under a NavSurface node: colliders, and renderers of nodes without a
+//     collider, are walkable ground (still filtered by slope and climb);
+//   - other colliders are obstacles: they carve the ground and are never walked on;
+//   - when the scene has no NavSurface at all, every collider is walkable ground;
+//   - triggers, character controllers and nodes with a NavAgent are ignored.
+// Scenes built in code call NavMesh::build() (or NavWorld::build) themselves.
+// Build settings are NavWorld::settings (cell size, agent radius, climb, slope).
+//
+// Agents: a NavAgent node's position is its feet on the mesh. Each frame's
+// Phase::Navigation hook moves every active agent, writes node position and
+// turns it towards its motion at angularSpeed. A node moved by other code while
+// its agent is on is taken as a warp to that point.
+//
+// Scene/template fields:
+//   [NavSurface]  (no fields) marks its subtree as walkable ground.
+//   [NavAgent]    "speed" (wu/s), "angularSpeed" (deg/s), "acceleration" (wu/s^2),
+//                 "stoppingDistance" (wu), "radius" (wu), "height" (wu),
+//                 "autoBraking" (bool), "updatePosition", "updateRotation" (bool)
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/Node.h"
+
+namespace eng {
+
+class World;
+class NavWorld;
+
+/// Marks a subtree as walkable ground for the mesh build.
+class NavSurface : public Component {
+ public:
+  void awake() override;
+};
+
+enum class NavPathStatus {
+  Complete,  ///< reaches the destination (or the nearest mesh point to it)
+  Partial,   ///< ends at the reachable point nearest the destination
+  Invalid,   ///< no path: no mesh, or start or destination has no mesh near it
+};
+
+/// A point on the mesh found by a query.
+struct NavHit {
+  Vec3 position;      ///< on the mesh [wu]
+  float distance = 0; ///< from the query point (raycast: from the start) [wu]
+  bool hit = false;   ///< sample: found a point; raycast: the segment left the mesh
+  Vec3 normal;        ///< raycast: wall normal (horizontal) where it left the mesh
+};
+
+/// A computed path: corner points from start to end.
+struct NavPath {
+  NavPathStatus status = NavPathStatus::Invalid;
+  std::vector<Vec3> corners;  ///< [wu], first = start on the mesh, last = end point
+  float length() const;
+};
+
+class NavAgent : public Component {
+ public:
+  ~NavAgent() override;
+  // --- settings (may change at any time; read every frame) ---------------
+  float speed = 3.5f;           ///< top speed [wu/s, >= 0]
+  float angularSpeed = 120;     ///< turn rate of the node towards its motion [deg/s, >= 0]
+  float acceleration = 8;       ///< [wu/s^2, > 0]
+  float stoppingDistance = 0;   ///< stops when the path left is this short [wu, >= 0]
+  float radius = 0.4f;          ///< for avoidance between agents [wu, > 0]
+  float height = 1.8f;          ///< [wu, > 0]
+  bool autoBraking = true;      ///< slow down before the end of the path
+  bool updatePosition = true;   ///< write the simulated position to the node
+  bool updateRotation = true;   ///< turn the node towards its motion
+  /// Paused in place (keeps its path); false resumes.
+  bool isStopped = false;
+
+  // --- orders --------------------------------------------------------------
+  /// Asks for a path to `target` [wu]; a point off the mesh goes to the nearest
+  /// reachable mesh point. False (and pathStatus Invalid) when no mesh point is
+  /// near enough [NavWorld::kSnapDistance]. The path is planned at the next
+  /// navigation step (pathPending until then). A disabled agent keeps the order
+  /// and follows it once enabled.
+  bool setDestination(Vec3 target);
+  /// Forgets the path; the agent brakes to a stop.
+  void resetPath();
+  /// Moves the agent (and node) to the mesh point nearest `pos` at once and
+  /// forgets its path. False when no mesh is near.
+  bool warp(Vec3 pos);
+
+  // --- state ---------------------------------------------------------------
+  Vec3 destination() const { return destination_; }  ///< as set (before snapping)
+  /// The simulated position [wu] (equals the node position with updatePosition).
+  Vec3 nextPosition() const { return nextPosition_; }
+  Vec3 velocity() const { return velocity_; }          ///< [wu/s]
+  /// Path length left to the end of the path [wu]; 0 without a path.
+  float remainingDistance() const { return remaining_; }
+  bool pathPending() const { return pending_; }
+  bool hasPath() const { return hasPath_; }
+  NavPathStatus pathStatus() const { return status_; }
+  /// On the mesh and simulated by the crowd.
+  bool isOnNavMesh() const { return crowdIndex_ >= 0; }
+  /// Next corner the agent steers to [wu].
+  Vec3 steeringTarget() const { return steering_; }
+
+  void onEnable() override;
+  void onDisable() override;
+
+ private:
+  friend class NavWorld;
+  NavWorld* nav_ = nullptr;
+  int crowdIndex_ = -1;
+  bool wantsPath_ = false;    // an order waiting for the crowd
+  bool pending_ = false;
+  bool hasPath_ = false;
+  bool arrived_ = false;
+  NavPathStatus status_ = NavPathStatus::Invalid;
+  Vec3 destination_;
+  Vec3 snappedTarget_;
+  Vec3 nextPosition_;
+  Vec3 velocity_;
+  Vec3 steering_;
+  Vec3 written_;              // node position written last step (detects warps)
+  float remaining_ = 0;
+  float appliedSpeed_ = -1, appliedAccel_ = -1, appliedRadius_ = -1, appliedHeight_ = -1;
+  bool appliedStopped_ = false;
+};
+
+/// Settings of a mesh build. Cells are the voxel grid; the agent values decide
+/// which ground is walkable. [Limits: all > 0; maxSlope 0..90]
+struct NavBuildSettings {
+  float cellSize = 0.25f;     ///< [wu]
+  float cellHeight = 0.1f;    ///< [wu]
+  float agentRadius = 0.3f;   ///< ground this close to walls is cut away [wu]
+  float agentHeight = 1.8f;   ///< clearance needed [wu]
+  float maxClimb = 0.5f;      ///< highest ledge walked up [wu]
+  float maxSlope = 45;        ///< steepest ground [deg]
+  int tileSize = 64;          ///< tile edge [cells, 16..256]
+  float minRegionArea = 4;    ///< islands smaller than this are dropped [cells^2 ... as Recast: cells]
+};
+
+struct NavBuildStats {
+  int tiles = 0;
+  int polygons = 0;
+  int triangles = 0;   ///< input triangles
+  double milliseconds = 0;
+  Vec3 boundsMin, boundsMax;
+};
+
+/// The navigation mesh and crowd of one World (World::service, gone with it).
+class NavWorld {
+ public:
+  /// Farthest a destination/warp/sample is snapped onto the mesh [wu].
+  static constexpr float kSnapDistance = 50;
+  /// Agents the crowd simulates at once (more wait off the mesh, logged).
+  static constexpr int kMaxAgents = 1024;
+
+  static NavWorld& of(World& w);
+  static NavWorld* active();
+  explicit NavWorld(World& w);
+  ~NavWorld();
+  NavWorld(const NavWorld&) = delete;
+  NavWorld& operator=(const NavWorld&) = delete;
+
+  NavBuildSettings settings;
+  /// Rebuilds the mesh from the world's geometry (see top); agents are re-placed.
+  /// False (and an empty mesh, logged) when there is no walkable geometry.
+  bool build();
+  /// Drops the mesh; agents wait off the mesh until the next build.
+  void clear();
+  bool hasMesh() const;
+  const NavBuildStats& lastBuild() const { return stats_; }
+
+  // --- queries (all positions world, wu) ------------------------------------
+  /// Nearest mesh point within maxDistance of p.
+  bool samplePosition(Vec3 p, NavHit& hit, float maxDistance = 2) const;
+  /// Path between two points (each snapped to the mesh within kSnapDistance).
+  NavPath calculatePath(Vec3 from, Vec3 to) const;
+  /// A complete path links the two points (each within maxSnap of the mesh).
+  bool pathExists(Vec3 from, Vec3 to, float maxSnap = 2) const;
+  /// Walks the mesh surface from `from` towards `to`; true (hit filled) when it
+  /// leaves the mesh on the way (a wall), false when `to` is reached.
+  bool raycast(Vec3 from, Vec3 to, NavHit& hit) const;
+
+  /// Runs the crowd for dt seconds (the Phase::Navigation hook calls it).
+  void step(float dt);
+  int agentCount() const { return int(agents_.size()); }
+
+  // used by NavAgent
+  void add(NavAgent* a);
+  void remove(NavAgent* a);
+  struct Impl;
+
+ private:
+  friend class NavAgent;
+  void placeAgent(NavAgent* a);
+  void unplaceAgent(NavAgent* a);
+  void applyOrder(NavAgent* a);
+  World& world_;
+  std::unique_ptr<Impl> impl_;
+  std::vector<NavAgent*> agents_;
+  NavBuildStats stats_;
+  uint64_t hook_ = 0;
+};
+
+/// Queries and build on the active world's navigation (empty answers without one).
+struct NavMesh {
+  static bool build();
+  static bool samplePosition(Vec3 p, NavHit& hit, float maxDistance = 2);
+  static NavPath calculatePath(Vec3 from, Vec3 to);
+  static bool pathExists(Vec3 from, Vec3 to, float maxSnap = 2);
+  static bool raycast(Vec3 from, Vec3 to, NavHit& hit);
+};
+
+}  // namespace eng
