@@ -45,6 +45,14 @@ void destroyNode(eng::Ref<eng::Node>& r) {
 
 void GameActor::awake() {
   isActor = true;
+  if (eng::Node* gf = gunFireNode.get()) {
+    GunFire* f = gf->getComponent<GunFire>();
+    if (!f) {
+      f = gf->addComponent<GunFire>();
+      f->bindPos = gf->childCount() ? gf->child(0) : gf;
+    }
+    gunFire = f;
+  }
   fs = getComponent<ThirdPersonControl>();
   // The save store caps hit points and energy at the live hero's maxima.
   StoreHooks::heroMaxHp = []() -> std::optional<double> {
