@@ -1,11 +1,13 @@
 #include "actors/ActorHooks.h"
 
-#include "combat/CombatLinks.h"
+#include "story/StoryUIManager.h"
 #include "core/DEF.h"
 #include "services/SoundManager.h"
 #include "ui/PopupManager.h"
 
-bool ActorHooks::inTalk() { return combat::talkMode(); }
+bool ActorHooks::inTalk() { return StoryUIManager::talkMode; }
+
+bool ActorHooks::inStory() { return StoryUIManager::storyMode; }
 
 void ActorHooks::sound(int id, eng::Node* at) {
   if (playSound) {

@@ -201,7 +201,7 @@ void GameActor::recHp() {
     destroyNode(Skill4Eft);
   }
   if (t - lastRecTime < kRecPeriod) return;
-  if (!isDead) {
+  if (!isDead && !ActorHooks::inTalk()) {  // a dialog pauses regeneration
     lastRecTime = t;
     ActorInfo& ai = StoreManager::actorInfo;
     if (posion == 0 && ai.m_hp < maxHp && !DEF::ON_FIGHT) StoreManager::addHp(m_rec);
