@@ -48,6 +48,15 @@ struct ActorHooks {
   static void tip(int textId);
   static void damage(eng::Vec3 pos, int kind, int value);
   static bool overUI(eng::Vec2 p);
+  // The HUD calls: the hook when set, else the HUD's own operation once it has
+  // one (UIManager / SkillPanelView); false when neither handled it.
+  static bool hit();
+  static bool dead();
+  static bool petDeadScreen();
+  static void markPetDeadIcon();
+  static void actorBlood(double hp, double maxHp);
+  static void petBlood(double hp, double maxHp);
+  static void lockSkills(bool locked);
 
   /// Clears every hook (tests).
   static void reset() {
