@@ -110,6 +110,7 @@ class NavAgent : public Component {
 
  private:
   friend class NavWorld;
+  friend struct NavAgentAccess;
   NavWorld* nav_ = nullptr;
   int crowdIndex_ = -1;
   bool wantsPath_ = false;    // an order waiting for the crowd
@@ -124,6 +125,7 @@ class NavAgent : public Component {
   Vec3 steering_;
   Vec3 written_;              // node position written last step (detects warps)
   float remaining_ = 0;
+  float brakeSpeed_ = -1;     // speed cap while braking towards stoppingDistance (< 0: none)
   float appliedSpeed_ = -1, appliedAccel_ = -1, appliedRadius_ = -1, appliedHeight_ = -1;
   bool appliedStopped_ = false;
 };
