@@ -97,6 +97,9 @@ class Collider : public Component {
 
   struct Body;  ///< the collision object (Physics.cpp)
   Body* body() const { return body_.get(); }
+  /// Shape size in world units at the current scale (box: half extents;
+  /// sphere: x = radius; capsule: x = radius, y = total height; mesh: the scale).
+  Vec3 worldDims() const { return scaledDims(); }
 
  protected:
   explicit Collider(Shape s);
