@@ -228,3 +228,31 @@ TEST_F(EngineTest, SceneLoadBuildsTheMeshAndReadsAgents) {
   EXPECT_FALSE(nav->hasMesh());
   EXPECT_FALSE(NavMesh::pathExists({0, 0, 0}, {1, 0, 0}));
 }
+
+TEST_F(EngineTest, CrowdRunsRepeatAcrossWorlds) {
+  auto runOnce = [this] {
+    world.reset();  // the old world goes first: the new one becomes the active world
+    world = std::make_unique<World>();
+    Node* ground = world->createNode("Ground");
+    ground->addComponent<NavSurface>();
+    solid(*world, ground, "Floor", {0, -0.5f, 0}, {30, 1, 30});
+    solid(*world, nullptr, "Pillar", {0, 1, 0}, {2, 2, 2});
+    std::vector<NavAgent*> agents;
+    for (int i = 0; i < 8; ++i) {
+      Node* n = world->createNode("A");
+      float a = float(i) * kPi / 4;
+      n->localPosition = {std::sin(a) * 8, 0, std::cos(a) * 8};
+      auto* ag = n->addComponent<NavAgent>();
+      ag->setDestination(-n->localPosition);  // all through the middle
+      agents.push_back(ag);
+    }
+    run(6);
+    std::vector<Vec3> out;
+    for (auto* ag : agents) out.push_back(ag->node()->position());
+    return out;
+  };
+  auto first = runOnce();
+  auto second = runOnce();
+  ASSERT_EQ(first.size(), second.size());
+  for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i], second[i]) << "agent " << i;
+}
