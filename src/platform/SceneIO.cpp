@@ -147,6 +147,11 @@ void applyNodeMembers(World& w, Node& n, const Json& j, BuildContext& ctx, int d
       std::string type = cj["type"].get<std::string>();
       Fields f(&cj, &ctx, &n, where() + ", component '" + type + "'");
       auto comp = ComponentRegistry::create(type, f);
+      // "enabled": false authors a component that starts switched off (enabled later by game code).
+      if (cj.contains("enabled")) {
+        if (!cj["enabled"].is_boolean()) failAt("components", "'" + type + "'.enabled must be true or false");
+        comp->setEnabled(cj["enabled"].get<bool>());
+      }
       n.addComponentPtr(std::move(comp));
     }
   }
