@@ -20,7 +20,15 @@ class GameActor : public GameObj {
   float m_bulletSpeed = 1;          ///< tracer speed [wu/s]
   float m_str = 0;                  ///< stamina per full-damage hit
 
+  int m_max_engry = 200;            ///< energy capacity
   void initGun() {}
+  void shotBtnDown() {}
+  void endPoison() {}
+  void setBlackWhite(bool) {}
+  void openFlash(bool) {}
+  void loadProperty() {}
+  void ChangeStateIdle() {}
+  void ChangeStateDead() {}
   void updateHp() {}
   void updatePetHp() {}
   void shotBtnUp() {}

@@ -18,6 +18,9 @@ class GamePet : public GameObj {
   float m_crit = 0;  ///< [%]
   void init() { isPet = true; }
   void loadProperty() {}
+  bool commandAttack() { return false; }
+  void changeStateDead() {}
+  void endPoison() {}
   /// Frame update (called by Root).
   void update() {}
   virtual void changeStateIdle() { tstate = STATE_IDLE; }

@@ -3,9 +3,40 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Navigation.h"
 #include "platform/Node.h"
 
+void CreatureNav::bind(eng::Node* n) {
+  nav = n ? n->getComponent<eng::NavAgent>() : nullptr;
+  if (eng::NavAgent* a = nav.get()) a->stoppingDistance = stoppingDistance;
+}
+
+bool CreatureNav::onMesh() const {
+  eng::NavAgent* a = nav.get();
+  return a && a->isOnNavMesh();
+}
+
+void CreatureNav::setDestination(eng::Vec3 d) {
+  destination = d;
+  hasPath = true;
+  if (onMesh()) nav->setDestination(d);
+}
+
+bool CreatureNav::pathValid() const {
+  if (!hasPath) return false;
+  if (!onMesh()) return true;
+  return nav->pathPending() || nav->pathStatus() != eng::NavPathStatus::Invalid;
+}
+
 void CreatureNav::step(eng::Node* n, float dt) {
+  if (eng::NavAgent* a = nav.get(); a && a->isOnNavMesh()) {
+    a->speed = speed;
+    a->angularSpeed = angularSpeed;
+    a->acceleration = acceleration;
+    a->stoppingDistance = stoppingDistance;
+    a->isStopped = !enabled || isStopped || !hasPath;
+    return;
+  }
   if (!n || !enabled || isStopped || !hasPath || dt <= 0) {
     curSpeed = 0;
     return;
@@ -25,7 +56,10 @@ void CreatureNav::step(eng::Node* n, float dt) {
   n->setRotation(eng::rotateTowards(n->rotation(), want, angularSpeed * dt));
 }
 
-eng::Vec3 CreatureNav::nextPosition(const eng::Node* n) const { return n ? n->position() : eng::Vec3{}; }
+eng::Vec3 CreatureNav::nextPosition(const eng::Node* n) const {
+  if (onMesh()) return nav->nextPosition();
+  return n ? n->position() : eng::Vec3{};
+}
 
 float CreatureNav::remainingDistance(const eng::Node* n) const {
   if (!n || !hasPath) return 0;

@@ -1,14 +1,20 @@
 #pragma once
 // Ground movement of a creature towards a destination, with the verbs of a
 // navigation agent (destination, speed, turning speed, acceleration, stopping
-// distance, next position, enabled). Until the navigation mesh service is
-// wired in, it steers in a straight line over the ground plane and keeps the
-// creature's height; it is stepped by its owner's frame update, so enemies
-// move in the level map's order and a seeded fight repeats exactly.
+// distance, next position, enabled).
+//
+// When the creature's node carries an eng::NavAgent and the level has a
+// navigation mesh, the agent walks the mesh (settings are handed to it every
+// frame, the crowd moves it in the navigation phase). Otherwise - scenes
+// without walkable geometry, creatures without an agent - it steers in a
+// straight line over the ground plane at its own height, stepped by the
+// owner's frame update, so a seeded fight still repeats exactly.
 #include "platform/Math.h"
+#include "platform/Object.h"
 
 namespace eng {
 class Node;
+class NavAgent;
 }
 
 struct CreatureNav {
@@ -21,11 +27,15 @@ struct CreatureNav {
   float acceleration = 20;    ///< [wu/s^2, > 0]
   float stoppingDistance = 0.3f;  ///< stops this close to the destination [wu, >= 0]
   float curSpeed = 0;         ///< current speed [wu/s]
+  eng::Ref<eng::NavAgent> nav;  ///< the mesh agent, when the creature has one
 
-  void setDestination(eng::Vec3 d) {
-    destination = d;
-    hasPath = true;
-  }
+  /// Takes the NavAgent of `n` (if any) and gives it this mover's settings.
+  void bind(eng::Node* n);
+  void setDestination(eng::Vec3 d);
+  /// True while the mesh agent does the walking.
+  bool onMesh() const;
+  /// False when the mesh agent found no way to the destination.
+  bool pathValid() const;
   /// Advances `n` by one frame of `dt` seconds towards the destination.
   void step(eng::Node* n, float dt);
   /// Where the creature stands after the last step (its node's position).

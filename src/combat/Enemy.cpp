@@ -13,6 +13,7 @@
 #include "core/DEF.h"
 #include "core/Root.h"
 #include "platform/Log.h"
+#include "platform/Navigation.h"
 #include "platform/Registry.h"
 #include "platform/Time.h"
 #include "platform/World.h"
@@ -58,6 +59,7 @@ bool Enemy::init(int id, bool elite, bool boss, int p, int a) {
   agent.stoppingDistance = 0.3f;
   agent.angularSpeed = 720;
   agent.acceleration = 20;
+  agent.bind(node());
   ani = getComponent<MyAnimator>();
   if (!ani) ani = node()->getComponentInChildren<MyAnimator>(true);
   if (MyAnimator* an = ani.get()) an->init();
@@ -249,8 +251,10 @@ void Enemy::stepGoBack() {
     changeStateIdle();
     return;
   }
-  if (goBackTime > kGoHomeTimeout || !agent.hasPath) {
-    node()->setPosition(atkPoint);
+  // No way home, or far too long on it: put it home so it can be hit again.
+  if (goBackTime > kGoHomeTimeout || !agent.pathValid()) {
+    if (agent.onMesh()) agent.nav->warp(atkPoint);
+    else node()->setPosition(atkPoint);
     changeStateIdle();
   }
 }
@@ -574,6 +578,8 @@ void Enemy::changeStateDie() {
   tstate = STATE_ON_DIE;
   deadTime = 0;
   agent.enabled = false;
+  // The body leaves the crowd: its blink moves it off the mesh and back.
+  if (eng::NavAgent* a = agent.nav.get()) a->setEnabled(false);
   if (MyAnimator* an = ani.get()) an->playDead();
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/Math.h"
+#include "platform/Object.h"
 
 namespace eng {
 class Node;
@@ -69,7 +70,9 @@ class DEF {
 
   // --- localization (core/Localization.cpp) -------------------------------
   static inline std::map<int, std::string> localSuportDic;
-  static inline std::map<long long, LocalText*> localDic;
+  /// Every LocalText that has started, by its node's identity; a destroyed one
+  /// reads empty and is skipped.
+  static inline std::map<long long, eng::Ref<LocalText>> localDic;
   static void setLanguage();
   static std::string getLLStr(int id);
   template <class T>

@@ -6,7 +6,10 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "combat/SceneMap.h"
+#include "core/LocalText.h"
 #include "platform/Log.h"
+#include "platform/UI.h"
 #include "profile/StoreManager.h"
 #include "tables/DataTableManager.h"
 
@@ -101,6 +104,20 @@ void DEF::setLanguage() {
   std::string device = Localization::deviceLanguage();
   info.lan = Localization::languageIdFor(device);
   eng::log("LOCAL", "device language '", device, "' -> language ", info.lan);
+}
+
+void DEF::getLL(eng::Label* t, int id) {
+  if (!t) return;
+  std::string text = getLLStr(id);
+  if (!text.empty()) t->text = std::move(text);
+}
+
+void DEF::regLocal(long long key, LocalText* t) { localDic[key] = t; }
+
+void DEF::resetLocal() {
+  for (auto& [key, ref] : localDic)
+    if (LocalText* t = ref.get()) t->reset();
+  if (SceneMap::inst) SceneMap::inst->resetNpcName();
 }
 
 template std::string DEF::getLLStr<int>(int, const int&);

@@ -753,4 +753,6 @@ FC_COMPONENT(NavAgent, [](NavAgent& a, const Fields& f) {
   a.updateRotation = f.getBool("updateRotation", a.updateRotation);
 });
 
+void navigationLinkAnchor() {}
+
 }  // namespace eng

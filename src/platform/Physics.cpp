@@ -381,8 +381,9 @@ struct Filter {
   uint32_t mask = kAllLayers;
   bool triggers = false;
   const btCollisionObject* self = nullptr;
+  const btCollisionObject* self2 = nullptr;  // a probe standing in for `self`
   bool accepts(const btCollisionObject* o) const {
-    if (o == self) return false;
+    if (o == self || o == self2) return false;
     Collider* c = colliderOf(o);
     if (!c || !c->node()) return false;
     if (c->isTrigger && !triggers) return false;
@@ -596,7 +597,7 @@ struct Penetrations : btCollisionWorld::ContactResultCallback {
     float d = cp.getDistance();
     if (d >= -tolerance) return 0;
     btVector3 n = cp.m_normalWorldOnB;
-    if (a->getCollisionObject() != filter.self) n = -n;
+    if (a->getCollisionObject() != filter.self2) n = -n;
     // The deepest push per axis direction, not the sum: two contacts on one wall
     // must not push twice.
     btVector3 p = n * -d;
@@ -636,6 +637,7 @@ uint32_t CharacterController::move(Vec3 delta) {
   uint32_t flags = CollidedNone;
   Vec3 ground = Vec3::up();
 
+  Vec3 hitPoint;
   auto sweep = [&](Vec3 from, Vec3 to, float& fraction, Vec3& normal) {
     btTransform a(rot, bt(from)), b(rot, bt(to));
     Sweep cb(a.getOrigin(), b.getOrigin());
@@ -644,7 +646,30 @@ uint32_t CharacterController::move(Vec3 delta) {
     if (!cb.hasHit()) return false;
     fraction = float(cb.m_closestHitFraction);
     normal = fromBt(cb.m_hitNormalWorld).normalized();
+    hitPoint = fromBt(cb.m_hitPointWorld);
     return true;
+  };
+  // The capsule touches edges at a slant; the slope that matters is that of the
+  // surface under the touching point, found with a short ray straight down.
+  auto surfaceNormal = [&](Vec3 point, Vec3 axis, Vec3 fallback) {
+    Vec3 out{point.x - axis.x, 0, point.z - axis.z};
+    Vec3 from = point + out.normalized() * 0.02f + Vec3{0, 0.05f, 0};
+    RayHits cb;
+    cb.filter = filter;
+    cb.closestOnly = true;
+    cb.origin = from;
+    cb.from = bt(from);
+    cb.to = bt(from - Vec3{0, 0.15f, 0});
+    cw.rayTest(cb.from, cb.to, cb);
+    float best = 2;
+    Vec3 n = fallback;
+    for (auto& [c, h] : cb.hits)
+      if (h.fraction < best) {
+        best = h.fraction;
+        n = fromBt(h.normal).normalized();
+        if (n.y < 0) n = -n;
+      }
+    return n;
   };
   // Moves along `motion`, stopping `skin` short of what blocks it; returns the hit.
   auto advance = [&](Vec3 motion, Vec3& normal) {
@@ -668,7 +693,7 @@ uint32_t CharacterController::move(Vec3 delta) {
     probe.setWorldTransform(btTransform(rot, bt(pos)));
     Penetrations cb;
     cb.filter = filter;
-    cb.filter.self = &probe;
+    cb.filter.self2 = &probe;
     cb.tolerance = skin * 0.5f;
     cw.contactTest(&probe, cb);
     if (cb.push.length2() < 1e-8f) break;
@@ -691,56 +716,67 @@ uint32_t CharacterController::move(Vec3 delta) {
     lifted = std::max(0.0f, up - rise);
   }
 
-  // 2. Across: slide along what blocks, at most four contacts.
+  // 2. Across: every contact is a wall (slopes are walked by the lift and the
+  // drop), slide along what blocks, at most four contacts.
+  const Vec3 beforeAcross = pos;
   Vec3 rem = horiz;
   for (int i = 0; i < 4 && rem.sqrLength() > 1e-10f; ++i) {
     Vec3 before = pos;
     if (!advance(rem, hitN)) break;
-    Vec3 done = pos - before;
-    Vec3 left = rem - done;
-    Vec3 plane = hitN;
-    if (hitN.y < cosSlope) {  // too steep to walk: a wall, slide sideways only
-      flags |= CollidedSides;
-      plane = Vec3{hitN.x, 0, hitN.z}.normalized();
-      if (plane.sqrLength() == 0) break;
-    }
-    rem = left - plane * dot(left, plane);
-    if (hitN.y < cosSlope) rem.y = 0;
-    // Going up a walkable slope keeps the horizontal speed.
+    Vec3 left = rem - (pos - before);
+    left.y = 0;
+    Vec3 wall = Vec3{hitN.x, 0, hitN.z}.normalized();
+    if (wall.sqrLength() == 0) break;
+    if (hitN.y < cosSlope) flags |= CollidedSides;
+    rem = left - wall * dot(left, wall);
   }
 
   // 3. Down: undo the step lift plus the real fall, and probe a little farther for ground.
-  float fall = std::max(0.0f, -delta.y);
-  float down = lifted + fall;
-  float probe = down + skin * 2 + (flags_ & CollidedBelow ? std::min(stepOffset, 0.1f) : 0.0f);
-  {
+  const float fall = std::max(0.0f, -delta.y);
+  const float down = lifted + fall;
+  float landHeight = -1e30f;  // height of the point the capsule came to rest on
+  auto drop = [&](uint32_t& fl, Vec3& gnd) {
+    float probe = down + skin * 2 + (flags_ & CollidedBelow ? std::min(stepOffset, 0.1f) : 0.0f);
     float f;
     Vec3 gn;
-    if (sweep(pos, pos - Vec3{0, probe, 0}, f, gn)) {
-      float dist = std::max(0.0f, f * probe - skin * 0.5f);
-      bool walkable = gn.y >= cosSlope - 1e-3f;
-      bool support = gn.y > 0.05f;
-      if (dist <= down + skin * 2 && support) {
-        pos.y -= dist;
-        if (walkable) {
-          flags |= CollidedBelow;
-          ground = gn;
-        } else {
-          flags |= CollidedSides;
-        }
-      } else if (dist <= down + skin * 2) {
-        pos.y -= dist;
-      } else if (support && walkable && (flags_ & CollidedBelow) && delta.y <= 0) {
-        // Walking down a slope or off a small ledge while grounded: stay on the ground.
-        pos.y -= dist;
-        flags |= CollidedBelow;
-        ground = gn;
-      } else {
-        pos.y -= down;
+    if (!sweep(pos, pos - Vec3{0, probe, 0}, f, gn)) {
+      pos.y -= down;
+      return;
+    }
+    float dist = std::max(0.0f, f * probe - skin * 0.5f);
+    bool support = gn.y > 0.05f;  // touched by the lower cap
+    Vec3 surface = support ? surfaceNormal(hitPoint, pos, gn) : gn;
+    bool walkable = surface.y >= cosSlope - 1e-3f;
+    if (dist <= down + skin * 2) {
+      pos.y -= dist;
+      if (support) {
+        fl |= CollidedBelow;
+        gnd = surface;
+        landHeight = hitPoint.y;
       }
+    } else if (support && walkable && (flags_ & CollidedBelow) && delta.y <= 0) {
+      // Walking down a slope or off a small ledge while grounded: stay on the ground.
+      pos.y -= dist;
+      fl |= CollidedBelow;
+      gnd = surface;
+      landHeight = hitPoint.y;
     } else {
       pos.y -= down;
     }
+  };
+  drop(flags, ground);
+  // Ground too steep to stand on, or a ledge higher than a step, reached by
+  // climbing: the move across is refused. (The round cap would otherwise rest
+  // on an edge above stepOffset and take it the next frame.)
+  const float startBottom = start.y - d.y * 0.5f;
+  bool tooSteep = ground.y < cosSlope - 1e-3f;
+  bool tooHigh = landHeight - startBottom > stepOffset + skin;
+  if ((flags & CollidedBelow) && (tooSteep || tooHigh) && pos.y > start.y + 1e-3f &&
+      (pos - beforeAcross).sqrLength() > 0) {
+    pos = beforeAcross;
+    flags = (flags & ~uint32_t(CollidedBelow)) | CollidedSides;
+    ground = Vec3::up();
+    drop(flags, ground);
   }
 
   Vec3 moved = pos - start;
@@ -860,5 +896,7 @@ FC_COMPONENT(CharacterController, [](CharacterController& c, const Fields& f) {
   }
   c.isTrigger = false;  // a controller is always solid
 });
+
+void physicsLinkAnchor() {}
 
 }  // namespace eng

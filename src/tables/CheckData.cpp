@@ -4,6 +4,7 @@
 #include <iostream>
 #include <set>
 
+#include "core/TextIds.h"
 #include "tables/DataTableManager.h"
 
 namespace {
@@ -49,6 +50,25 @@ struct Checker {
       }
   }
 
+  // Every text the game shows needs a row with an English text (the other
+  // languages fall back to it); a missing one shows as an empty label.
+  void texts() {
+    const auto& t = DataTableManager::localTable;
+    for (int id : TextIds::ALL) {
+      const ModelLocal* row = t.find(id);
+      if (!row)
+        warning(t.file(), 0, "no row for text " + std::to_string(id) + ", which the game shows (see src/core/TextIds.h)");
+      else if (row->en.empty())
+        warning(t.file(), t.lineOf(id), "text " + std::to_string(id) + " has no en text (the fallback of every language)");
+    }
+    std::set<int> chapters;
+    if (DataTableManager::cityTable.loaded())
+      for (const ModelCity& c : DataTableManager::cityTable)
+        if (chapters.insert(c.chapter).second && !t.contains(TextIds::chapterName(c.chapter)))
+          warning(t.file(), 0, "no row for text " + std::to_string(TextIds::chapterName(c.chapter)) + ", the name of chapter " +
+                                   std::to_string(c.chapter));
+  }
+
   // The enemy ids that city `c` can spawn (ordinary lists and bosses).
   static std::set<int> enemiesOf(const ModelCity& c) {
     std::set<int> ids;
@@ -77,6 +97,7 @@ struct Checker {
     if (M::talentGunTable.loaded()) talents(M::talentGunTable);
     if (M::localTable.loaded() && !M::localTable.contains(1))
       error(M::localTable.file(), 0, "no row 1 (it holds each language's own name for the language chooser)");
+    if (M::localTable.loaded()) texts();
     if (M::cityTable.loaded()) {
       stages(M::cityTable, kMaxCity, "cities");
       std::set<int> chapters, bossChapters;

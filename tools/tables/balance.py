@@ -5,7 +5,7 @@ enemies, their total hit points, the hero's damage per second, the time to
 clear, the worst fight as a share of the hero's hit points, coins earned and
 what was bought. Deterministic (expected values, no dice).
 
-    python3 tools/tables/balance.py [DATA_DIR] [--quiet]
+    python3 tools/tables/balance.py [DATA_DIR] [--quiet | --markdown]
 
 Exit status 1 when a city cannot be finished (a fight would kill the hero even
 at full health, or the clear time runs over the limit)."""
@@ -179,9 +179,10 @@ def fight(data, p, s, c, groups):
         if n_en == 0:
             continue
         dps = hero_dps * (group_bonus if n_en > 1.5 else 1.0) + pet_dps
-        t = hp / dps
-        # Blows per second reaching the hero while the group is alive (they die one by one).
-        incoming = 0.0
+        # The hero shoots the weakest first (the lock pass takes the nearest,
+        # and the weak ones die within a few shots): each kind of enemy deals
+        # its blows until its last member falls, its members dying one by one.
+        rates = []
         for e, n in g:
             blow = e["atk"] * 0.3 + max(e["atk"] - s["armor"], 0)
             blow = max(blow, 1.0)
@@ -189,10 +190,19 @@ def fight(data, p, s, c, groups):
                 blow *= MELEE_UPTIME
             if e["spread"]:
                 blow *= 1.6  # sometimes three projectiles
-            incoming += n * blow / e["delay"]
-        alive = (n_en + 1) / (2 * n_en)
-        exposed = max(0.0, t - APPROACH)
-        taken = incoming * HERO_SHARE * alive * exposed
+            rates.append((e["hp"], n, n * blow / e["delay"] * HERO_SHARE))
+        rates.sort(key=lambda r: r[0])
+        alive = sum(r for _, _, r in rates)
+        t0, taken = 0.0, 0.0
+        for ehp, n, rate in rates:
+            dt = n * ehp / dps
+            t1 = t0 + dt
+            a = max(t0, APPROACH)   # the first seconds of a group are free shooting while it runs in
+            if a < t1:
+                taken += (t1 - a) * (alive - rate * ((a - t0) + (t1 - t0)) / (2 * dt))
+            alive -= rate
+            t0 = t1
+        t = t0
         worst = max(worst, taken / s["hp"])
         total_time += t
         shots += hp * (hero_dps / (hero_dps + pet_dps)) / max(per_shot, 1e-9) / (group_bonus if n_en > 1.5 else 1.0)
@@ -275,7 +285,9 @@ def main():
     p = Player()
     ok = True
     out = []
-    out.append("city ch boss enemies  enemyHP  heroDPS  clear_s worst%%hp   earned     coins  gun hero pet  R(g/h/p)  bought")
+    out.append("city ch boss enemies  enemyHP  heroDPS  clear_s worst%hp   earned     coins  gun hero pet  R(g/h/p)"
+               "  next evolution g/h/p  bought")
+    recs = []
     chapter_boss = {}
     for c in data.city:
         if int(num(c["isboss"])):
@@ -308,14 +320,31 @@ def main():
         p.stn += pots
         bought = upgrade(data, p, int(RESERVE * earned))
         fail = f["worst"] > LIMIT_FIGHT or f["time"] > LIMIT_CLEAR or p.coin < 0
+        prices = []
+        for kind, table in (("gun", data.gun), ("hero", data.hero), ("pet", data.pet)):
+            r = p.rec[kind]
+            prices.append("-" if r["id"] >= MAX_STAGE[kind] else str(int(num(table[r["id"]]["price"]))))
         ok = ok and not fail
-        out.append("%4d %2d %4s %7.0f %8.0f %8.1f %8.0f %8.0f %9.0f %9.0f  %3d %4d %3d  %2d/%2d/%2d  %s%s" % (
+        recs.append((cid, ch, int(num(c["isboss"])), f["count"], f["hp"], f["dps"], f["time"], 100 * f["worst"], earned,
+                     p.coin, "%d/%d/%d" % (p.rec["gun"]["id"], p.rec["hero"]["id"], p.rec["pet"]["id"]),
+                     "%d/%d/%d" % (p.rank("gun"), p.rank("hero"), p.rank("pet")), "/".join(prices)))
+        out.append("%4d %2d %4s %7.0f %8.0f %8.1f %8.0f %8.0f %9.0f %9.0f  %3d %4d %3d  %2d/%2d/%2d  %20s  %s%s" % (
             cid, ch, "BOSS" if int(num(c["isboss"])) else "", f["count"], f["hp"], f["dps"], f["time"],
             100 * f["worst"], earned, p.coin, p.rec["gun"]["id"], p.rec["hero"]["id"], p.rec["pet"]["id"],
-            p.rank("gun"), p.rank("hero"), p.rank("pet"), " ".join(bought[:6]) + (" ..." if len(bought) > 6 else ""),
+            p.rank("gun"), p.rank("hero"), p.rank("pet"), "/".join(prices), " ".join(bought[:6]) + (" ..." if len(bought) > 6 else ""),
             "  <-- NOT FINISHABLE" if fail else ""))
-    out.append("spent: talents %d, evolutions %d, heals %d, ammunition %d; potions left %.1f" % (
-        p.spent["talent"], p.spent["evolve"], p.spent["heal"], p.spent["ammo"], p.stn))
+    spent_line = "spent: talents %d, evolutions %d, heals %d, ammunition %d; potions left %.1f" % (
+        p.spent["talent"], p.spent["evolve"], p.spent["heal"], p.spent["ammo"], p.stn)
+    out.append(spent_line)
+    if "--markdown" in sys.argv:
+        out = ["| city | chapter | boss | enemies | enemy HP | hero + pet DPS | clear s | worst fight, % of HP | "
+               "coins earned | coins kept | stages g/h/p | ranks g/h/p | next evolution price g/h/p |",
+               "|---:|---:|:---:|---:|---:|---:|---:|---:|---:|---:|:---:|:---:|:---:|"]
+        for r in recs:
+            out.append("| %d | %d | %s | %.0f | %.0f | %.1f | %.0f | %.0f | %.0f | %d | %s | %s | %s |" % (
+                r[0], r[1], "boss" if r[2] else "", r[3], r[4], r[5], r[6], r[7], r[8], r[9], r[10], r[11], r[12]))
+        out.append("")
+        out.append(spent_line)
     if not quiet:
         print("\n".join(out))
     print("all 44 cities finishable" if ok else "SOME CITIES ARE NOT FINISHABLE")

@@ -54,11 +54,11 @@ GUNS = [
 # Hero stages 1..5; row k also gives the stamina cost of skill k.
 HEROES = [
     # hp,  armor, rec, speed, strRec, skillCost, price, potions, rank
-    (100,   2.0, 2.0, 4.0, 1.0, 30,   2000, 1, 12),
-    (170,   4.0, 3.0, 4.2, 1.2, 35,   8000, 2, 30),
-    (270,   7.0, 4.5, 4.4, 1.4, 40,  22000, 2, 50),
-    (400,  11.0, 6.5, 4.6, 1.7, 45,  45000, 3, 70),
-    (580,  16.0, 9.0, 4.8, 2.0, 50,      0, 0,  0),
+    (100,   2.0, 2.0, 4.0, 1.0, 30,   1200, 1, 10),
+    (190,   4.0, 3.0, 4.2, 1.2, 35,   5000, 2, 25),
+    (320,   7.0, 4.5, 4.4, 1.4, 40,  13000, 2, 45),
+    (500,  11.0, 6.5, 4.6, 1.7, 45,  22000, 3, 60),
+    (750,  16.0, 9.0, 4.8, 2.0, 50,      0, 0,  0),
 ]
 HERO_NAMES = ["Scavenger", "Ranger", "Warden", "Vanguard", "Last Light"]
 
@@ -73,7 +73,7 @@ PETS = [
     ("Swift Raptor",        4, 0,  520,  6.0, 5.0, 90,  30.0, 1.0, 1.7, 0.55, 1.8, 6.2,   9500, 2, 26),
     ("King Cobra",          3, 1,  560,  6.0, 6.0, 91,  40.0, 1.1, 9.0, 0.45, 1.5, 5.4,  13500, 2, 32),
     ("White Tiger",         2, 0,  760,  9.0, 7.0, 92,  52.0, 1.1, 1.9, 0.65, 1.7, 5.8,  18500, 3, 38),
-    ("Pack Raptor Alpha",   4, 0,  900, 11.0, 8.0, 93,  66.0, 1.0, 1.8, 0.6, 1.9, 6.4,  25000, 3, 44),
+    ("Alpha Raptor",        4, 0,  900, 11.0, 8.0, 93,  66.0, 1.0, 1.8, 0.6, 1.9, 6.4,  25000, 3, 44),
     ("Young Tyrant",        6, 0, 1200, 14.0, 10.0, 94, 88.0, 1.2, 2.2, 0.8, 1.8, 6.0,      0, 0,  0),
 ]
 
@@ -87,19 +87,19 @@ def talent_rows(kind):
         spec = {1: ("Swift Feet", lambda r: 0.05 * r, 60),
                 2: ("Toughness", lambda r: 10 * r + r * r, 80),
                 3: ("Regeneration", lambda r: 0.4 * r, 60),
-                4: ("Armor", lambda r: 0.8 * r, 80),
-                5: ("Fury", lambda r: 0.039 * r, 50)}
+                4: ("Iron Skin", lambda r: 0.8 * r, 80),
+                5: ("Second Wind", lambda r: 0.039 * r, 50)}
     elif kind == "pet":
         spec = {1: ("Pounce", lambda r: 0.06 * r, 30),
                 2: ("Thick Hide", lambda r: 20 * r + 2 * r * r, 45),
                 3: ("Lick Wounds", lambda r: 0.5 * r, 35),
                 4: ("Fangs", lambda r: 1.5 * r + 0.15 * r * r, 50),
-                5: ("Scales", lambda r: 0.8 * r, 40)}
+                5: ("Hard Scales", lambda r: 0.8 * r, 40)}
     else:
         spec = {1: ("Big Magazine", lambda r: 15 * r, 40),
-                2: ("Quick Reload", lambda r: 0.3 * r, 40),
+                2: ("Fast Recharge", lambda r: 0.3 * r, 40),
                 3: ("Long Barrel", lambda r: 1.5 * r, 35),
-                4: ("Hollow Points", lambda r: 0.75 * r, 50),
+                4: ("Keen Sight", lambda r: 0.75 * r, 50),
                 5: ("Overcharge", lambda r: 2.0 * r + 0.35 * r * r, 60)}
     rows = []
     for tid in range(1, 6):
@@ -133,27 +133,30 @@ ENEMIES = [
     (11, "Wolf",              11, 7, 10.0, 1.0, 0, 0, 0,  70, 10.0, 1.5,  8.0, 0.45, 1.2, 4.8, 12, 0.5, 0.8),
     (14, "Acid Hurler",       14, 5, 9.0, 1.5, 3, 0, 1,   60, 10.0, 1.3, 11.0, 0.45, 0.7, 2.8, 13, 0.8, 1.6),
     (21, "Raptor",            21, 9, 11.0, 1.0, 0, 0, 0, 110, 15.0, 1.7,  8.0, 0.55, 1.4, 5.2, 13, 0.5, 1.2),
-    (101, "Rotjaw the Butcher", 101, 0, 14.0, 1.8, 1, 0, 0,  520, 16.0, 2.2, 12.0, 1.00, 0.7, 3.0, 14, 0.9, 2.4),
-    (102, "Sewer Queen",       102, 3, 14.0, 1.2, 2, 0, 0,  560, 14.0, 2.0, 11.0, 0.90, 0.9, 3.8, 14, 0.6, 1.0),
-    (103, "King Viper",        103, 2, 14.0, 1.6, 4, 0, 1,  640, 16.0, 2.4, 13.0, 1.00, 1.0, 3.6, 15, 0.8, 1.2),
-    (104, "Ghost Leopard",     104, 4, 15.0, 1.2, 0, 1, 0,  700, 16.0, 2.2, 12.0, 0.90, 1.4, 5.4, 15, 0.6, 1.2),
-    (105, "Plague Colossus",   105, 5, 15.0, 2.2, 4, 0, 1,  900, 20.0, 2.8, 14.0, 1.40, 0.6, 2.6, 15, 1.2, 3.0),
-    (106, "Sabretooth",        106, 6, 15.0, 1.4, 0, 0, 0,  880, 19.0, 2.6, 12.0, 1.20, 1.3, 5.0, 16, 0.7, 1.6),
-    (107, "Frost Wolf Alpha",  107, 7, 16.0, 1.1, 0, 1, 0,  920, 18.0, 2.4, 12.0, 1.10, 1.4, 5.6, 16, 0.5, 1.4),
-    (108, "Raptor Matriarch",  108, 9, 16.0, 1.1, 0, 0, 0,  980, 20.0, 2.6, 12.0, 1.10, 1.5, 5.8, 16, 0.5, 1.8),
-    (109, "Gravemother",       109, 1, 16.0, 1.9, 3, 1, 1, 1100, 22.0, 3.0, 15.0, 1.40, 0.8, 3.2, 17, 1.0, 3.0),
-    (110, "Tyrant Rex",        110, 8, 18.0, 1.8, 0, 1, 1, 1300, 25.0, 3.4, 14.0, 1.80, 1.0, 4.6, 18, 0.9, 3.4),
+    (101, "Rotjaw the Butcher", 101, 0, 14.0, 1.8, 1, 0, 0,  420, 8.0, 2.2, 12.0, 1.00, 0.7, 3.0, 14, 0.9, 2.4),
+    (102, "Sewer Queen",       102, 3, 14.0, 1.2, 2, 0, 0,  480, 7.5, 2.0, 11.0, 0.90, 0.9, 3.8, 14, 0.6, 1.0),
+    (103, "King Viper",        103, 2, 14.0, 1.6, 4, 0, 1,  560, 8.0, 2.4, 13.0, 1.00, 1.0, 3.6, 15, 0.8, 1.2),
+    (104, "Ghost Leopard",     104, 4, 15.0, 1.2, 0, 1, 0,  620, 8.0, 2.2, 12.0, 0.90, 1.4, 5.4, 15, 0.6, 1.2),
+    (105, "Plague Colossus",   105, 5, 15.0, 2.2, 4, 0, 1,  760, 8.0, 2.8, 14.0, 1.40, 0.6, 2.6, 15, 1.2, 3.0),
+    (106, "Sabretooth",        106, 6, 15.0, 1.4, 0, 0, 0,  800, 9.0, 2.6, 12.0, 1.20, 1.3, 5.0, 16, 0.7, 1.6),
+    (107, "Frost Wolf Alpha",  107, 7, 16.0, 1.1, 0, 1, 0,  840, 9.0, 2.4, 12.0, 1.10, 1.4, 5.6, 16, 0.5, 1.4),
+    (108, "Raptor Matriarch",  108, 9, 16.0, 1.1, 0, 0, 0,  880, 9.5, 2.6, 12.0, 1.10, 1.5, 5.8, 16, 0.5, 1.8),
+    (109, "Gravemother",       109, 1, 16.0, 1.9, 3, 1, 1,  900, 8.0, 3.0, 15.0, 1.40, 0.8, 3.2, 17, 1.0, 3.0),
+    (110, "Tyrant Rex",        110, 8, 18.0, 1.8, 0, 1, 1, 1000, 10.0, 3.4, 14.0, 1.80, 1.0, 4.6, 18, 0.9, 3.4),
 ]
 
 # --------------------------------------------------------------------------
 # Cities: ten chapters of 2, 3, 4 and then 5 cities; the last city of each
 # chapter is its boss city. Chapter k uses boss 100 + k.
 CHAPTER_SIZES = [2, 3, 4, 5, 5, 5, 5, 5, 5, 5]
-COIN_GROWTH = 1.085     # coin value of kills and clears, per city
-LIFE_GROWTH = 1.097     # enemy hit points factor (bossLife), per city
-DAMAGE_GROWTH = 1.07    # enemy attack factor (bossDamage), per city
+COIN_GROWTH = 1.10      # coin value of kills and clears, per city
+LIFE_GROWTH = 1.065     # enemy hit points factor (bossLife), per city
+DAMAGE_GROWTH = 1.028   # enemy attack factor (bossDamage), per city
 BOSS_LIFE = 1.15        # extra factors of a chapter's boss city
-BOSS_DAMAGE = 1.1
+BOSS_DAMAGE = 1.0       # the boss itself is the damage spike; its escort hits as usual
+DEN_FIRST = 3           # ordinary enemies per birth point in the first cities
+DEN_STEP = 15           # one more every this many cities
+DEN_MAX = 5             # more enemies come from more birth points, not bigger packs
 # Ordinary enemy entries (enemy id, attack mode, poison type) by chapter theme.
 # Attack modes: 0 melee, 1 ranged, 2 spread of three, 3 homing. Poison: 0 plain, 1 ice, 2 poison.
 CHAPTER_POOLS = {
@@ -169,7 +172,7 @@ CHAPTER_POOLS = {
     10: ["21,0,0", "9,0,1", "8,0,0", "14,3,2", "5,2,1", "4,0,2", "11,0,0"],
 }
 # Boss attack mode and poison by chapter.
-BOSS_STYLE = {1: "0,0", 2: "0,0", 3: "1,2", 4: "0,1", 5: "2,2", 6: "0,0", 7: "3,1", 8: "0,0", 9: "3,2", 10: "2,1"}
+BOSS_STYLE = {1: "0,0", 2: "0,0", 3: "1,2", 4: "0,1", 5: "1,2", 6: "0,0", 7: "3,1", 8: "0,0", 9: "3,2", 10: "0,1"}
 
 
 def chapter_of(city):
@@ -202,7 +205,7 @@ def city_rows():
             k = 2 if len(pool) < 5 else 3
             entries = [pool[(b * 2 + cid + j) % len(pool)] for j in range(k)]
             plists.append("#".join(entries))
-        den = min(8, 3 + cid // 9)
+        den = min(DEN_MAX, DEN_FIRST + cid // DEN_STEP)
         # Strength: a steady climb, a small step at each chapter start; the
         # boss city of a chapter hits harder and lasts longer.
         life = LIFE_GROWTH ** (cid - 1)

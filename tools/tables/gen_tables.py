@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the shipped data tables assets/data/*.txt (tab-separated, three
-header lines) from the content defined here and in texts.py.
+header lines) from content.py and texts.py, and src/core/TextIds.h (the text
+ids the code uses) from texts.py.
 
 Deterministic: the same sources give byte-identical files. Run from anywhere:
     python3 tools/tables/gen_tables.py            # writes assets/data
@@ -47,9 +48,10 @@ def main():
     os.makedirs(out_dir, exist_ok=True)
     files = {name: table(cols, rows) for name, (cols, rows) in content.tables().items()}
     files["local"] = table(texts.COLUMNS, texts.rows())
+    outputs = {os.path.join(out_dir, name + ".txt"): (name, text) for name, text in files.items()}
+    outputs[os.path.join(ROOT, "src", "core", "TextIds.h")] = ("TextIds.h", texts.header())
     changed = []
-    for name, text in sorted(files.items()):
-        path = os.path.join(out_dir, name + ".txt")
+    for path, (name, text) in sorted(outputs.items()):
         old = open(path, encoding="utf-8").read() if os.path.exists(path) else None
         if old != text:
             changed.append(name)
