@@ -124,7 +124,8 @@ bool GameApp::frame() {
   }
   if (eng::quitRequested()) return false;
   if (opt_.frames >= 0 && frames_ >= opt_.frames) return false;
-  backend_->waitForNextFrame(1.0 / eng::Screen::targetFrameRate);
+  // A screenshot run steps fixed game time anyway: it draws as fast as it can.
+  if (opt_.screenshot.empty()) backend_->waitForNextFrame(1.0 / eng::Screen::targetFrameRate);
   return true;
 }
 

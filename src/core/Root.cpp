@@ -39,7 +39,11 @@ void Root::resetStatics() {
   mainCamera = nullptr;
 }
 
-void Root::onEnable() { mainCamera = camera; }
+void Root::onEnable() {
+  // Published early so managers waking in the same scene can reach the game UI.
+  inst = this;
+  mainCamera = camera;
+}
 
 void Root::start() {
   // Landscape only, both ways up; the desktop window is landscape by construction.

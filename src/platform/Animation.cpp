@@ -382,6 +382,12 @@ void AnimationMixer::advance(Node* root, float dt, float globalSpeed, std::vecto
       cur = c.length;
       l.finished = true;
     }
+    if (l.endAt >= 0 && cur >= l.endAt) {
+      // Past its end the layer holds: the rest of this frame's time belongs to
+      // the successor, and so do the events after the end.
+      cur = std::max(prev, l.endAt);
+      l.finished = true;
+    }
     l.time = cur;
     if (!isCurrent || c.events.empty()) continue;
     // Fire every event whose time lies in (prev, cur] of the unwrapped
@@ -574,8 +580,7 @@ bool AnimationPlayer::play(std::string_view name) {
     logOnce(LogLevel::Error, "AnimationPlayer on '" + nodeName(node()) + "' has no clip '" + std::string(name) + "'");
     return false;
   }
-  queue_.clear();
-  loopEndAt_ = -1;
+  clearQueue();
   mixer_.play(clip, -1, speedOf(clip), 0);
   return true;
 }
@@ -587,8 +592,7 @@ bool AnimationPlayer::crossFade(std::string_view name, float seconds) {
     logOnce(LogLevel::Error, "AnimationPlayer on '" + nodeName(node()) + "' has no clip '" + std::string(name) + "'");
     return false;
   }
-  queue_.clear();
-  loopEndAt_ = -1;
+  clearQueue();
   const auto* cur = mixer_.current();
   if (cur && cur->clip == clip && !cur->finished) return true;
   mixer_.crossFade(clip, -1, speedOf(clip), seconds, 0);
@@ -602,43 +606,46 @@ bool AnimationPlayer::crossFadeQueued(std::string_view name, float seconds) {
     logOnce(LogLevel::Error, "AnimationPlayer on '" + nodeName(node()) + "' has no clip '" + std::string(name) + "'");
     return false;
   }
-  const auto* cur = mixer_.current();
+  auto* cur = mixer_.current();
   if (!cur || (cur->finished && queue_.empty())) {
     mixer_.crossFade(clip, -1, speedOf(clip), seconds, 0);
     return true;
   }
-  if (queue_.empty() && cur) {
+  if (queue_.empty()) {
     // A looping clip ends at the end of the pass it is in now.
     const AnimationClip& c = s->clips[size_t(cur->clip)];
-    loopEndAt_ = c.loop && c.length > 0 ? (std::floor(cur->time / c.length) + 1) * c.length : -1;
+    if (c.loop && c.length > 0 && !cur->finished) cur->endAt = (std::floor(cur->time / c.length) + 1) * c.length;
   }
   queue_.push_back({clip, seconds});
   return true;
 }
 
+void AnimationPlayer::clearQueue() {
+  queue_.clear();
+  // A loop cut short for a queued clip plays on.
+  if (auto* cur = mixer_.current())
+    if (!cur->finished) cur->endAt = -1;
+}
+
 void AnimationPlayer::afterAdvance() {
-  // Start queued clips whose predecessor ended this frame. A looping
-  // predecessor ends at the end of the pass it was in when the next was queued.
+  // Start queued clips whose predecessor ended this frame.
   while (!queue_.empty()) {
-    auto* cur = mixer_.current();
-    if (cur) {
-      const AnimationClip& c = mixer_.set()->clips[size_t(cur->clip)];
-      bool ended = cur->finished;
-      if (!ended && c.loop && c.length > 0) {
-        if (loopEndAt_ < 0) loopEndAt_ = (std::floor(cur->time / c.length) + 1) * c.length;
-        ended = cur->time >= loopEndAt_ - 1e-9;
-      }
-      if (!ended) return;
-    }
+    const auto* cur = mixer_.current();
+    if (cur && !cur->finished) return;
     Queued q = queue_.front();
     queue_.erase(queue_.begin());
-    loopEndAt_ = -1;
     mixer_.crossFade(q.clip, -1, speedOf(q.clip), q.fade, 0);
+    // A queued looping clip with more behind it ends after its first pass.
+    if (!queue_.empty()) {
+      auto* next = mixer_.current();
+      const AnimationClip& c = mixer_.set()->clips[size_t(next->clip)];
+      if (c.loop && c.length > 0) next->endAt = c.length;
+    }
   }
 }
 
 void AnimationPlayer::stop() {
-  queue_.clear();
+  clearQueue();
   mixer_.stop();
 }
 

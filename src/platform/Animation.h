@@ -38,6 +38,7 @@
 // file referenced by resource path ({"type": "Animator", "set": "Prefabs/Hero/hero_1"},
 // the file assets/prefabs/Hero/hero_1.json holding the object above). Both may
 // be given: the inline clips and states are added after those of the file.
+// Both components read "speed" (global playback speed [>= 0], default 1);
 // AnimationPlayer also reads "playAutomatically" (default true: plays its first clip).
 //
 // ---------------------------------------------------------------------------
@@ -140,7 +141,9 @@ class AnimationMixer {
     double time = 0;      ///< [s] unwrapped clip time (loops keep counting)
     float speed = 1;      ///< clip or state speed [>= 0]
     float startWeight = 1;///< weight when the current fade began
-    bool finished = false;///< a once clip reached its end
+    bool finished = false;///< a once clip reached its end (or the layer reached endAt)
+    double endAt = -1;    ///< [s] unwrapped time at which the layer ends (-1: by its clip);
+                          ///< ends a looping clip's pass for a queued successor
     bool fresh = true;    ///< events at time 0 are still due
   };
 
@@ -263,7 +266,9 @@ class AnimationPlayer : public AnimationComponent {
   /// is already current keeps playing (no restart).
   bool crossFade(std::string_view name, float seconds = 0.3f);
   /// Fades to `name` over `seconds` once the current clip ends (a looping
-  /// clip: at the end of its pass); plays at once when nothing plays.
+  /// clip: at the end of the pass it is in; its events past that end do not
+  /// fire); plays at once when nothing plays. A queued looping clip with more
+  /// queued behind it plays one pass.
   bool crossFadeQueued(std::string_view name, float seconds = 0.3f);
   bool playQueued(std::string_view name) { return crossFadeQueued(name, 0); }
   void stop();
@@ -292,7 +297,7 @@ class AnimationPlayer : public AnimationComponent {
   };
   float speedOf(int clip) const;
   std::vector<Queued> queue_;
-  double loopEndAt_ = -1;  // [s] end of the looping current clip's pass, for the queue head
+  void clearQueue();
   std::vector<std::pair<std::string, float>> clipSpeeds_;
 };
 

@@ -11,11 +11,7 @@
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "platform/World.h"
-
-#if __has_include("platform/UISystem.h")
 #include "platform/UISystem.h"
-#define FC_INPUT_TO_UI 1
-#endif
 
 namespace eng {
 namespace {
@@ -76,7 +72,6 @@ State& st() {
 
 // The UI toolkit hears every pointer first (its buttons sit above the game).
 void toUi(const PointerSample& p) {
-#ifdef FC_INPUT_TO_UI
   int id = p.mouse ? kMousePointer : p.fingerId;
   switch (p.kind) {
     case PointerSample::Kind::Down: UISystem::pointerDown(id, p.position); break;
@@ -85,9 +80,6 @@ void toUi(const PointerSample& p) {
     case PointerSample::Kind::Cancel: UISystem::pointerCancel(id); break;
     case PointerSample::Kind::Scroll: UISystem::scroll(p.position, p.scroll); break;
   }
-#else
-  (void)p;
-#endif
 }
 
 void notify(const PointerSample& p) {

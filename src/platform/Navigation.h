@@ -35,7 +35,10 @@ class World;
 class NavWorld;
 
 /// Marks a subtree as walkable ground for the mesh build.
-class NavSurface : public Component {};
+class NavSurface : public Component {
+ public:
+  void awake() override;
+};
 
 enum class NavPathStatus {
   Complete,  ///< reaches the destination (or the nearest mesh point to it)
@@ -191,6 +194,7 @@ class NavWorld {
   struct Impl;
 
  private:
+  friend class NavAgent;
   void placeAgent(NavAgent* a);
   void unplaceAgent(NavAgent* a);
   void applyOrder(NavAgent* a);

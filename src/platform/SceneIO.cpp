@@ -147,6 +147,11 @@ void applyNodeMembers(World& w, Node& n, const Json& j, BuildContext& ctx, int d
       std::string type = cj["type"].get<std::string>();
       Fields f(&cj, &ctx, &n, where() + ", component '" + type + "'");
       auto comp = ComponentRegistry::create(type, f);
+      // "enabled": false authors a component that starts switched off (enabled later by game code).
+      if (cj.contains("enabled")) {
+        if (!cj["enabled"].is_boolean()) failAt("components", "'" + type + "'.enabled must be true or false");
+        comp->setEnabled(cj["enabled"].get<bool>());
+      }
       n.addComponentPtr(std::move(comp));
     }
   }
@@ -390,16 +395,30 @@ void Fields::refNodeAt(std::string_view key, size_t i, std::function<bool(Node*)
 // ---------------------------------------------------------------------------
 // Registry
 
+// Physics and navigation register their components from files that a program
+// may otherwise never call into; calling one function of each keeps them linked.
+void physicsLinkAnchor();
+void navigationLinkAnchor();
+static void linkEngineComponents() {
+  physicsLinkAnchor();
+  navigationLinkAnchor();
+}
+
 void ComponentRegistry::add(std::string name, Factory factory, Reader reader) {
   registry()[std::move(name)] = {std::move(factory), std::move(reader)};
 }
-bool ComponentRegistry::has(std::string_view name) { return registry().find(name) != registry().end(); }
+bool ComponentRegistry::has(std::string_view name) {
+  linkEngineComponents();
+  return registry().find(name) != registry().end();
+}
 std::vector<std::string> ComponentRegistry::names() {
+  linkEngineComponents();
   std::vector<std::string> out;
   for (auto& [k, v] : registry()) out.push_back(k);
   return out;
 }
 std::unique_ptr<Component> ComponentRegistry::create(std::string_view name, const Fields& fields) {
+  linkEngineComponents();
   auto it = registry().find(name);
   if (it == registry().end()) fields.fail("type", "unknown component type '" + std::string(name) + "'");
   auto c = it->second.factory();

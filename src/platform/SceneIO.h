@@ -7,6 +7,7 @@
 //          "template": "Prefabs/..." (optional: build that template here, then
 //          apply this node's own members on top), "components": [...],
 //          "children": [...]}
+// A component: {"type": "ClassName", "enabled": false (optional: starts switched off), fields...}
 // A scene: {"name": "...", "render": {...}, "nodes": [node, ...]}
 // A template: one node.
 #include <string>

@@ -15,6 +15,8 @@ struct Services {
   static inline int reachableOverride = -1;
   /// Opens a store page with the desktop's opener (never through a shell); logged headless.
   static void openStorePage(const std::string& id);
+  /// Store page of this game (the rating prompt opens it).
+  static inline std::string gameStoreId = "https://feralcities.example/store";
 
   /// Analytics: JSON lines {"t": game time, "event": name} appended to `file`.
   static void openAnalytics(const std::string& file, bool enabled);

@@ -146,8 +146,9 @@ Canvas* canvasOf(const Node* n, const Node** canvasNode) {
 }
 }  // namespace
 
-UIFrame childFrame(const Node* n, const UIFrame& parent) {
-  auto* rt = n->getComponent<RectTransform>();
+UIFrame childFrame(const Node* n, const UIFrame& parent) { return childFrame(n, n->getComponent<RectTransform>(), parent); }
+
+UIFrame childFrame(const Node* n, const RectTransform* rt, const UIFrame& parent) {
   if (!rt) return parent;
   const UIRect& pr = parent.rect;
   Vec2 amin{pr.xMin + rt->anchorMin.x * pr.width(), pr.yMin + rt->anchorMin.y * pr.height()};
@@ -159,8 +160,11 @@ UIFrame childFrame(const Node* n, const UIFrame& parent) {
   UIFrame f;
   f.rect = {-rt->pivot.x * w, -rt->pivot.y * h, (1 - rt->pivot.x) * w, (1 - rt->pivot.y) * h};
   Affine2 local = Affine2::translate(pivotPos);
-  float rotZ = n->localRotation.eulerAngles().z;
-  if (std::fabs(rotZ) > 1e-4f) local = local * Affine2::rotate(rotZ);
+  const Quat& q = n->localRotation;
+  if (q.x != 0 || q.y != 0 || q.z != 0) {  // unrotated elements skip the angle conversion
+    float rotZ = q.eulerAngles().z;
+    if (std::fabs(rotZ) > 1e-4f) local = local * Affine2::rotate(rotZ);
+  }
   if (n->localScale.x != 1 || n->localScale.y != 1) local = local * Affine2::scaling({n->localScale.x, n->localScale.y});
   f.toScreen = parent.toScreen * local;
   return f;

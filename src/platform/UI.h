@@ -171,6 +171,8 @@ class RectTransform : public Component {
   friend UIFrame frameOfNode(const Node* n);
 /// The frame of `n` placed in its parent's frame `parent` (the parent's own when `n` has no RectTransform).
 UIFrame childFrame(const Node* n, const UIFrame& parent);
+/// The same with the node's RectTransform (or nullptr) already found.
+UIFrame childFrame(const Node* n, const RectTransform* rt, const UIFrame& parent);
   UIFrame cached_;
 };
 
@@ -179,6 +181,8 @@ UIFrame childFrame(const Node* n, const UIFrame& parent);
 UIFrame frameOfNode(const Node* n);
 /// The frame of `n` placed in its parent's frame `parent` (the parent's own when `n` has no RectTransform).
 UIFrame childFrame(const Node* n, const UIFrame& parent);
+/// The same with the node's RectTransform (or nullptr) already found.
+UIFrame childFrame(const Node* n, const RectTransform* rt, const UIFrame& parent);
 
 enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 

@@ -35,40 +35,48 @@ std::vector<Canvas*> UISystem::canvases() {
 
 void UISystem::visit(Node* n, const UIFrame& parent, Visit v, bool isCanvasRoot, const UIFrame* canvasFrame) {
   if (!n->activeSelf()) return;
-  if (!isCanvasRoot && n->getComponent<Canvas>()) return;  // a nested canvas lays out on its own
-  UIFrame f = isCanvasRoot ? *canvasFrame : childFrame(n, parent);
-  if (auto* lg = n->getComponent<LayoutGroup>(); lg && lg->enabled()) {
+  // One pass over the components: this runs for every element on every pointer event.
+  RectTransform* rt = nullptr;
+  LayoutGroup* lg = nullptr;
+  CanvasGroup* group = nullptr;
+  bool mask = false;
+  for (auto& c : n->components()) {
+    Component* p = c.get();
+    if (auto* r = dynamic_cast<RectTransform*>(p)) rt = r;
+    else if (dynamic_cast<Graphic*>(p) || dynamic_cast<Selectable*>(p)) continue;
+    else if (auto* l = dynamic_cast<LayoutGroup*>(p)) lg = l->enabled() ? l : lg;
+    else if (auto* g = dynamic_cast<CanvasGroup*>(p)) group = g->enabled() ? g : group;
+    else if (auto* m = dynamic_cast<RectMask*>(p)) mask = mask || m->enabled();
+    else if (!isCanvasRoot && dynamic_cast<Canvas*>(p)) return;  // a nested canvas lays out on its own
+  }
+  UIFrame f = isCanvasRoot ? *canvasFrame : childFrame(n, rt, parent);
+  if (lg) {
     if (lg->fitContent && !isCanvasRoot) {
       lg->fit(f.rect.width());
-      f = childFrame(n, parent);
+      f = childFrame(n, rt, parent);
     }
     lg->arrange(f.rect);
   }
-  if (auto* rt = n->getComponent<RectTransform>()) rt->cached_ = f;
-  if (auto* g = n->getComponent<CanvasGroup>(); g && g->enabled()) {
-    v.alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
-    v.interactable = v.interactable && g->interactable;
-    v.blocks = v.blocks && g->blocksRaycasts;
+  if (rt) rt->cached_ = f;
+  if (group) {
+    v.alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
+    v.interactable = v.interactable && group->interactable;
+    v.blocks = v.blocks && group->blocksRaycasts;
   }
   for (auto& c : n->components()) {
     if (auto* s = dynamic_cast<Selectable*>(c.get())) {
       s->applyVisual(v.interactable);
       if (auto* sl = dynamic_cast<Slider*>(s)) sl->applyValue();
+    } else if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) {
+      drawables_.push_back({g, UIDrawContext{f, v.alpha, v.clipped, v.clip, n->id()}, v.blocks});
     }
   }
-  for (auto& c : n->components())
-    if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled())
-      drawables_.push_back({g, UIDrawContext{f, v.alpha, v.clipped, v.clip, n->id()}, v.blocks});
-  if (auto* m = n->getComponent<RectMask>(); m && m->enabled()) {
+  if (mask) {
     UIRect b = f.screenBounds();
     v.clip = v.clipped ? v.clip.intersect(b) : b;
     v.clipped = true;
   }
-  // Children may be added by callbacks later; copy the list of pointers first.
-  std::vector<Node*> kids;
-  kids.reserve(n->childCount());
-  for (auto& ch : n->children()) kids.push_back(ch.get());
-  for (Node* ch : kids) visit(ch, f, v, false, nullptr);
+  for (auto& ch : n->children()) visit(ch.get(), f, v, false, nullptr);
 }
 
 void UISystem::layout() {

@@ -75,7 +75,7 @@ struct PointerInput {
   Kind kind = Kind::Move;
   int pointerId = kMousePointer;
   Vec2 position;  ///< [px]
-  Vec2 scroll;    ///< wheel steps (Scroll only; y > 0 scrolls content up)
+  Vec2 scroll;    ///< wheel steps (Scroll only; see UISystem::scroll)
 };
 
 /// One hit of the hit test, topmost first.
@@ -106,7 +106,7 @@ class UISystem {
   static void pointerUp(int pointerId, Vec2 px);
   /// Ends a press without a click (touch cancelled, focus lost): up and endDrag are still sent.
   static void pointerCancel(int pointerId);
-  /// Mouse wheel at a point; `steps` y > 0 scrolls content up.
+  /// Mouse wheel at a point; `steps` y > 0 (wheel turned away) moves the content down, towards its top.
   static void scroll(Vec2 px, Vec2 steps);
   static bool isPressed(int pointerId) { return pointers_.count(pointerId) != 0; }
 

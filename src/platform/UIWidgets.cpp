@@ -157,6 +157,16 @@ void Toggle::onPointerClick(PointerEvent&) {
   setIsOn(!isOn);
 }
 
+void Toggle::applyVisual(bool groupsInteractable) {
+  Selectable::applyVisual(groupsInteractable);
+  if (Graphic* g = graphic.get(); g && g->enabled() != isOn) g->setEnabled(isOn);
+  if (ToggleGroup* tg = group.get()) {
+    bool known = false;
+    for (auto& t : tg->toggles) known = known || t.get() == this;
+    if (!known) tg->toggles.push_back(this);
+  }
+}
+
 void Toggle::awake() {
   if (Graphic* g = graphic.get()) g->setEnabled(isOn);
   if (ToggleGroup* tg = group.get()) {
@@ -360,7 +370,8 @@ void ScrollRect::onBeginDrag(PointerEvent& e) {
   dragging_ = true;
   dragPointer_ = e.pointerId;
   stopMovement();
-  dragStartLocal_ = v->frame().toLocal(e.position);
+  // From the press point, so the content stays under the finger across the drag threshold.
+  dragStartLocal_ = v->frame().toLocal(e.pressPosition);
   contentStart_ = content->anchoredPosition;
   prevPos_ = contentStart_;
 }
@@ -413,6 +424,8 @@ void ScrollRect::lateUpdate() {
     return;
   }
   Vec2 off = boundsOffset();
+  UIRect cb, v;
+  bounds(cb, v);
   Vec2 pos = c->anchoredPosition;
   for (int axis = 0; axis < 2; ++axis) {
     if (!(axis ? vertical : horizontal)) {
@@ -425,10 +438,14 @@ void ScrollRect::lateUpdate() {
     float o = axis ? off.y : off.x;
     float step = axis ? snap.y : snap.x;
     if (movementType == MovementType::Elastic && o != 0) {
+      float edge = p + o;
       damp = vel;
-      p = smoothDamp(p, p + o, damp, elasticity, dt);
+      p = smoothDamp(p, edge, damp, elasticity, dt);
       vel = damp;
-      if (std::fabs(vel) < kStopSpeed && std::fabs(o) < 0.01f) vel = 0;
+      if (std::fabs(edge - p) < 0.01f) {  // close enough: rest exactly on the edge
+        p = edge;
+        vel = damp = 0;
+      }
       continue;
     }
     if (inertia && std::fabs(vel) >= (step > 0 ? kSnapSpeed : kStopSpeed)) {
@@ -439,7 +456,9 @@ void ScrollRect::lateUpdate() {
     if (!inertia && !(step > 0)) vel = 0;
     if (step > 0) {
       // Settle onto the nearest multiple of the snap interval.
-      float target = std::round(p / step) * step;
+      // The end of a list that is not a whole number of steps long is a stop too.
+      float lo = p + (axis ? v.yMax - cb.yMax : v.xMax - cb.xMax), hi = p + (axis ? v.yMin - cb.yMin : v.xMin - cb.xMin);
+      float target = std::clamp(std::round(p / step) * step, std::min(lo, hi), std::max(lo, hi));
       if (!snapping_) damp = vel;
       snapping_ = true;
       p = smoothDamp(p, target, damp, snapTime, dt);

@@ -135,6 +135,8 @@ class Toggle : public Selectable {
   void setIsOn(bool on, bool notify = true);
   void onPointerClick(PointerEvent& e) override;
   void awake() override;
+  /// Also shows the mark by the state and joins the group (toggles built in code).
+  void applyVisual(bool groupsInteractable) override;
   void read(const Fields& f);
 };
 

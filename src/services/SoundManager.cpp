@@ -86,6 +86,7 @@ void SoundManager::playBG(int city) {
   }
   BG->play();
   onstop = false;
+  eng::log("SOUND", "music ", BG->clip->id, BG->loop ? " (looping)" : "", " at volume ", BG->volume);
 }
 
 void SoundManager::stopBG() { onstop = true; }

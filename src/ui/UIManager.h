@@ -1,24 +1,167 @@
 #pragma once
-// The fight HUD. Root drives its 0.3 s and 0.1 s updates.
+// The fight HUD shown over cities and the hall: coins and ranks, the hero's,
+// pet's, energy and stamina bars, the paid quick heals and refills, the potion
+// button, the pet buttons, the stage-clear panel, the death screen and the hit
+// flash; fight and story modes; night and fog of a level; the doors to the
+// progression panels. One instance (`inst`). Root's routines drive it:
+// minorUpdate every 0.3 s and fixedUpdate every 0.1 s.
+//
+// The widgets are built in code under the game UI node (see ui/UIBuild.h); the
+// rules never depend on a widget being drawn, so headless play is the same.
+#include <array>
+#include <functional>
+#include <string>
+
+#include "platform/Math.h"
 #include "platform/Node.h"
+
+namespace eng {
+class Label;
+class Image;
+class Button;
+}  // namespace eng
 
 class UIManager : public eng::Component {
  public:
   static inline UIManager* inst = nullptr;
+  static inline int relifeTime = 0;
+
+  // --- tunables ---------------------------------------------------------------
+  static constexpr float kCureShowBelow = 0.9f;   ///< heal buttons show below this share of the maximum
+  static constexpr float kFlashStep = 0.05f;      ///< hit flash alpha per 0.1 s step
+  static constexpr float kFlashPeak = 0.4f;
+  static constexpr float kRevivePct = 0.3f;       ///< a revived pet starts with this share of its maximum
+  static constexpr float kPotionStamina = 50;     ///< stamina of one potion
+  static constexpr int kStageClearFirst = 20;     ///< city coin x this on a first clear
+  static constexpr int kStageClearReplay = 10;    ///< city coin x this on a replay
+  static constexpr int kMaxMapH = 2;              ///< camera height steps 0..2
+  static constexpr int kLogLines = 6;
+  static constexpr int kHealNumber = 99;          ///< damage-number kind of a heal
+  static constexpr int kSortOrder = 100;
+  static constexpr int TIP_PET_FOLLOW = 28, TIP_PET_FIGHT = 29;
+
+  // --- state ----------------------------------------------------------------------
   bool petDead = false;
-  void awake() override { inst = this; }
-  void onDestroy() override {
-    if (inst == this) inst = nullptr;
-  }
-  void minorUpdate() {}
-  /// The HUD's 0.1 s update (mini map), called by Root.
-  void fixedUpdate() {}
-  void updateGunEngry() {}
-  void checkTempBtn(bool) {}
-  void chckCureBtn(bool) {}
-  void resetMaxPetHp() {}
-  void petAlive() {}
-  void chckCurePetBtn(bool) {}
+  float maxPetHp = 200;
+  bool lunched = false;
+  bool isNight = false;
+  int stageClearCoin = 0;
+  float alpha = 0;
+  bool flashUp = false;
+  bool showMask = false;
+  std::array<std::string, kLogLines> tempTextGot;
+  bool fightMode = true;   ///< fight UI shown (false: story UI)
+  bool deadShown = false;  ///< the death screen is up
+
+  // --- widgets (built by the HUD itself) -------------------------------------------
+  eng::Ref<eng::Node> hudRoot, fightUI, storyUI, deadMask, stageClearPanel, stageFlag0, stageFlag1, tempUIRoot;
+  eng::Ref<eng::Node> btnCure, btnCurePet, btnRevivePet, btnGunEng, btnStn, btnExit, petFightFlag, petCmdBtn,
+      imgPetIcon, imgPetDeadIcon, talkBtn, btnADS, petHead, petPanel;
+  eng::Ref<eng::Label> txtCoin, txtHeroRank, txtPetRank, txtGunRank, txtHp, txtPetHp, txtEng, btnCureCost,
+      btnCurePetCost, btnGunEngCost, txtStnNum, stageClearMoney, txtGotItem;
+  eng::Ref<eng::Image> hpBar, petHpBar, engBar, strBar, aidaMask, petHeadImg;
+  /// Joystick area (bottom left): the movement controls attach to it.
+  eng::Ref<eng::Node> joystickArea;
+  /// Where the fire button and the skill bar sit (bottom right).
+  eng::Ref<eng::Node> fireArea;
+
+  void awake() override;
+  void onDestroy() override;
+
+  // --- called by other parts ------------------------------------------------------
+  void sceneChange(const std::string& name, int dan);
+  void gobackHall();
+  void updateActorBlood(float hp, float max);
+  void updatePetBlood(float hp, float max);
+  void updateGunEngry();
+  void updateStrmina();
+  void updateStn();
+  void updateHero();
+  void chckCureBtn(bool reset);
+  void chckCurePetBtn(bool reset);
+  void checkTempBtn(bool reset);
+  void resetMaxPetHp();
+  void petAlive();
+  void onPetDead();
+  void onHit();
+  void onDead();
+  void showStageClearPanel(int mode);
+  void showTalk();
+  void hideTalk();
   /// Turns the mini map to the born point's heading [deg].
-  void resetMap(float) {}
+  void resetMap(float rot);
+  void gotoStoryMode();
+  void gotoFightMode();
+  void showCityPanel();
+  void hideCityPanel();
+  void showEvolutePanel(int mode);
+  void showMissionPanel();
+  void clickTalent0();
+  void clickTalent1();
+  void clickTalent2();
+  void checkRedPoint() {}
+  void showBullet() {}
+  void clickJinzhiBtn() {}
+  void clickDeadRilfe() {}
+  eng::Vec2 getRectWidth() const;
+  void refUserInfo();
+
+  // --- buttons ---------------------------------------------------------------------------
+  void clickBtnCure();
+  void clickBtnCurePet();
+  void tradeEngry();
+  void tradeArmo(int d, int g);
+  void tradeCoin5() { tradeCoin(50, 100); }
+  void tradeCoin50() { tradeCoin(500, 1100); }
+  void tradeCoin500() { tradeCoin(5000, 11500); }
+  void tradeCoin(int d, int g);
+  void costStrimina();
+  void clickPetFightBtn();
+  void clickPetAttackBtn();
+  void clickTalk();
+  void shotBtnDown();
+  void shotBtnUp();
+  void clickBtnStageClearRearwd();
+  void clickBackToHallButton();
+  void clickDeadGoHall();
+  void clickMenuButton(bool showHand);
+  void clickFreeAdvert();
+  void incMapH();
+  void decMapH();
+  void showPetUI();
+  void showMoneyChange(bool ad, int num);
+#ifndef NDEBUG
+  // Developer operations: they rewrite stages and ranks, so release builds have none.
+  void changeLevel();
+  void changeGun();
+#endif
+
+  // --- Root's routines ----------------------------------------------------------------
+  void minorUpdate();
+  /// The HUD's 0.1 s update (mini map, hit flash), called by Root.
+  void fixedUpdate();
+
+  /// Night and fog of the level.
+  void setEnv(bool night, bool fog);
+  /// Shows the unrewarded "video" placement.
+  void showAD();
+
+  /// Panels the progression screens register to be opened by the HUD.
+  struct PanelHooks {
+    std::function<void()> showCity, hideCity, showMission, showMenu;
+    std::function<void(int)> showEvolute, showTalent;
+  };
+  static inline PanelHooks panels;
+  /// Other parts of the screen the HUD drives (installed by their owners).
+  static inline std::function<void()> joystickReleased;  ///< the stick lets go (story mode)
+  static inline std::function<void(float)> miniMapReset;  ///< mini map heading [deg]
+  static inline std::function<void()> miniMapUpdate;      ///< the 0.1 s mini map refresh
+  static inline std::function<void()> strminaChanged;     ///< skill bar: stamina changed
+
+ private:
+  void build();
+  void setShown(const eng::Ref<eng::Node>& n, bool on);
+  bool shown(const eng::Ref<eng::Node>& n) const;
+  bool inCity() const;
+  uint64_t eventToken_ = 0;
 };

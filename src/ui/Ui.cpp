@@ -3,4 +3,3 @@
 #include "ui/UIManager.h"
 
 FC_COMPONENT(UIManager);
-FC_COMPONENT(PopupManager);

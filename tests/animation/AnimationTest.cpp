@@ -267,6 +267,22 @@ TEST_F(AnimationTest, QueuedClipAfterALoopWaitsForTheEndOfThePass) {
   EXPECT_FALSE(p->isPlaying());
 }
 
+TEST_F(AnimationTest, LongFrameEndsTheLoopAtItsPassAndStartsTheQueuedClipWithoutItsNextEvents) {
+  auto* p = node->addComponent<AnimationPlayer>();
+  p->setAnimationSet(makeSet({makeClip("fly", 1, true, {{0.1f, "tick"}, {0.5f, "flap"}}),
+                              makeClip("land", 1, false, {{0, "touch"}})}));
+  frames(1, 0.3f);
+  p->crossFadeQueued("land", 0.1f);
+  frames(1, 1.0f);  // 0.3 -> 1.3 s: the pass ends at 1.0
+  EXPECT_EQ(p->currentClipName(), "land");
+  frames(1, 0.1f);
+  EXPECT_EQ(log->names, (std::vector<std::string>{"tick", "flap", "touch"}))
+      << "the tick at 1.1 s belongs to a pass that never plays";
+  p->crossFade("fly", 0.1f);  // the queue is empty: fly loops on again
+  run(2.0, 0.1f);
+  EXPECT_TRUE(p->isPlaying("fly"));
+}
+
 TEST_F(AnimationTest, ClipSpeedIsKeptAcrossPlaysAndCrossFadeKeepsACurrentClip) {
   auto* p = node->addComponent<AnimationPlayer>();
   p->setAnimationSet(makeSet({makeClip("run", 1, true, {{0.5f, "step"}}), makeClip("idle", 1, true)}));

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "platform/Animation.h"
+#include "platform/Audio.h"
 #include "platform/Input.h"
 #include "platform/Random.h"
 #include "platform/Render.h"
@@ -19,6 +21,8 @@ class EngineTest : public ::testing::Test {
     eng::Screen::reset();
     eng::Random::seed(12345);
     eng::SceneIO::clearCache();
+    eng::AnimationSet::clearCache();
+    eng::Audio::reset();
     eng::Resources::setRoots(FC_TEST_FIXTURES "/assets", FC_TEST_FIXTURES "/assets/built");
     world = std::make_unique<eng::World>();
     eng::Input::reset();
@@ -26,6 +30,7 @@ class EngineTest : public ::testing::Test {
   }
   void TearDown() override {
     world.reset();
+    eng::Audio::reset();
     eng::Input::reset();
     eng::SceneIO::clearCache();
     eng::Resources::useDefaultRoots();

@@ -104,12 +104,13 @@ bool Canvas2D::init() {
   if (!TTF_WasInit() && TTF_Init() != 0) {
     logError("UI", "text disabled: SDL_ttf could not start: ", TTF_GetError());
   } else {
-    for (size_t face = 0; face < kFaces; ++face)
+    for (size_t face = 0; face < kCjkBold; ++face)
       for (const char* f : kFontCandidates[face])
         if (f && std::filesystem::exists(f)) {
           fontFiles_[face] = f;
           break;
         }
+    fontFiles_[kCjkBold] = fontFiles_[kCjk];  // the CJK font has no bold cut: SDL_ttf emboldens it
     if (!hasFonts())
       logError("UI", "text disabled: no font found (install fonts-dejavu-core and fonts-wqy-microhei)");
     else if (fontFiles_[kCjk].empty())
@@ -164,15 +165,6 @@ void Canvas2D::triangles(const std::vector<Corner>& tris, const std::string& fil
   batches_.back().count += n;
 }
 
-void Canvas2D::setLanguage(std::string_view code) {
-  std::string_view lang = code.substr(0, 2);
-  bool cjk = lang == "zh" || lang == "ja" || lang == "ko";
-  if (cjk == cjkFirst_) return;
-  cjkFirst_ = cjk;
-  glyphs_.clear();  // cached glyphs were picked in the other order
-  shelfX_ = shelfY_ = shelfH_ = 0;
-}
-
 void Canvas2D::quad(PixelRect r, PixelRect uv, Color c, GLuint tex) {
   if (r.w <= 0 || r.h <= 0 || c.a <= 0) return;
   batchFor(tex);
@@ -214,13 +206,13 @@ TTF_Font* Canvas2D::font(size_t face, int px) {
   if (it != fonts_.end()) return it->second;
   TTF_Font* f = TTF_OpenFont(fontFiles_[face].c_str(), px);
   if (!f) logError("UI", "font '", fontFiles_[face], "' could not be opened: ", TTF_GetError());
+  if (f && face == kCjkBold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
   fonts_[key] = f;
   return f;
 }
 
 TTF_Font* Canvas2D::baseFont(int px) {
-  TTF_Font* f = cjkFirst_ ? font(kCjk, px) : nullptr;
-  if (!f) f = font(kRegular, px);
+  TTF_Font* f = font(kRegular, px);
   if (!f) f = font(kCjk, px);
   return f;
 }
@@ -235,8 +227,7 @@ const Canvas2D::Glyph* Canvas2D::glyph(uint32_t cp, int px, bool bold) {
   uint64_t key = uint64_t(cp) << 17 | uint64_t(bold) << 16 | uint64_t(px);
   if (auto it = glyphs_.find(key); it != glyphs_.end()) return &it->second;
   size_t latin = bold ? kBold : kRegular, other = bold ? kRegular : kBold;
-  size_t order[kFaces] = {latin, other, kCjk};
-  if (cjkFirst_) order[0] = kCjk, order[1] = latin, order[2] = other;
+  size_t order[] = {latin, other, bold ? kCjkBold : kCjk};
   TTF_Font* f = nullptr;
   for (size_t face : order) {
     TTF_Font* cand = font(face, px);

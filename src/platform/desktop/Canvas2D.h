@@ -3,8 +3,9 @@
 // (origin top left, y down), sprites from PNG files, and text from a glyph atlas
 // that SDL2_ttf fills on demand. Latin, Greek and Cyrillic come from DejaVu Sans
 // (regular and bold), CJK from WenQuanYi Micro Hei: each character uses the
-// first font that has it, in an order set by the language (Chinese, Japanese
-// and Korean put the CJK font first so their punctuation matches the text).
+// first font that has it. The choice is made per character, never per run, so
+// text measured word by word and drawn line by line comes out the same width.
+// Every glyph sits on the line's baseline whichever font it came from.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -46,8 +47,6 @@ class Canvas2D {
   };
   /// Triangles (three corners each) filled with a sprite file ("" = plain colour) times `tint`.
   void triangles(const std::vector<Corner>& tris, const std::string& file, Color tint);
-  /// Language code ("en", "zh-CN", "ja", ...) that orders the fonts.
-  void setLanguage(std::string_view code);
 
   void rect(PixelRect r, Color c);
   /// A PNG sprite file; `uv` selects part of it (0..1, top left origin).
@@ -100,9 +99,8 @@ class Canvas2D {
   std::vector<Batch> batches_;
   PixelRect clip_;
   std::unordered_map<std::string, Texture> textures_;
-  enum Face : size_t { kRegular, kBold, kCjk, kFaces };
+  enum Face : size_t { kRegular, kBold, kCjk, kCjkBold, kFaces };  // kCjkBold: kCjk emboldened
   std::string fontFiles_[kFaces];
-  bool cjkFirst_ = false;
   std::map<std::pair<size_t, int>, TTF_Font*> fonts_;
   std::unordered_map<uint64_t, Glyph> glyphs_;
   static constexpr int kAtlasSize = 2048;

@@ -20,6 +20,7 @@
 #include "platform/desktop/DesktopBackend.h"
 #include "platform/desktop/Gl.h"
 #include "platform/desktop/Renderer3D.h"
+#include "platform/desktop/SdlAudio.h"
 #include "platform/desktop/SdlInput.h"
 #include "platform/desktop/UiPass.h"
 
@@ -75,6 +76,7 @@ class DesktopBackendImpl final : public DesktopBackend {
     input_.open(window_);
     gActive = this;
     installUiPass(*this);
+    openSound();
     frameStart_ = std::chrono::steady_clock::now();
     return true;
   }
@@ -191,6 +193,7 @@ class DesktopBackendImpl final : public DesktopBackend {
       SDL_GL_DeleteContext(context_);
       context_ = nullptr;
     }
+    closeSound();
     input_.close();
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;

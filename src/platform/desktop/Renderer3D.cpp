@@ -93,6 +93,9 @@ void main() {
     }
     light += uLightColor[i] * fall * (0.25 + 0.75 * max(dot(n, l), 0.0));
   }
+  // Night: with the sun hidden and a black ambient a faint moonlight keeps
+  // shapes readable outside the lamps (daylight is always above it).
+  light = max(light, vec3(0.08, 0.09, 0.14));
   vec3 c = albedo.rgb * light + uEmission;
   if (uFog.w > 0.5) {
     float dist = length(vWorld - uCamPos);

@@ -2,8 +2,6 @@
 
 #include "platform/desktop/DesktopBackend.h"
 
-#if __has_include("platform/UISystem.h")
-#define FC_HAS_UI 1
 #include <algorithm>
 #include <vector>
 
@@ -12,11 +10,9 @@
 #include "platform/UI.h"
 #include "platform/UISystem.h"
 #include "platform/UIText.h"
-#endif
 
 namespace eng::desk {
 
-#ifdef FC_HAS_UI
 namespace {
 
 /// Text metrics from the fonts the canvas draws with, so layout and drawing agree.
@@ -71,9 +67,5 @@ void installUiPass(DesktopBackend& backend) {
   backend.addUiDrawer(drawList);
 }
 void removeUiPass() { setGlyphMetrics(nullptr); }
-#else
-void installUiPass(DesktopBackend&) {}
-void removeUiPass() {}
-#endif
 
 }  // namespace eng::desk

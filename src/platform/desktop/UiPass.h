@@ -1,7 +1,6 @@
 #pragma once
 // The UI toolkit on the desktop: its draw list through the canvas each frame,
-// and real font metrics for its text layout. Without the toolkit in the build
-// this does nothing.
+// and real font metrics for its text layout.
 namespace eng::desk {
 
 class DesktopBackend;

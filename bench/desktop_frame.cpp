@@ -1,0 +1,134 @@
+// Frame time of the desktop renderer at 1280x720 (under xvfb-run this is
+// Mesa's software renderer) for the densest scene at hand, against an empty
+// frame (clear and present) measured in the same run. The dense scene is the
+// shipped scene with the most mesh renderers, or the test street probe when
+// that is richer. Reported counters: ms per frame, draws, triangles, and
+// "ratio" = dense frame / empty frame.
+//
+//   xvfb-run -a -s "-screen 0 1280x720x24" build/dev/bench/bench_desktop_frame
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "platform/Backend.h"
+#include "platform/Log.h"
+#include "platform/Render.h"
+#include "platform/Resources.h"
+#include "platform/Time.h"
+#include "platform/World.h"
+#include "platform/desktop/DesktopBackend.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Rig {
+  std::unique_ptr<eng::World> world;
+  std::unique_ptr<eng::Backend> backend;
+  std::string scene;
+  bool ok = false;
+  double emptySeconds = 0;
+};
+
+int meshCount(const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string s = ss.str();
+  int n = 0;
+  for (size_t p = s.find("\"MeshRenderer\""); p != std::string::npos; p = s.find("\"MeshRenderer\"", p + 1)) ++n;
+  return n;
+}
+
+Rig& rig() {
+  static Rig r = [] {
+    Rig x;
+    eng::setLogToStderr(false);
+    eng::Resources::useDefaultRoots();
+    fs::path built = eng::Resources::builtRoot();
+    fs::path best;
+    int bestCount = -1;
+    for (auto& e : fs::directory_iterator(eng::Resources::assetRoot() / "scenes"))
+      if (int n = meshCount(e.path()); n > bestCount) bestCount = n, best = e.path();
+    fs::path probe = fs::path(FC_SOURCE_DIR) / "tests/fixtures/desktop/scenes/probe.json";
+    if (meshCount(probe) > bestCount) {
+      eng::Resources::setRoots(fs::path(FC_SOURCE_DIR) / "tests/fixtures/desktop", built);
+      best = probe;
+    }
+    x.scene = best.stem().string();
+    eng::Time::reset();
+    x.world = std::make_unique<eng::World>();
+    x.backend = eng::makeDesktopBackend();
+    eng::BackendConfig cfg;
+    cfg.vsync = false;
+    if (!x.backend || !x.backend->init(cfg, *x.world)) return x;
+    try {
+      x.world->loadSceneNow(x.scene);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "bench: scene '%s' did not load: %s\n", x.scene.c_str(), e.what());
+      return x;
+    }
+    x.ok = true;
+    return x;
+  }();
+  return r;
+}
+
+eng::desk::DesktopBackend* desk() { return eng::desk::DesktopBackend::active(); }
+
+void BM_EmptyFrame(benchmark::State& state) {
+  Rig& r = rig();
+  if (!r.ok || !desk()) {
+    state.SkipWithError("no display: run under xvfb-run");
+    return;
+  }
+  for (auto _ : state) {
+    r.backend->pollEvents();
+    desk()->renderEmpty();
+    desk()->finish();
+  }
+  // The dense benchmark divides by this.
+  auto t0 = std::chrono::steady_clock::now();
+  constexpr int kFrames = 100;
+  for (int i = 0; i < kFrames; ++i) {
+    desk()->renderEmpty();
+    desk()->finish();
+  }
+  r.emptySeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / kFrames;
+  state.counters["ms"] = r.emptySeconds * 1e3;
+}
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_DenseFrame(benchmark::State& state) {
+  Rig& r = rig();
+  if (!r.ok || !desk()) {
+    state.SkipWithError("no display: run under xvfb-run");
+    return;
+  }
+  state.SetLabel(r.scene + " quality " + std::to_string(eng::QualitySettings::level));
+  double total = 0;
+  int64_t n = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    r.backend->pollEvents();
+    r.world->step(1.0f / 55);
+    r.backend->render(*r.world);
+    desk()->finish();
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    ++n;
+  }
+  double per = total / double(std::max<int64_t>(1, n));
+  state.counters["ms"] = per * 1e3;
+  state.counters["draws"] = desk()->stats().draws;
+  state.counters["triangles"] = double(desk()->stats().triangles);
+  if (r.emptySeconds > 0) state.counters["ratio"] = per / r.emptySeconds;
+}
+BENCHMARK(BM_DenseFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

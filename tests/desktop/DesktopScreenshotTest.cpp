@@ -1,0 +1,160 @@
+// The desktop game under a virtual X server with Mesa's software renderer:
+// a few hundred frames, then a screenshot that must show both the 3D view
+// and the HUD. Skipped (with the reason) where xvfb-run is not installed.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "platform/Image.h"
+
+namespace fs = std::filesystem;
+
+
+namespace {
+
+constexpr int kFrames = 240;
+
+bool onPath(const std::string& tool) {
+  const char* path = std::getenv("PATH");
+  std::stringstream ss(path ? path : "");
+  std::string dir;
+  while (std::getline(ss, dir, ':'))
+    if (!dir.empty() && fs::exists(fs::path(dir) / tool)) return true;
+  return false;
+}
+
+std::string readAll(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+struct GameRun {
+  int exitCode = -1;
+  std::string log;
+};
+
+// Runs the game binary under xvfb-run with a 1280x720 screen. The test
+// environment picks SDL's dummy video driver; the game must use X here.
+GameRun runGame(const std::string& args, const fs::path& dir, const std::string& env = "") {
+  fs::path log = dir / "run.log";
+  std::string cmd = "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy " + env +
+                    " xvfb-run -a -s '-screen 0 1280x720x24' '" FC_GAME_BINARY "' --data-dir '" +
+                    (dir / "data").string() + "' " + args + " > '" + log.string() + "' 2>&1";
+  GameRun r;
+  int rc = std::system(cmd.c_str());
+  r.exitCode = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  r.log = readAll(log);
+  return r;
+}
+
+struct RegionStats {
+  double lumaStdDev = 0;
+  int colours = 0;       ///< distinct colours at 4 bits per channel
+  int bright = 0;        ///< pixels with every channel above 220 (text)
+  int red = 0;           ///< clearly red pixels
+};
+
+// Region in pixels from the top left.
+RegionStats stats(const eng::PixelImage& img, int x0, int y0, int x1, int y1) {
+  RegionStats s;
+  double sum = 0, sq = 0;
+  int n = 0;
+  std::vector<bool> seen(4096, false);
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint8_t* p = img.at(x, y);
+      double l = 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+      sum += l;
+      sq += l * l;
+      ++n;
+      size_t key = size_t(p[0] >> 4) << 8 | size_t(p[1] >> 4) << 4 | size_t(p[2] >> 4);
+      if (!seen[key]) {
+        seen[key] = true;
+        ++s.colours;
+      }
+      if (p[0] > 220 && p[1] > 220 && p[2] > 220) ++s.bright;
+      if (p[0] > 150 && p[0] > p[1] + 60 && p[0] > p[2] + 60) ++s.red;
+    }
+  double mean = sum / n;
+  s.lumaStdDev = std::sqrt(std::max(0.0, sq / n - mean * mean));
+  return s;
+}
+
+class DesktopScreenshot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!onPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (apt-get install xvfb xauth); skipped";
+  }
+  TempDir tmp;
+};
+
+}  // namespace
+
+// A street with buildings, people, fog, sun shadows and a spot light, under a
+// HUD with a bar, coloured text in Latin, Cyrillic and CJK, and a fire button.
+TEST_F(DesktopScreenshot, ProbeSceneShowsTheWorldAndTheHud) {
+  fs::path png = tmp.path() / "probe.png";
+  std::string env = "FC_ASSETS='" FC_TEST_FIXTURES "/desktop' FC_BUILT_ASSETS='" +
+                    (fs::path(FC_GAME_BINARY).parent_path() / "assets").string() + "'";
+  GameRun r = runGame("--scene probe --screenshot '" + png.string() + "' --at-frame " + std::to_string(kFrames), tmp.path(),
+                  env);
+  ASSERT_EQ(r.exitCode, 0) << r.log;
+  EXPECT_NE(r.log.find("llvmpipe"), std::string::npos) << "expected Mesa's software renderer:\n" << r.log;
+  eng::PixelImage img;
+  std::string err;
+  ASSERT_TRUE(eng::readImage(png.string(), img, &err)) << err << "\n" << r.log;
+  ASSERT_EQ(img.width, 1280);
+  ASSERT_EQ(img.height, 720);
+
+  RegionStats world = stats(img, 300, 120, 980, 560);
+  EXPECT_GT(world.lumaStdDev, 15) << "the 3D view looks flat";
+  EXPECT_GT(world.colours, 60) << "the 3D view has too few colours to be a lit scene";
+
+  RegionStats title = stats(img, 0, 0, 640, 64);
+  EXPECT_GT(title.bright, 300) << "no HUD text in the top bar";
+  EXPECT_GT(title.lumaStdDev, 25);
+
+  // The eleven language names (Chinese, Japanese, Cyrillic, Latin with accents) on one strip.
+  RegionStats languages = stats(img, 240, 664, 1040, 704);
+  EXPECT_GT(languages.bright, 400) << "the language strip has no text";
+
+  RegionStats fire = stats(img, 1090, 530, 1240, 680);
+  EXPECT_GT(fire.red, 3000) << "the fire button sprite is missing";
+}
+
+// The game as shipped: boot, loading and the hall, with whatever its scenes hold.
+TEST_F(DesktopScreenshot, ShippedGameIsNotBlank) {
+  std::string hall = readAll(fs::path(FC_SOURCE_DIR) / "assets/scenes/base.json");
+  if (hall.find("\"Camera\"") == std::string::npos) GTEST_SKIP() << "the shipped hall has no camera yet";
+  fs::path png = tmp.path() / "hall.png";
+  GameRun r = runGame("--screenshot '" + png.string() + "' --at-frame " + std::to_string(kFrames), tmp.path());
+  ASSERT_EQ(r.exitCode, 0) << r.log;
+  eng::PixelImage img;
+  std::string err;
+  ASSERT_TRUE(eng::readImage(png.string(), img, &err)) << err << "\n" << r.log;
+  RegionStats whole = stats(img, 0, 0, img.width, img.height);
+  EXPECT_GT(whole.lumaStdDev, 10) << "the frame is close to one flat colour";
+  EXPECT_GT(whole.colours, 40);
+}
+
+TEST(DesktopNoDisplay, SuggestsHeadless) {
+  TempDir tmp;
+  fs::path log = tmp.path() / "run.log";
+  std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '" FC_GAME_BINARY "' --data-dir '" +
+                    (tmp.path() / "data").string() + "' --frames 1 > '" + log.string() + "' 2>&1";
+  int rc = std::system(cmd.c_str());
+  EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 1);
+  EXPECT_NE(readAll(log).find("--headless"), std::string::npos) << readAll(log);
+}
