@@ -281,6 +281,15 @@ TEST_F(HeroDamage, WeakerPoisonIsIgnoredStrongerReplacesButKeepsTheFirstRank) {
   EXPECT_EQ(a->curPoisonRank, 32);
 }
 
+TEST_F(HeroDamage, ADamagingPoisonReplacingASlowingOneLiftsTheSlow) {
+  GameActor* a = makeHero();
+  a->setPosion(1, 31);
+  EXPECT_FLOAT_EQ(a->fs->runSpeed, 0);  // factor floored at 0 at this rank
+  a->setPosion(2, 32);
+  EXPECT_EQ(a->posion, 2);
+  EXPECT_FLOAT_EQ(a->fs->runSpeed, a->m_walk_speed);
+}
+
 TEST_F(HeroDamage, PoisonChanceIsRankTimesThreePlusTenInAHundred) {
   GameActor* a = makeHero();
   int taken = 0;
