@@ -10,7 +10,6 @@
 #include "combat/Enemy.h"
 #include "combat/LevelProps.h"
 #include "combat/SceneManager.h"
-#include "tables/ModelEnemy.h"
 #include "core/DEF.h"
 #include "core/Root.h"
 #include "platform/Log.h"
@@ -23,6 +22,7 @@
 #include "services/AnalyticsManager.h"
 #include "services/SoundIds.h"
 #include "tables/DataTableManager.h"
+#include "tables/ModelEnemy.h"
 #include "ui/MiniMap.h"
 
 #if __has_include("ui/SkillPanelView.h")
