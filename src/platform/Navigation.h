@@ -86,8 +86,8 @@ class NavAgent : public Component {
   /// Asks for a path to `target` [wu]; a point off the mesh goes to the nearest
   /// reachable mesh point. False (and pathStatus Invalid) when no mesh point is
   /// near enough [NavWorld::kSnapDistance]. The path is planned at the next
-  /// navigation step (pathPending until then). A disabled agent keeps the order
-  /// and follows it once enabled.
+  /// navigation step (pathPending until then). Disabling an agent ends its
+  /// walk; an order given while it is disabled is followed once it is enabled.
   bool setDestination(Vec3 target);
   /// Forgets the path; the agent brakes to a stop.
   void resetPath();

@@ -188,14 +188,18 @@ TEST_F(NavYard, StoppedDisabledAndWarpedAgents) {
 
   a->setEnabled(false);
   EXPECT_FALSE(a->isOnNavMesh());
+  EXPECT_FALSE(a->hasPath()) << "switching off ends the walk";
   Vec3 p3 = a->node()->position();
   run(1);
   EXPECT_EQ(a->node()->position(), p3) << "a disabled agent does not move";
   // Other code may move the node meanwhile (a floor marker moving the pet).
   a->node()->setPosition({-8, 0, 8});
+  a->setDestination({-4, 0, 8});  // ordered while off: followed once on
   a->setEnabled(true);
   EXPECT_TRUE(a->isOnNavMesh());
   EXPECT_LT(flat(a->node()->position(), {-8, 0, 8}), 0.01f);
+  run(2);
+  EXPECT_LT(flat(a->node()->position(), {-4, 0, 8}), 0.1f);
 
   ASSERT_TRUE(a->warp({5, 0, 8}));
   EXPECT_FALSE(a->hasPath()) << "a warp forgets the path";
