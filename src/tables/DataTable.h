@@ -41,7 +41,7 @@ class DataTable {
   const std::vector<Row>& rows() const { return rows_; }
 
   /// Adds a row; false (nothing added) when its id is already present.
-  bool add(Row row, int line) {
+  bool add(Row&& row, int line) {
     int id = row.getId();
     if (!index_.emplace(id, rows_.size()).second) return false;
     rows_.push_back(std::move(row));
