@@ -1,10 +1,9 @@
 #include "combat/MyAnimator.h"
 
 #include "core/DEF.h"
+#include "platform/Animation.h"
 #include "platform/Registry.h"
 #include "platform/Render.h"
-
-#include "platform/Animation.h"
 
 namespace {
 eng::MeshRenderer* rendererOf(eng::Node* n) {
