@@ -22,6 +22,7 @@
 #include "services/RewardVedio.h"
 #include "services/SoundManager.h"
 #include "tables/DataTableManager.h"
+#include "ui/MiniMap.h"
 #include "ui/PopupManager.h"
 #include "ui/UIBuild.h"
 
@@ -139,6 +140,17 @@ void UIManager::build() {
     petHpBar = bar(p, "petHp", {0, 0.5f}, {200, 26}, {190, 12}, "image/ui/bar_fill_pet");
     txtPetHp = barLabel(petHpBar.get(), 18);
     txtPetRank = uib::label(uib::rect(p, "petRank", {0, 0.5f}, {200, 26}, {190, -20}), "", 18, eng::TextAnchor::MiddleLeft);
+  }
+  // Mini map under the camera buttons: a round window on a masked root.
+  {
+    eng::Node* frame = uib::rect(fight, "map", {1, 1}, {150, 150}, {-90, -320});
+    uib::image(frame, "image/ui/minimap_bg", eng::Color::white(), false);
+    eng::Node* clip = uib::fill(frame, "clip", 8);
+    clip->addComponent<eng::RectMask>();
+    eng::Node* root = uib::rect(clip, "mapRoot", {0.5f, 0.5f}, {0, 0});
+    auto* mm = frame->addComponent<MiniMap>();
+    mm->mapRoot = root;
+    map = mm;
   }
   // Top right: coins, log, menu and exit.
   {
@@ -684,7 +696,7 @@ void UIManager::showMoneyChange(bool ad, int num) {
 void UIManager::showTalk() { setShown(talkBtn, true); }
 void UIManager::hideTalk() { setShown(talkBtn, false); }
 void UIManager::resetMap(float rot) {
-  if (miniMapReset) miniMapReset(rot);
+  if (MiniMap* m = map.get()) m->reset(rot);
 }
 
 void UIManager::showCityPanel() {
@@ -776,7 +788,7 @@ void UIManager::minorUpdate() {
 }
 
 void UIManager::fixedUpdate() {
-  if (miniMapUpdate) miniMapUpdate();
+  if (MiniMap* m = map.get()) m->updateMap();
   if (!showMask) return;
   if (flashUp) {
     alpha += kFlashStep;
