@@ -157,6 +157,8 @@ class UIManager : public eng::Component {
   static inline std::function<void(float)> miniMapReset;  ///< mini map heading [deg]
   static inline std::function<void()> miniMapUpdate;      ///< the 0.1 s mini map refresh
   static inline std::function<void()> strminaChanged;     ///< skill bar: stamina changed
+  static inline std::function<void(bool)> skillBarLock;   ///< skill bar: lock (true) or unlock
+  static inline std::function<void()> skillBarReset;      ///< skill bar: availability by the hero's stage
 
  private:
   void build();
