@@ -272,6 +272,7 @@ void UIManager::sceneChange(const std::string& name, int dan) {
   gotoFightMode();
   updateHero();
   if (GameActor* h = Root::actor.get()) h->ChangeStateIdle();
+  if (skillBarLock) skillBarLock(false);
   EventManager::getInstance()->dispatchEvent(EventManager::EVENT_REF_USER_INFO);
   setShown(petCmdBtn, false);
   if (const ModelCity* c = SceneManager::curCity) {
@@ -747,6 +748,7 @@ void UIManager::changeLevel() {
   if (Root::inst && Root::actor) Root::inst->initActor(Root::actor->position(), Root::actor->node()->rotation());
   if (GameActor* h = Root::actor.get()) h->openFlash(isNight);
   if (Root::inst) Root::inst->initPet();
+  if (skillBarReset) skillBarReset();
 }
 
 void UIManager::changeGun() {
@@ -757,6 +759,7 @@ void UIManager::changeGun() {
   if (Root::inst && Root::actor) Root::inst->initActor(Root::actor->position(), Root::actor->node()->rotation());
   if (GameActor* h = Root::actor.get()) h->openFlash(isNight);
   if (Root::inst) Root::inst->initPet();
+  if (skillBarReset) skillBarReset();
 }
 #endif
 
