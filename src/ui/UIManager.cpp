@@ -11,6 +11,7 @@
 #include "core/Localization.h"
 #include "core/Root.h"
 #include "platform/Adverts.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Registry.h"
 #include "platform/Render.h"
@@ -198,6 +199,7 @@ void UIManager::build() {
     uib::image(petFightFlag.get(), "image/ui/pet_fight_flag", eng::Color::white(), false);
     petCmdBtn = uib::button(fight, "petCmdBtn", {0, 1}, {64, 64}, {424, -190}, "image/ui/btn_pet_cmd", "",
                             [this] { clickPetAttackBtn(); })->node();
+    petCmdBtn.get()->addComponent<eng::InputBinding>()->button = "Pet";
     petCmdBtn.get()->setActive(false);
   }
   // Talent doors and the talk button.
@@ -207,6 +209,7 @@ void UIManager::build() {
     uib::button(fight, "talentGun", {0.5f, 1}, {64, 64}, {80, -42}, "image/ui/btn_talent_gun", "", [this] { clickTalent2(); });
     talkBtn = uib::button(fight, "talkBtn", {1, 0}, {120, 120}, {-330, 150}, "image/ui/btn_talk", "",
                           [this] { clickTalk(); })->node();
+    talkBtn.get()->addComponent<eng::InputBinding>()->button = "Submit";
     talkBtn.get()->setActive(false);
   }
   // Movement and fire areas; the fire button fires while held.
@@ -221,6 +224,7 @@ void UIManager::build() {
     auto* trig = shot->addComponent<eng::EventTrigger>();
     trig->down.addListener([this](const eng::PointerEvent&) { shotBtnDown(); });
     trig->up.addListener([this](const eng::PointerEvent&) { shotBtnUp(); });
+    shot->addComponent<eng::InputBinding>()->button = "Fire";  // keyboard and gamepad fire
   }
   // Stage clear.
   {
