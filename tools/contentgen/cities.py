@@ -214,7 +214,6 @@ def city(row, put_scene):
     scene_map = {
         "type": "SceneMap",
         "bornPoints": ["BornPoints/" + b["name"] for b in born],
-        "bornPoint": ["BornPoints/" + b["name"] for b in born],
         "enemyBornRoot": "EnemyBornRoot",
         "treeRoot": "Trees",
         "buildingRoot": "Props",
