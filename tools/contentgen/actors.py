@@ -300,7 +300,13 @@ MONSTER_NUMBERS = sorted(MONSTERS)
 
 def enemy_template(tree, speeds=None, nav_speed=3.5):
     set_layer(tree, LAYER_ENEMY)
-    return wire_creature(tree, LAYER_ENEMY, speeds=speeds, nav_speed=nav_speed)
+    # A zombie's cap or backpack is its random accessory: shown on about half of them.
+    item = None
+    for path in ("model/hips/body/head/cap", "model/hips/body/head/beret", "model/hips/body/backpack"):
+        if find(tree, path) is not None:
+            item = path
+            break
+    return wire_creature(tree, LAYER_ENEMY, speeds=speeds, nav_speed=nav_speed, random_item=item)
 
 
 def monster(num):

@@ -44,11 +44,11 @@ PALETTES = {
 }
 
 BLOCK_KINDS = {
-    "streets": ["tower", "tower", "shops", "shops", "parking", "plaza", "tower", "park"],
-    "park": ["park", "park", "pond", "plaza", "shops", "park", "grove"],
+    "streets": ["tower", "tower", "shops", "shops", "parking", "plaza", "tower", "park", "houses"],
+    "park": ["park", "park", "pond", "plaza", "shops", "park", "grove", "houses"],
     "docks": ["warehouse", "containers", "containers", "shops", "parking", "warehouse"],
     "industrial": ["warehouse", "tanks", "containers", "yard", "warehouse", "tanks"],
-    "ruins": ["ruin", "ruin", "rubble", "grove", "ruin", "parking"],
+    "ruins": ["ruin", "ruin", "rubble", "grove", "ruin", "parking", "houses"],
 }
 
 
@@ -272,6 +272,24 @@ def make_block(kind, name, cx, cz, pal, rnd, night, buildings, optional, trees):
             b["children"].append(part("awning", "wedge", (wpart - 0.6, 0.5, 1.2), rnd.choice(["#d04a3a", "#3a8ad0", "#e0b030", "#4aa060"]),
                                       pos=(0, 2.8, -(BLOCK - 3) / 2 - 0.55), layer=LAYER_SEE_THROUGH))
             buildings.append(_at(b, cx - BLOCK / 2 + 0.5 + wpart * (k + 0.5), cz, 0))
+        return False
+    if kind == "houses":
+        # Four cottages round a garden, a hedge along the street.
+        ruined = pal is PALETTES["ruins"]
+        buildings.append(decal(name + "_garden", BLOCK - 1, BLOCK - 1, "#6a9a4a" if not ruined else "#7a7050", (cx, cz),
+                               y=0.04))
+        roofs = ["#a04030", "#5a4a8a", "#3a6a8a", "#8a5a2a"]
+        for k, (dx, dz) in enumerate(((-3, -3), (3, -3), (-3, 3), (3, 3))):
+            b = building("%s_house%d" % (name, k + 1), 4.2, 4.0, rnd.uniform(2.8, 3.6), col(), rnd, roof="gable",
+                         night_glow=night, ruined=ruined and rnd.random() < 0.6)
+            for ch in b.get("children", []):
+                if ch["name"] in ("roof", "roof2"):
+                    ch["components"][0]["color"] = roofs[(k + len(name)) % len(roofs)]
+            buildings.append(_at(b, cx + dx, cz + dz, rnd.choice([0, 90, 180, 270])))
+        for k in range(2):
+            optional.append(node("%s_bush%d" % (name, k + 1), pos=(cx + (k * 2 - 1) * 1.2, 0, cz - half + 0.8),
+                                 template="Prefabs/Scenes/Prop/Bush%d" % (k % 3 + 1)))
+        trees.append(node(name + "_tree", pos=(cx, 0, cz), template="Prefabs/Scenes/Prop/Tree%d" % (4 if ruined else 1)))
         return False
     if kind == "warehouse":
         b = building(name, BLOCK - 1, BLOCK - 3, rnd.uniform(5, 7), col(), rnd, windows=False, roof="gable")
