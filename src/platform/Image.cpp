@@ -7,7 +7,7 @@
 
 namespace eng {
 
-bool readImage(const std::string& file, Image& out, std::string* error) {
+bool readImage(const std::string& file, PixelImage& out, std::string* error) {
   int w = 0, h = 0, n = 0;
   unsigned char* px = stbi_load(file.c_str(), &w, &h, &n, 4);
   if (!px) {
@@ -21,7 +21,7 @@ bool readImage(const std::string& file, Image& out, std::string* error) {
   return true;
 }
 
-bool writePng(const std::string& file, const Image& img) {
+bool writePng(const std::string& file, const PixelImage& img) {
   if (img.width <= 0 || img.height <= 0 || img.rgba.size() < size_t(img.width) * size_t(img.height) * 4) return false;
   return stbi_write_png(file.c_str(), img.width, img.height, 4, img.rgba.data(), img.width * 4) != 0;
 }

@@ -1,12 +1,14 @@
 #pragma once
 // Reading and writing RGBA images as PNG files (screenshots, tests, tools).
+// PixelImage, not Image: eng::Image is the UI toolkit's widget, and two types
+// of one name break the one-definition rule (the linker mixes their members).
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace eng {
 
-struct Image {
+struct PixelImage {
   int width = 0;                ///< [px]
   int height = 0;               ///< [px]
   std::vector<uint8_t> rgba;    ///< rows from the top, 4 bytes per pixel
@@ -15,8 +17,8 @@ struct Image {
 };
 
 /// Reads a PNG (or any format stb_image knows) as RGBA; false with `error` set when it cannot.
-bool readImage(const std::string& file, Image& out, std::string* error = nullptr);
+bool readImage(const std::string& file, PixelImage& out, std::string* error = nullptr);
 /// Writes RGBA rows from the top as PNG; false when the file cannot be written.
-bool writePng(const std::string& file, const Image& img);
+bool writePng(const std::string& file, const PixelImage& img);
 
 }  // namespace eng

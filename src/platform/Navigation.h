@@ -9,10 +9,15 @@
 //   - other colliders are obstacles: they carve the ground and are never walked on;
 //   - when the scene has no NavSurface at all, every collider is walkable ground;
 //   - triggers, character controllers and nodes with a NavAgent are ignored.
-// Scenes built in code call NavMesh::build() (or NavWorld::build) themselves.
+// Scenes built in code call NavMesh::build() (or NavWorld::build) themselves;
+// so does code that shows or hides obstacles after the load (a build of a
+// 100 x 100 wu city takes some tens of ms). A world whose mesh was never built
+// builds it at its first navigation step that has agents.
 // Build settings are NavWorld::settings (cell size, agent radius, climb, slope).
 //
-// Agents: a NavAgent node's position is its feet on the mesh. Each frame's
+// Agents: a NavAgent node's position is its feet on the mesh. Agents steer
+// round one another (crowd avoidance); character controllers are not in the
+// crowd, so agents do not steer round the hero. Each frame's
 // Phase::Navigation hook moves every active agent, writes node position and
 // turns it towards its motion at angularSpeed. A node moved by other code while
 // its agent is on is taken as a warp to that point.
@@ -110,6 +115,7 @@ class NavAgent : public Component {
 
  private:
   friend class NavWorld;
+  friend struct NavAgentAccess;
   NavWorld* nav_ = nullptr;
   int crowdIndex_ = -1;
   bool wantsPath_ = false;    // an order waiting for the crowd
@@ -124,6 +130,7 @@ class NavAgent : public Component {
   Vec3 steering_;
   Vec3 written_;              // node position written last step (detects warps)
   float remaining_ = 0;
+  float brakeSpeed_ = -1;     // speed cap while braking towards stoppingDistance (< 0: none)
   float appliedSpeed_ = -1, appliedAccel_ = -1, appliedRadius_ = -1, appliedHeight_ = -1;
   bool appliedStopped_ = false;
 };

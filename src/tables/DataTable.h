@@ -41,13 +41,15 @@ class DataTable {
   const std::vector<Row>& rows() const { return rows_; }
 
   /// Adds a row; false (nothing added) when its id is already present.
-  bool add(Row row, int line) {
+  bool add(Row&& row, int line) {
     int id = row.getId();
     if (!index_.emplace(id, rows_.size()).second) return false;
     rows_.push_back(std::move(row));
     lines_.push_back(line);
     return true;
   }
+  /// Adds a copy of a row (tests and tools build rows by hand).
+  bool add(const Row& row, int line) { return add(Row(row), line); }
   void markLoaded(std::string file) {
     file_ = std::move(file);
     loaded_ = true;

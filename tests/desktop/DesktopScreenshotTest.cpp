@@ -67,7 +67,7 @@ struct RegionStats {
 };
 
 // Region in pixels from the top left.
-RegionStats stats(const eng::Image& img, int x0, int y0, int x1, int y1) {
+RegionStats stats(const eng::PixelImage& img, int x0, int y0, int x1, int y1) {
   RegionStats s;
   double sum = 0, sq = 0;
   int n = 0;
@@ -112,7 +112,7 @@ TEST_F(DesktopScreenshot, ProbeSceneShowsTheWorldAndTheHud) {
                   env);
   ASSERT_EQ(r.exitCode, 0) << r.log;
   EXPECT_NE(r.log.find("llvmpipe"), std::string::npos) << "expected Mesa's software renderer:\n" << r.log;
-  eng::Image img;
+  eng::PixelImage img;
   std::string err;
   ASSERT_TRUE(eng::readImage(png.string(), img, &err)) << err << "\n" << r.log;
   ASSERT_EQ(img.width, 1280);
@@ -141,7 +141,7 @@ TEST_F(DesktopScreenshot, ShippedGameIsNotBlank) {
   fs::path png = tmp.path() / "hall.png";
   GameRun r = runGame("--screenshot '" + png.string() + "' --at-frame " + std::to_string(kFrames), tmp.path());
   ASSERT_EQ(r.exitCode, 0) << r.log;
-  eng::Image img;
+  eng::PixelImage img;
   std::string err;
   ASSERT_TRUE(eng::readImage(png.string(), img, &err)) << err << "\n" << r.log;
   RegionStats whole = stats(img, 0, 0, img.width, img.height);
