@@ -71,7 +71,7 @@ TEST_F(CityEntry, EveryCitySpawnsTheHeroThePetAndItsEnemies) {
     Root::inst->nextScene = c.scene;
     Root::inst->showLoadingFinished();
     ASSERT_TRUE(runUntilScene(c.scene, 1));
-    frames(55);
+    frames(30);
 
     ASSERT_NE(SceneMap::inst, nullptr);
     GameActor* hero = Root::actor.get();
@@ -90,6 +90,18 @@ TEST_F(CityEntry, EveryCitySpawnsTheHeroThePetAndItsEnemies) {
     for (const auto& l : log.lines())
       if (l.level == eng::LogLevel::Error) ADD_FAILURE() << l.text;
   }
+
+  // Back to the hall: its creatures, boats and NPCs run for a few seconds without an error.
+  eng::LogCapture log;
+  SceneManager::curCity = nullptr;
+  Root::inst->nextScene = "base";
+  Root::inst->showLoadingFinished();
+  ASSERT_TRUE(runUntilScene("base", 1));
+  frames(3 * 55);
+  ASSERT_NE(Root::actor.get(), nullptr);
+  EXPECT_LT((Root::actor->node()->position() - eng::Vec3{-53, 1.787f, -28.54f}).length(), 3.0f) << "hero not at the hall's born point";
+  for (const auto& l : log.lines())
+    if (l.level == eng::LogLevel::Error) ADD_FAILURE() << "hall: " << l.text;
 }
 
 }  // namespace

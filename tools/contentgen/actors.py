@@ -437,7 +437,8 @@ def npc(name, spec):
     n["components"] = [{"type": "AnimationPlayer", "clips": humanoid_clips(rest_pose(n, "humanoid")),
                         "playAutomatically": True},
                        {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]},
-                       {"type": "NavAgent", "enabled": False, "radius": 0.35, "height": 1.8, "speed": 5,
+                       # On (standing still) so a cutscene can simply send it somewhere.
+                       {"type": "NavAgent", "radius": 0.35, "height": 1.8, "speed": 5,
                         "angularSpeed": 360, "acceleration": 12, "stoppingDistance": 0.2}]
     n["tag"] = "Npc"
     return n
