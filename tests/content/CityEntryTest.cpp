@@ -13,6 +13,7 @@
 #include "core/GameApp.h"
 #include "core/Root.h"
 #include "platform/Log.h"
+#include "platform/Navigation.h"
 #include "platform/SceneIO.h"
 #include "platform/Time.h"
 #include "profile/StoreManager.h"
@@ -89,6 +90,34 @@ TEST_F(CityEntry, EveryCitySpawnsTheHeroThePetAndItsEnemies) {
     }
     for (const auto& l : log.lines())
       if (l.level == eng::LogLevel::Error) ADD_FAILURE() << l.text;
+
+    // On the city's navigation mesh every born and birth point, and the raised floor
+    // with its marker, reach the exit; obstacles are carved out of it.
+    eng::World& w = app->world();
+    eng::NavWorld& nav = eng::NavWorld::of(w);
+    ASSERT_TRUE(nav.hasMesh());
+    eng::Node* exit = w.find("Markers/endPostion");
+    ASSERT_NE(exit, nullptr);
+    std::vector<eng::Node*> starts;
+    for (eng::Node* root : {w.find("BornPoints"), w.find("EnemyBornRoot")}) {
+      ASSERT_NE(root, nullptr);
+      for (size_t i = 0; i < root->childCount(); ++i) starts.push_back(root->child(i));
+    }
+    eng::Node* buildings = w.find("Environment/Buildings");
+    ASSERT_NE(buildings, nullptr);
+    eng::Node* marker = buildings->findDeep("floorMarker");
+    if (marker) starts.push_back(marker);   // gone once the hero has stood on it
+    for (eng::Node* s : starts) {
+      // Each end within 1.5 of the mesh: a point inside a building would not count.
+      EXPECT_TRUE(nav.pathExists(s->position(), exit->position(), 1.5f))
+          << s->parent()->name << "/" << s->name << " at (" << s->position().x << ", " << s->position().y << ", "
+          << s->position().z << ") does not reach the exit";
+    }
+    eng::NavHit hit;
+    if (eng::Node* wallN = w.find("Environment/Edge/wallN")) {
+      EXPECT_FALSE(nav.samplePosition(wallN->position() + eng::Vec3{0, 5.2f, 0}, hit, 0.3f))
+          << "the top of the back wall is walkable";
+    }
   }
 
   // Back to the hall: its creatures, boats and NPCs run for a few seconds without an error.
