@@ -158,7 +158,7 @@ TEXTS = [
      "Recupero energia", "Récupération d'énergie", "Enerji yenileme"),
     # Followed directly by the city row's name ("1-2"), so it keeps its blank.
     (1046, "CITY_NODE_PREFIX", "Stage ", "关卡 ", "關卡 ", "ステージ ", "Этап ", "Fase ", "Fase ", "Etappe ",
-     "Livello ", "Niveau ", "Bölüm "),
+     "Livello ", "Niveau ", "Aşama "),
 
     # --- currencies --------------------------------------------------------------
     (1086, "NAME_COINS", "Coins", "金币", "金幣", "コイン", "Монеты", "Monedas", "Moedas", "Münzen", "Monete",
