@@ -299,3 +299,86 @@ TEST_F(Taps, TapOnAnNpcOpensItsConversationADragDoesNot) {
   EXPECT_EQ(clicked.size(), 1u) << "started on the NPC, ended on the crate";
 }
 #endif
+
+// --- keyboard, gamepad and mouse through the engine's input ---------------------------
+
+#include "platform/Input.h"
+
+namespace {
+class DeviceInput : public Movement {
+ protected:
+  void SetUp() override {
+    eng::Input::reset();
+    Movement::SetUp();
+    eng::Input::attach(*world);
+  }
+  void TearDown() override {
+    Movement::TearDown();
+    eng::Input::reset();
+  }
+  static void push(eng::InputEvent::Type t, eng::Key k = eng::Key::Unknown) {
+    eng::InputEvent e;
+    e.type = t;
+    e.key = k;
+    eng::Input::push(e);
+  }
+};
+}  // namespace
+
+TEST_F(DeviceInput, KeyboardAndGamepadMoveTheHeroRelativeToTheHeading) {
+  heading(90);  // "up" is +X
+  const eng::Vec3 a = hero->node()->position();
+  push(eng::InputEvent::Type::KeyDown, eng::Key::W);
+  run(0.5);
+  EXPECT_TRUE(hero->fs->onKeyMove);
+  EXPECT_GT(hero->node()->position().x, a.x + 1);
+  EXPECT_EQ(hero->state, GameActor::STATE_RUN);
+  push(eng::InputEvent::Type::KeyUp, eng::Key::W);
+  frames(3);
+  EXPECT_EQ(hero->state, GameActor::STATE_IDLE);
+
+  eng::InputEvent pad;
+  pad.type = eng::InputEvent::Type::PadConnect;
+  pad.text = "test pad";
+  eng::Input::push(pad);
+  pad.type = eng::InputEvent::Type::PadAxis;
+  pad.padAxis = 0;  // left stick x: right, which is -Z under this heading
+  pad.value = 1;
+  eng::Input::push(pad);
+  const eng::Vec3 b = hero->node()->position();
+  run(0.5);
+  EXPECT_LT(hero->node()->position().z, b.z - 1);
+  EXPECT_NEAR(hero->node()->position().x, b.x, 0.05f);
+}
+
+#ifdef FC_TEST_PHYSICS
+TEST_F(DeviceInput, MouseClickOnAnNpcOpensItsConversation) {
+  MouseControl* mc = world->createNode("input")->addComponent<MouseControl>();
+  cam->node()->setPosition({0, 8, -8});
+  cam->node()->setEulerAngles({45, 0, 0});
+  eng::Node* npc = world->createNode("npc");
+  npc->setPosition({0, 0, 0});
+  npc->addComponent<eng::SphereCollider>()->radius = 1;
+  int clicks = 0;
+  ActorHooks::clickNpc = [&](eng::Node* n) { return n == npc && ++clicks; };
+  const eng::Vec3 s = cam->worldToScreenPoint(npc->position());
+  eng::InputEvent e;
+  e.type = eng::InputEvent::Type::MouseDown;
+  e.position = {s.x, s.y};
+  eng::Input::push(e);
+  frames(3);
+  e.type = eng::InputEvent::Type::MouseUp;
+  eng::Input::push(e);
+  frames(2);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(mc->tapCount, 1);
+  // A press held past the tap time is no click.
+  e.type = eng::InputEvent::Type::MouseDown;
+  eng::Input::push(e);
+  run(0.4);
+  e.type = eng::InputEvent::Type::MouseUp;
+  eng::Input::push(e);
+  frames(2);
+  EXPECT_EQ(clicks, 1);
+}
+#endif
