@@ -1,8 +1,8 @@
 // Frame time of the desktop renderer at 1280x720 (under xvfb-run this is
 // Mesa's software renderer) for the densest scene at hand, against an empty
 // frame (clear and present) measured in the same run. The dense scene is the
-// shipped scene with the most mesh renderers, or the test street probe when
-// that is richer. Reported counters: ms per frame, draws, triangles, and
+// shipped scene with the most mesh renderers (seen from where the game's
+// camera would stand), or the test street probe when that is richer. Reported counters: ms per frame, draws, triangles, and
 // "ratio" = dense frame / empty frame.
 //
 //   xvfb-run -a -s "-screen 0 1280x720x24" build/dev/bench/bench_desktop_frame
@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -20,6 +21,7 @@
 #include "platform/Resources.h"
 #include "platform/Time.h"
 #include "platform/World.h"
+#include "platform/Math.h"
 #include "platform/desktop/DesktopBackend.h"
 
 namespace fs = std::filesystem;
@@ -72,6 +74,28 @@ Rig& rig() {
       std::fprintf(stderr, "bench: scene '%s' did not load: %s\n", x.scene.c_str(), e.what());
       return x;
     }
+    // Cities and the hall borrow Root's camera in the game: stand one where it
+    // would be, 45 degrees above and behind the first born point.
+    if (!eng::Camera::main()) {
+      eng::Vec3 at;
+      std::function<eng::Node*(eng::Node*)> findBorn = [&](eng::Node* n) -> eng::Node* {
+        if (n->name.rfind("BornPoint", 0) == 0 && n->name != "BornPoints") return n;
+        for (auto& c : n->children())
+          if (eng::Node* b = findBorn(c.get())) return b;
+        return nullptr;
+      };
+      for (eng::Node* r : x.world->roots())
+        if (eng::Node* b = findBorn(r)) {
+          at = b->position();
+          break;
+        }
+      eng::Node* cam = x.world->createNode("BenchCamera");
+      cam->tag = "MainCamera";
+      cam->localPosition = at + eng::Vec3{0, 12, -12};
+      cam->localRotation = eng::Quat::euler(45, 0, 0);
+      cam->addComponent<eng::Camera>()->fieldOfView = 40;
+    }
+    for (int i = 0; i < 30; ++i) x.world->step(1.0f / 55);  // let starts and spawns settle
     x.ok = true;
     return x;
   }();

@@ -1,5 +1,7 @@
 #pragma once
 // Reading and writing RGBA images as PNG files (screenshots, tests, tools).
+// PixelImage, not Image: eng::Image is the UI toolkit's widget, and two types
+// of one name break the one-definition rule (the linker mixes their members).
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -11,7 +11,10 @@
 #include "platform/Log.h"
 #include "platform/Time.h"
 #include "platform/World.h"
+#include "platform/Registry.h"
+#include "platform/UI.h"
 #include "platform/UISystem.h"
+#include "platform/UIWidgets.h"
 
 namespace eng {
 namespace {
@@ -486,5 +489,48 @@ void Input::bindButton(const std::string& name, std::vector<Key> keys, std::vect
 const GamepadState& Input::gamepad() { return st().pad; }
 bool Input::getPadButtonDown(PadButton b) { return st().padDown & (1u << unsigned(b)); }
 bool Input::getPadButtonUp(PadButton b) { return st().padUp & (1u << unsigned(b)); }
+
+// --- InputBinding ----------------------------------------------------------------
+
+namespace {
+PointerEvent bindingEvent(Node* n) {
+  PointerEvent e;
+  e.pointerId = kMousePointer;
+  if (auto* rt = n->getComponent<RectTransform>()) e.position = e.pressPosition = rt->screenPosition();
+  e.pressTime = Time::unscaledTime;
+  e.hit = e.pressed = Ref<Node>(n);
+  return e;
+}
+}  // namespace
+
+void InputBinding::update() {
+  if (button.empty()) return;
+  Node* n = node();
+  if (Input::getButtonDown(button) && !held_) {
+    held_ = true;
+    PointerEvent e = bindingEvent(n);
+    for (PointerHandler* h : n->getComponents<PointerHandler>()) {
+      if (auto* b = dynamic_cast<Button*>(h)) {
+        b->press();
+        continue;
+      }
+      if (h->pointerEvents() & PointerEvents::Down) h->onPointerDown(e);
+    }
+  }
+  if (held_ && !Input::getButton(button)) onDisable();
+}
+
+void InputBinding::onDisable() {
+  if (!held_) return;
+  held_ = false;
+  PointerEvent e = bindingEvent(node());
+  for (PointerHandler* h : node()->getComponents<PointerHandler>()) {
+    if (dynamic_cast<Button*>(h)) continue;
+    if (h->pointerEvents() & PointerEvents::Up) h->onPointerUp(e);
+    if (h->pointerEvents() & PointerEvents::Click) h->onPointerClick(e);
+  }
+}
+
+FC_COMPONENT(InputBinding, [](InputBinding& b, const Fields& f) { b.button = f.getString("button"); });
 
 }  // namespace eng

@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "platform/Math.h"
+#include "platform/Node.h"
 
 namespace eng {
 
@@ -188,6 +189,21 @@ class Input {
   static const GamepadState& gamepad();
   static bool getPadButtonDown(PadButton b);
   static bool getPadButtonUp(PadButton b);
+};
+
+/// Lets a named button (keyboard or gamepad, see Input) work a UI element on
+/// its node as a finger would: going down presses it (a Button clicks, other
+/// pointer handlers get pointer-down at the element's centre), going up
+/// releases it (pointer-up, then a click for non-Button handlers). Only while
+/// the node is active. JSON: {"type": "InputBinding", "button": "Fire"}.
+class InputBinding : public Behaviour {
+ public:
+  std::string button;   ///< a named button of Input ("Fire", "Skill1", ...)
+  void update() override;
+  void onDisable() override;
+
+ private:
+  bool held_ = false;
 };
 
 }  // namespace eng

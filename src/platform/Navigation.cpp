@@ -165,6 +165,10 @@ void NavAgent::onEnable() {
 
 void NavAgent::onDisable() {
   if (nav_) nav_->remove(this);
+  // Switching an agent off ends its walk; an order given while it is off is kept.
+  wantsPath_ = pending_ = hasPath_ = arrived_ = false;
+  remaining_ = 0;
+  velocity_ = {};
 }
 
 bool NavAgent::setDestination(Vec3 target) {
@@ -244,13 +248,19 @@ void NavWorld::remove(NavAgent* a) {
   agents_.erase(std::remove(agents_.begin(), agents_.end(), a), agents_.end());
 }
 
+struct NavAgentAccess {
+  static float brakeSpeed(const NavAgent& a) { return a.brakeSpeed_; }
+};
+
 namespace {
 dtCrowdAgentParams paramsOf(const NavAgent& a) {
   dtCrowdAgentParams p{};
   p.radius = std::clamp(a.radius, 0.01f, kMaxAgentRadius);
   p.height = std::max(a.height, 0.01f);
   p.maxAcceleration = std::max(a.acceleration, 0.01f);
-  p.maxSpeed = a.isStopped ? 0.0f : std::max(a.speed, 0.0f);
+  float speed = std::max(a.speed, 0.0f);
+  if (float b = NavAgentAccess::brakeSpeed(a); b >= 0) speed = std::min(speed, b);
+  p.maxSpeed = a.isStopped ? 0.0f : speed;
   p.collisionQueryRange = p.radius * 12;
   p.pathOptimizationRange = p.radius * 30;
   p.separationWeight = 2;
@@ -316,6 +326,11 @@ void NavWorld::applyOrder(NavAgent* a) {
   }
   a->snappedTarget_ = target;
   a->arrived_ = false;
+  if (a->brakeSpeed_ >= 0) {
+    a->brakeSpeed_ = -1;
+    dtCrowdAgentParams p = paramsOf(*a);
+    impl_->crowd->updateAgentParameters(a->crowdIndex_, &p);
+  }
   a->pending_ = true;
   a->remaining_ = distance(a->nextPosition_, target);
   impl_->crowd->requestMoveTarget(a->crowdIndex_, ref, fp(target));
@@ -389,6 +404,28 @@ void NavWorld::step(float dt) {
         if (!a->arrived_ && rem <= std::max(a->stoppingDistance, kArriveEpsilon)) {
           a->arrived_ = true;
           crowd.resetMoveTarget(a->crowdIndex_);
+          if (a->brakeSpeed_ >= 0) {
+            a->brakeSpeed_ = -1;
+            dtCrowdAgentParams p = paramsOf(*a);
+            crowd.updateAgentParameters(a->crowdIndex_, &p);
+          }
+          if (a->stoppingDistance > 0) {
+            // Braking already brought it down to a crawl; stop on the spot.
+            dtCrowdAgent* e = crowd.getEditableAgent(a->crowdIndex_);
+            for (int k = 0; k < 3; ++k) e->vel[k] = e->dvel[k] = e->nvel[k] = 0;
+            a->velocity_ = {};
+          }
+        } else if (!a->arrived_ && a->autoBraking && a->stoppingDistance > 0) {
+          // The crowd only slows down at the very end of a path; brake so that
+          // the agent comes to rest at the stopping distance instead (v = sqrt(2 a d)).
+          float left = rem - a->stoppingDistance;
+          float cap = std::sqrt(2 * std::max(a->acceleration, 0.01f) * left) + 0.2f;
+          float brake = cap < a->speed ? cap : -1.0f;
+          if (std::fabs(brake - a->brakeSpeed_) > 1e-3f) {
+            a->brakeSpeed_ = brake;
+            dtCrowdAgentParams p = paramsOf(*a);
+            crowd.updateAgentParameters(a->crowdIndex_, &p);
+          }
         }
         break;
       }

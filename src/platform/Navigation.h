@@ -8,11 +8,17 @@
 //     collider, are walkable ground (still filtered by slope and climb);
 //   - other colliders are obstacles: they carve the ground and are never walked on;
 //   - when the scene has no NavSurface at all, every collider is walkable ground;
+//   - a collider's "nav" role (walkable, obstacle, ignore) overrides the above;
 //   - triggers, character controllers and nodes with a NavAgent are ignored.
-// Scenes built in code call NavMesh::build() (or NavWorld::build) themselves.
+// Scenes built in code call NavMesh::build() (or NavWorld::build) themselves;
+// so does code that shows or hides obstacles after the load (a build of a
+// 100 x 100 wu city takes some tens of ms). A world whose mesh was never built
+// builds it at its first navigation step that has agents.
 // Build settings are NavWorld::settings (cell size, agent radius, climb, slope).
 //
-// Agents: a NavAgent node's position is its feet on the mesh. Each frame's
+// Agents: a NavAgent node's position is its feet on the mesh. Agents steer
+// round one another (crowd avoidance); character controllers are not in the
+// crowd, so agents do not steer round the hero. Each frame's
 // Phase::Navigation hook moves every active agent, writes node position and
 // turns it towards its motion at angularSpeed. A node moved by other code while
 // its agent is on is taken as a warp to that point.
@@ -81,8 +87,8 @@ class NavAgent : public Component {
   /// Asks for a path to `target` [wu]; a point off the mesh goes to the nearest
   /// reachable mesh point. False (and pathStatus Invalid) when no mesh point is
   /// near enough [NavWorld::kSnapDistance]. The path is planned at the next
-  /// navigation step (pathPending until then). A disabled agent keeps the order
-  /// and follows it once enabled.
+  /// navigation step (pathPending until then). Disabling an agent ends its
+  /// walk; an order given while it is disabled is followed once it is enabled.
   bool setDestination(Vec3 target);
   /// Forgets the path; the agent brakes to a stop.
   void resetPath();
@@ -110,6 +116,7 @@ class NavAgent : public Component {
 
  private:
   friend class NavWorld;
+  friend struct NavAgentAccess;
   NavWorld* nav_ = nullptr;
   int crowdIndex_ = -1;
   bool wantsPath_ = false;    // an order waiting for the crowd
@@ -124,6 +131,7 @@ class NavAgent : public Component {
   Vec3 steering_;
   Vec3 written_;              // node position written last step (detects warps)
   float remaining_ = 0;
+  float brakeSpeed_ = -1;     // speed cap while braking towards stoppingDistance (< 0: none)
   float appliedSpeed_ = -1, appliedAccel_ = -1, appliedRadius_ = -1, appliedHeight_ = -1;
   bool appliedStopped_ = false;
 };
@@ -138,7 +146,7 @@ struct NavBuildSettings {
   float maxClimb = 0.5f;      ///< highest ledge walked up [wu]
   float maxSlope = 45;        ///< steepest ground [deg]
   int tileSize = 64;          ///< tile edge [cells, 16..256]
-  float minRegionArea = 4;    ///< islands smaller than this are dropped [cells^2 ... as Recast: cells]
+  float minRegionArea = 4;    ///< islands of fewer cells than this are dropped [cells]
 };
 
 struct NavBuildStats {

@@ -451,26 +451,176 @@ float clampRay(const btDbvtBroadphase& bp, Vec3 origin, float maxDistance) {
 
 }  // namespace
 
+namespace {
+
+// Rays against boxes, spheres and capsules are solved exactly here; Bullet's
+// general convex cast is several times slower and rounds corners by the shape
+// margin. Meshes go through Bullet's triangle ray test.
+bool rayPrimitive(const Collider& c, Vec3 dims, const btTransform& pose, Vec3 o, Vec3 d, float len, float& t,
+                  Vec3& normal) {
+  btMatrix3x3 basis = pose.getBasis();
+  Vec3 lo = fromBt(pose.invXform(bt(o)));
+  Vec3 ld = fromBt(basis.transpose() * bt(d));
+  Vec3 ln;
+  switch (c.shape()) {
+    case Collider::Shape::Box: {
+      float tmin = 0, tmax = len;
+      int axis = -1;
+      const float lo3[3] = {lo.x, lo.y, lo.z}, ld3[3] = {ld.x, ld.y, ld.z}, h3[3] = {dims.x, dims.y, dims.z};
+      float sign = 0;
+      for (int i = 0; i < 3; ++i) {
+        if (std::fabs(ld3[i]) < 1e-12f) {
+          if (lo3[i] < -h3[i] || lo3[i] > h3[i]) return false;
+          continue;
+        }
+        float inv = 1 / ld3[i];
+        float t0 = (-h3[i] - lo3[i]) * inv, t1 = (h3[i] - lo3[i]) * inv;
+        float s = -1;
+        if (t0 > t1) {
+          std::swap(t0, t1);
+          s = 1;
+        }
+        if (t0 > tmin) {
+          tmin = t0;
+          axis = i;
+          sign = s;
+        }
+        tmax = std::min(tmax, t1);
+        if (tmin > tmax) return false;
+      }
+      if (axis < 0) return false;  // starts inside
+      t = tmin;
+      ln = {axis == 0 ? sign : 0, axis == 1 ? sign : 0, axis == 2 ? sign : 0};
+      break;
+    }
+    case Collider::Shape::Sphere: {
+      float r = dims.x;
+      float b = dot(lo, ld), cc = dot(lo, lo) - r * r;
+      if (cc <= 0) return false;  // starts inside
+      float h = b * b - cc;
+      if (h < 0) return false;
+      t = -b - std::sqrt(h);
+      if (t < 0 || t > len) return false;
+      ln = (lo + ld * t) / r;
+      break;
+    }
+    case Collider::Shape::Capsule: {
+      float r = dims.x, half = std::max(0.0f, dims.y * 0.5f - r);
+      Vec3 pa{0, -half, 0}, pb{0, half, 0};
+      Vec3 ba = pb - pa, oa = lo - pa;
+      float baba = dot(ba, ba), bard = dot(ba, ld), baoa = dot(ba, oa), rdoa = dot(ld, oa), oaoa = dot(oa, oa);
+      float a = baba - bard * bard;
+      float bq = baba * rdoa - baoa * bard;
+      float cq = baba * oaoa - baoa * baoa - r * r * baba;
+      bool found = false;
+      float hq = bq * bq - a * cq;
+      if (a > 1e-9f && hq >= 0) {
+        float tt = (-bq - std::sqrt(hq)) / a;
+        float y = baoa + tt * bard;
+        if (y > 0 && y < baba) {
+          t = tt;
+          found = true;
+        }
+      }
+      if (!found) {
+        // The caps: the sphere at the end the ray meets first.
+        float y = baoa + (a > 1e-9f && hq >= 0 ? (-bq - std::sqrt(hq)) / a : 0) * bard;
+        Vec3 oc = (a > 1e-9f ? y <= 0 : bard > 0) ? oa : lo - pb;
+        float b2 = dot(ld, oc), c2 = dot(oc, oc) - r * r;
+        float h2 = b2 * b2 - c2;
+        if (h2 < 0) return false;
+        t = -b2 - std::sqrt(h2);
+      }
+      if (t < 0 || t > len) return false;
+      Vec3 p = lo + ld * t;
+      Vec3 axisPoint{0, std::clamp(p.y, -half, half), 0};
+      ln = (p - axisPoint).normalized();
+      break;
+    }
+    case Collider::Shape::Mesh: return false;
+  }
+  if (t < 0 || t > len) return false;
+  normal = fromBt(basis * bt(ln)).normalized();
+  return true;
+}
+
+struct RayVisitor : btBroadphaseRayCallback {
+  Filter filter;
+  bool closestOnly = false;
+  Vec3 origin, dir;
+  float len = 0;
+  struct Hit {
+    float t;
+    Vec3 normal;
+  };
+  std::map<Collider*, Hit> hits;
+  float best = 1e30f;
+
+  RayVisitor(Vec3 o, Vec3 d, float l) : origin(o), dir(d), len(l) {
+    for (int i = 0; i < 3; ++i) {
+      float di = i == 0 ? d.x : i == 1 ? d.y : d.z;
+      m_rayDirectionInverse[i] = di == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / di;
+      m_signs[i] = m_rayDirectionInverse[i] < 0 ? 1 : 0;
+    }
+    m_lambda_max = l;
+  }
+  void record(Collider* c, float t, Vec3 n) {
+    auto it = hits.find(c);
+    if (it != hits.end() && it->second.t <= t) return;
+    hits[c] = {t, n};
+    if (closestOnly && t < best) {
+      best = t;
+      m_lambda_max = t;  // nothing farther can win: prune the tree walk
+    }
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (!filter.accepts(obj)) return true;
+    Collider* c = colliderOf(obj);
+    Collider::Body* b = c->body();
+    if (!b || !b->shape) return true;
+    float reach = closestOnly ? std::min(len, best) : len;
+    if (c->shape() != Collider::Shape::Mesh) {
+      float t = 0;
+      Vec3 n;
+      if (rayPrimitive(*c, c->worldDims(), b->pose, origin, dir, reach, t, n)) record(c, t, n);
+      return true;
+    }
+    RayHits cb;
+    cb.filter = filter;
+    cb.closestOnly = true;
+    cb.origin = origin;
+    cb.from = bt(origin);
+    cb.to = bt(origin + dir * reach);
+    btTransform from = btTransform::getIdentity(), to = btTransform::getIdentity();
+    from.setOrigin(cb.from);
+    to.setOrigin(cb.to);
+    btCollisionWorld::rayTestSingle(from, to, const_cast<btCollisionObject*>(obj), b->shape.get(),
+                                    obj->getWorldTransform(), cb);
+    for (auto& [hc, h] : cb.hits) record(c, h.fraction * reach, fromBt(h.normal).normalized());
+    return true;
+  }
+};
+
+}  // namespace
+
 static std::vector<RaycastHit> castRay(PhysicsWorld::Impl& impl, Vec3 origin, Vec3 dir, float maxDistance,
                                        uint32_t mask, QueryTriggers triggers, bool closestOnly) {
   std::vector<RaycastHit> out;
   Vec3 d = dir.normalized();
   if (d.sqrLength() == 0 || !(maxDistance > 0)) return out;
   float len = clampRay(impl.broadphase, origin, maxDistance);
-  RayHits cb;
-  cb.filter.mask = mask;
-  cb.filter.triggers = triggers == QueryTriggers::Collide;
-  cb.closestOnly = closestOnly;
-  cb.origin = origin;
-  cb.from = bt(origin);
-  cb.to = bt(origin + d * len);
-  impl.world.rayTest(cb.from, cb.to, cb);
-  for (auto& [c, h] : cb.hits) {
+  RayVisitor v(origin, d, len);
+  v.filter.mask = mask;
+  v.filter.triggers = triggers == QueryTriggers::Collide;
+  v.closestOnly = closestOnly;
+  impl.broadphase.rayTest(bt(origin), bt(origin + d * len), v);
+  for (auto& [c, h] : v.hits) {
     RaycastHit r;
     r.collider = c;
-    r.distance = h.fraction * len;
-    r.point = origin + d * r.distance;
-    Vec3 n = fromBt(h.normal).normalized();
+    r.distance = h.t;
+    r.point = origin + d * h.t;
+    Vec3 n = h.normal;
     if (dot(n, d) > 0) n = -n;
     r.normal = n;
     out.push_back(r);

@@ -97,6 +97,9 @@ class Collider : public Component {
 
   struct Body;  ///< the collision object (Physics.cpp)
   Body* body() const { return body_.get(); }
+  /// Shape size in world units at the current scale (box: half extents;
+  /// sphere: x = radius; capsule: x = radius, y = total height; mesh: the scale).
+  Vec3 worldDims() const { return scaledDims(); }
 
  protected:
   explicit Collider(Shape s);
@@ -208,8 +211,9 @@ class CharacterController : public Collider {
   float minMoveDistance = 0; ///< shorter moves are skipped (flags kept) [wu, >= 0]
   uint32_t collisionMask = kAllLayers;  ///< layers that block it
 
-  /// Moves by `delta` (world, wu; at most ~radius*8 per call is resolved exactly,
-  /// longer moves are cut into sub-steps) and returns this move's CollisionFlags.
+  /// Moves by `delta` (world, wu; swept, so fast moves do not tunnel) and returns
+  /// this move's CollisionFlags. Steps are climbed only when the previous move
+  /// ended grounded; a move shorter than minMoveDistance does nothing.
   uint32_t move(Vec3 delta);
   bool isGrounded() const { return (flags_ & CollidedBelow) != 0; }
   uint32_t collisionFlags() const { return flags_; }

@@ -237,8 +237,17 @@ void Canvas::onDestroy() { UISystem::removeCanvas(this); }
 
 // --- Image ------------------------------------------------------------------------
 
-bool spritePixelSize(const std::string& path, Vec2& out) {
+namespace {
+std::map<std::string, Vec2>& spriteSizes() {
   static std::map<std::string, Vec2> cache;
+  return cache;
+}
+}  // namespace
+
+void clearSpriteSizes() { spriteSizes().clear(); }
+
+bool spritePixelSize(const std::string& path, Vec2& out) {
+  auto& cache = spriteSizes();
   if (auto it = cache.find(path); it != cache.end()) {
     out = it->second;
     return out.x > 0;

@@ -260,6 +260,8 @@ class Image : public Graphic {
 /// Pixel size of a sprite by resource path, read from its PNG header (cached);
 /// false when the sprite file is missing or not a PNG.
 bool spritePixelSize(const std::string& path, Vec2& out);
+/// Forgets the cached sprite sizes (asset roots changed; UISystem::reset calls it).
+void clearSpriteSizes();
 
 class Label : public Graphic {
  public:

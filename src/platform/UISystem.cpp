@@ -269,6 +269,7 @@ void UISystem::reset() {
   pointers_.clear();
   queue_.clear();
   drawables_.clear();
+  clearSpriteSizes();
   std::erase_if(canvases_, [](const Ref<Canvas>& r) { return !r; });
 }
 

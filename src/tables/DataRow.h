@@ -3,6 +3,7 @@
 // (name, kind, field); this base finds them by name in the header line, so
 // the column order of a file is free and extra columns are ignored.
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -44,22 +45,26 @@ class DataRow : public IDataRow {
 
   int getId() const override { return static_cast<const Row*>(this)->id; }
 
-  void ParseDataRow(const std::string& line) override {
-    std::vector<std::string> cols = tables::splitTabs(line);
+  void ParseDataRow(const std::string& line) override { parseLine(line); }
+
+  /// ParseDataRow on a view of the line: the loader's path, which copies
+  /// nothing but the text cells it keeps.
+  void parseLine(std::string_view line) {
     if (TableHead.empty()) {
-      TableHead = std::move(cols);
+      TableHead = tables::splitTabs(line);
       bindColumns();
       return;
     }
     if (ColumnType.empty()) {
-      ColumnType = std::move(cols);
+      ColumnType = tables::splitTabs(line);
       return;
     }
     if (ColumnKeyDeclare.empty()) {
-      ColumnKeyDeclare = std::move(cols);
+      ColumnKeyDeclare = tables::splitTabs(line);
       return;
     }
-    fill(cols);
+    tables::splitTabsInto(line, cells_);
+    fill(cells_);
   }
 
   /// Empties the header lines so the next ParseDataRow starts a new table.
@@ -118,7 +123,7 @@ class DataRow : public IDataRow {
     }
   }
 
-  void fill(const std::vector<std::string>& cols) {
+  void fill(const std::vector<std::string_view>& cols) {
     if (index_.empty()) bindColumns();  // header lists set from outside
     const auto& cs = Row::columns();
     for (size_t k = 0; k < cs.size(); ++k) {
@@ -128,7 +133,7 @@ class DataRow : public IDataRow {
                                                               " columns but column '" + cs[k].name +
                                                               "' is column " + std::to_string(i + 1) +
                                                               " (fill the row up to it)");
-      const std::string& cell = cols[i];
+      std::string_view cell = cols[i];
       std::visit(
           [&](auto member) {
             using M = decltype(member);
@@ -148,11 +153,12 @@ class DataRow : public IDataRow {
     }
   }
 
-  static void note(size_t i, const char* name, const std::string& cell, const char* kind) {
-    warnings_.push_back({int(i) + 1, std::string("column '") + name + "' holds '" + cell + "', not " + kind +
-                                         "; read as 0"});
+  static void note(size_t i, const char* name, std::string_view cell, const char* kind) {
+    warnings_.push_back({int(i) + 1, std::string("column '") + name + "' holds '" + std::string(cell) + "', not " +
+                                         kind + "; read as 0"});
   }
 
   static inline std::vector<size_t> index_;
   static inline std::vector<tables::CellWarning> warnings_;
+  static inline std::vector<std::string_view> cells_;  // reused by every data row
 };

@@ -33,9 +33,12 @@ std::string DataTableManager::tableText(const std::string& tableName, std::strin
   if (!gSourceDir.empty()) {
     std::filesystem::path p = gSourceDir / (tableName + ".txt");
     file = p.string();
-    if (!std::filesystem::exists(p))
+    try {
+      return eng::Resources::readFile(p, "table '" + tableName + "'");
+    } catch (const eng::ResourceError&) {
+      if (std::filesystem::exists(p)) throw;  // there but unreadable: the read error says so
       throw eng::DataError(file, 0, 0, "table '" + tableName + "' not found (expected this file)");
-    return eng::Resources::readFile(p, "table '" + tableName + "'");
+    }
   }
   std::string asset = "data/" + tableName;
   file = eng::Resources::displayPath(eng::Resources::textFile(asset));
@@ -65,96 +68,110 @@ void DataTableManager::init() {
            " enemies, ", cityTable.size(), " cities, ", killTable.size(), " bounties");
 }
 
+namespace {
+// Calls fn(part) for every part of `s` cut at `sep` (empty parts included),
+// without building a list.
+template <class F>
+void forEachPart(std::string_view s, char sep, F&& fn) {
+  size_t start = 0;
+  for (;;) {
+    size_t t = s.find(sep, start);
+    fn(s.substr(start, t == std::string_view::npos ? std::string_view::npos : t - start));
+    if (t == std::string_view::npos) return;
+    start = t + 1;
+  }
+}
+constexpr const char* kListColumns[] = {"p1", "p2", "p3", "p4", "p5", "p6", "p7"};
+}  // namespace
+
 void DataTableManager::check() {
   const auto& head = ModelCity::TableHead;
+  // Column numbers of the lists, found once (the header is the same for every row).
+  const int bossColumn = headColumn(head, "boss"), eliteColumn = headColumn(head, "elite");
+  int listColumn[7];
+  for (int n = 0; n < 7; ++n) listColumn[n] = headColumn(head, kListColumns[n]);
+  const std::string& file = cityTable.file();
   for (const ModelCity& c : cityTable) {
-    Where w{cityTable.file(), cityTable.lineOf(c.id), 0, ""};
-    auto at = [&](const char* col) {
-      Where x = w;
-      x.columnName = col;
-      x.column = headColumn(head, col);
-      return x;
-    };
-    checkEnemyAt(c.boss, true, false, at("boss"));
-    checkEnemyAt(c.elite, false, true, at("elite"));
-    for (int n = 1; n <= 7; ++n) {
-      std::string col = "p" + std::to_string(n);
-      checkEnemyAt(c.pList(n), false, false, at(col.c_str()));
-    }
+    const int line = cityTable.lineOf(c.id);
+    auto at = [&](const char* col, int column) { return Where{file, line, column, col}; };
+    checkEnemyAt(c.boss, true, false, at("boss", bossColumn));
+    checkEnemyAt(c.elite, false, true, at("elite", eliteColumn));
+    for (int n = 1; n <= 7; ++n) checkEnemyAt(c.pList(n), false, false, at(kListColumns[n - 1], listColumn[n - 1]));
 
     // An enemy whose hit points come out at 0 or below here could never be
     // killed (hits on an enemy without hit points are ignored), so the city
     // could never be passed.
-    auto lifeCheck = [&](int enemyId, const char* col) {
+    auto lifeCheck = [&](int enemyId, const Where& x) {
       const ModelEnemy* e = enemyTable.find(enemyId);
       if (!e || e->hp * c.bossLife > kHpOffset) return;
-      Where x = at(col);
-      warn(x.file, x.line, x.column,
+      warn(std::string(x.file), x.line, x.column,
            "enemy " + std::to_string(enemyId) + " has no hit points in city " + std::to_string(c.id) +
                " (hp x bossLife must be above 8); it could never be killed");
     };
-    auto eachEntry = [&](const std::string& list, bool boss, auto&& fn) {
-      for (std::string_view entry : tables::split(list, '#')) {
-        if (entry.empty()) continue;
-        auto v = tables::split(entry, ',');
-        size_t k = boss ? 1 : 0;
-        int id = 0;
-        if (v.size() > k && tables::tryParseInt(v[k], id)) fn(id);
-      }
+    auto eachEntry = [&](const std::string& list, bool boss, const Where& x) {
+      if (list.empty()) return;
+      forEachPart(list, '#', [&](std::string_view entry) {
+        if (entry.empty()) return;
+        size_t k = boss ? 1 : 0, i = 0;
+        forEachPart(entry, ',', [&](std::string_view v) {
+          int id = 0;
+          if (i++ == k && tables::tryParseInt(v, id)) lifeCheck(id, x);
+        });
+      });
     };
-    eachEntry(c.boss, true, [&](int id) { lifeCheck(id, "boss"); });
-    if (!c.elite.empty() && c.elite.find_first_not_of('#') != std::string::npos) lifeCheck(kEliteStatsRow, "elite");
-    for (int n = 1; n <= 7; ++n) {
-      std::string col = "p" + std::to_string(n);
-      eachEntry(c.pList(n), false, [&](int id) { lifeCheck(id, col.c_str()); });
-    }
+    eachEntry(c.boss, true, at("boss", bossColumn));
+    if (!c.elite.empty() && c.elite.find_first_not_of('#') != std::string::npos)
+      lifeCheck(kEliteStatsRow, at("elite", eliteColumn));
+    for (int n = 1; n <= 7; ++n) eachEntry(c.pList(n), false, at(kListColumns[n - 1], listColumn[n - 1]));
   }
 }
 
 void DataTableManager::checkEnemy(const std::string& enemyStr, bool isBoss, bool isElite) {
-  checkEnemyAt(enemyStr, isBoss, isElite, Where{cityTable.file().empty() ? "city" : cityTable.file(), 0, 0, ""});
+  const std::string& file = cityTable.file();
+  checkEnemyAt(enemyStr, isBoss, isElite, Where{file.empty() ? std::string_view("city") : std::string_view(file), 0, 0, ""});
 }
 
 void DataTableManager::checkEnemyAt(const std::string& enemyStr, bool isBoss, bool isElite, const Where& at) {
   if (enemyStr.empty()) return;
-  const std::string col = at.columnName.empty() ? std::string() : "column '" + at.columnName + "' ";
   const size_t expected = isBoss ? 4 : 3;
   const char* shape = isBoss ? "birth point, enemy id, attack mode, poison type"
                              : (isElite ? "elite model, attack mode, poison type" : "enemy id, attack mode, poison type");
-  for (std::string_view entry : tables::split(enemyStr, '#')) {
-    if (entry.empty()) continue;
-    std::vector<std::string_view> parts = tables::split(entry, ',');
-    std::vector<int> v;
-    for (std::string_view p : parts) {
+  auto col = [&] { return at.columnName.empty() ? std::string() : "column '" + std::string(at.columnName) + "' "; };
+  auto report = [&](const std::string& text) {
+    eng::logError("DATA", text);
+    warnings.push_back({std::string(at.file), at.line, at.column, text});
+  };
+  forEachPart(enemyStr, '#', [&](std::string_view entry) {
+    if (entry.empty()) return;
+    int v[4] = {0, 0, 0, 0};
+    size_t count = 0;
+    forEachPart(entry, ',', [&](std::string_view p) {
       int x = 0;
       if (!tables::tryParseInt(p, x))
-        throw eng::DataError(at.file, at.line, at.column,
-                             col + "entry '" + std::string(entry) + "': '" + std::string(p) +
+        throw eng::DataError(std::string(at.file), at.line, at.column,
+                             col() + "entry '" + std::string(entry) + "': '" + std::string(p) +
                                  "' is not a whole number (each entry is " + shape + ")");
-      v.push_back(x);
-    }
-    if (v.size() != expected)
-      throw eng::DataError(at.file, at.line, at.column,
-                           col + "entry '" + std::string(entry) + "' has " + std::to_string(v.size()) +
+      if (count < 4) v[count] = x;
+      ++count;
+    });
+    if (count != expected)
+      throw eng::DataError(std::string(at.file), at.line, at.column,
+                           col() + "entry '" + std::string(entry) + "' has " + std::to_string(count) +
                                " values, expected " + std::to_string(expected) + " (" + shape + ")");
     size_t k = 0;
     if (isBoss) {
       if (v[0] < 1) {
         eng::logError("DATA", "Invalid boss birth point ", v[0]);
-        warnings.push_back({at.file, at.line, at.column, "Invalid boss birth point " + std::to_string(v[0])});
+        warnings.push_back({std::string(at.file), at.line, at.column, "Invalid boss birth point " + std::to_string(v[0])});
       }
       k = 1;  // the born point number is not checked against the enemy table
     }
     const int id = v[k], mode = v[k + 1], poison = v[k + 2];
-    auto report = [&](const std::string& text) {
-      eng::logError("DATA", text);
-      warnings.push_back({at.file, at.line, at.column, text});
-    };
     bool idOk = isElite ? (id >= kEliteModelMin && id <= kEliteModelMax) : enemyTable.contains(id);
     if (!idOk) report("Invalid enemy id " + std::to_string(id));
     if (mode < 0 || mode > kAtkModeMax) report(std::to_string(id) + " Invalid atkMode " + std::to_string(mode));
     if (poison < 0 || poison > kPoisonMax) report(std::to_string(id) + " Invalid atkP   " + std::to_string(poison));
-  }
+  });
 }
 
 void DataTableManager::reset() {

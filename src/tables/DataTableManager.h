@@ -85,11 +85,12 @@ class DataTableManager {
   static void reset();
 
  private:
+  // Where a list sits; views of strings that outlive the check.
   struct Where {
-    std::string file;
+    std::string_view file;
     int line = 0;
     int column = 0;
-    std::string columnName;
+    std::string_view columnName;
   };
   static void checkEnemyAt(const std::string& enemyStr, bool isBoss, bool isElite, const Where& at);
   static void warn(const std::string& file, int line, int column, const std::string& text);
@@ -114,7 +115,7 @@ DataTable<Row> DataTableManager::parseTable(std::string_view text, const std::st
     Row row;
     bool wasHeader = Row::readingHeader();
     try {
-      row.ParseDataRow(std::string(ln.text));
+      row.parseLine(ln.text);
     } catch (const tables::TableRowError& e) {
       eng::DataError err(file, ln.number, e.column(), e.what());
       if (wasHeader) {  // without the columns nothing else can be read
@@ -136,10 +137,10 @@ DataTable<Row> DataTableManager::parseTable(std::string_view text, const std::st
       continue;
     }
     int id = row.getId();
-    int first = table.lineOf(id);
     if (!table.add(std::move(row), ln.number))
       fail(eng::DataError(file, ln.number, 1,
-                          "duplicate id " + std::to_string(id) + " (first at line " + std::to_string(first) + ")"));
+                          "duplicate id " + std::to_string(id) + " (first at line " + std::to_string(table.lineOf(id)) +
+                              ")"));
   }
   if (Row::TableHead.empty())
     fail(eng::DataError(file, 0, 0, "table is empty (expected three header lines: column names, types, keys)"));

@@ -1,6 +1,7 @@
 #include "tables/TableText.h"
 
 #include <charconv>
+#include <cstring>
 
 namespace tables {
 
@@ -8,16 +9,20 @@ std::vector<TextLine> cutLines(std::string_view text) {
   std::vector<TextLine> out;
   out.reserve(text.size() / 32 + 1);
   int number = 1;
-  size_t start = 0;
-  for (size_t i = 0; i <= text.size(); ++i) {
-    if (i < text.size() && text[i] != '\r' && text[i] != '\n') continue;
-    if (i > start) out.push_back({text.substr(start, i - start), number});
-    if (i < text.size()) {
-      // A lone CR or a LF ends a line of the file; the CR of a CR LF pair does not count twice.
-      bool crOfPair = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
-      if (!crOfPair) ++number;
-    }
-    start = i + 1;
+  const char* s = text.data();
+  const char* end = s + text.size();
+  while (s < end) {
+    // The next CR or LF: a LF first (memchr is fast), then a CR before it.
+    const char* lf = static_cast<const char*>(std::memchr(s, '\n', size_t(end - s)));
+    if (!lf) lf = end;
+    const char* cr = static_cast<const char*>(std::memchr(s, '\r', size_t(lf - s)));
+    const char* stop = cr ? cr : lf;
+    if (stop > s) out.push_back({std::string_view(s, size_t(stop - s)), number});
+    if (stop == end) break;
+    // A lone CR or a LF ends a line of the file; the CR of a CR LF pair does not count twice.
+    bool crOfPair = *stop == '\r' && stop + 1 < end && stop[1] == '\n';
+    if (!crOfPair) ++number;
+    s = stop + 1;
   }
   return out;
 }
@@ -32,6 +37,20 @@ std::vector<std::string> splitTabs(std::string_view line) {
       return cols;
     }
     cols.emplace_back(line.substr(start, t - start));
+    start = t + 1;
+  }
+}
+
+void splitTabsInto(std::string_view line, std::vector<std::string_view>& out) {
+  out.clear();
+  size_t start = 0;
+  for (;;) {
+    size_t t = line.find('\t', start);
+    if (t == std::string_view::npos) {
+      out.push_back(line.substr(start));
+      return;
+    }
+    out.push_back(line.substr(start, t - start));
     start = t + 1;
   }
 }

@@ -19,6 +19,8 @@ struct TextLine {
 std::vector<TextLine> cutLines(std::string_view text);
 /// Cuts at every tab; columns are kept exactly as written.
 std::vector<std::string> splitTabs(std::string_view line);
+/// The same cut into views of `line`, reusing the capacity of `out`.
+void splitTabsInto(std::string_view line, std::vector<std::string_view>& out);
 /// Cuts at `sep`; keeps empty pieces.
 std::vector<std::string_view> split(std::string_view s, char sep);
 

@@ -11,6 +11,7 @@
 #include "core/Localization.h"
 #include "core/Root.h"
 #include "platform/Adverts.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Registry.h"
 #include "platform/Render.h"
@@ -22,6 +23,7 @@
 #include "services/RewardVedio.h"
 #include "services/SoundManager.h"
 #include "tables/DataTableManager.h"
+#include "ui/MiniMap.h"
 #include "ui/PopupManager.h"
 #include "ui/UIBuild.h"
 
@@ -140,6 +142,17 @@ void UIManager::build() {
     txtPetHp = barLabel(petHpBar.get(), 18);
     txtPetRank = uib::label(uib::rect(p, "petRank", {0, 0.5f}, {200, 26}, {190, -20}), "", 18, eng::TextAnchor::MiddleLeft);
   }
+  // Mini map under the camera buttons: a round window on a masked root.
+  {
+    eng::Node* frame = uib::rect(fight, "map", {1, 1}, {150, 150}, {-90, -320});
+    uib::image(frame, "image/ui/minimap_bg", eng::Color::white(), false);
+    eng::Node* clip = uib::fill(frame, "clip", 8);
+    clip->addComponent<eng::RectMask>();
+    eng::Node* root = uib::rect(clip, "mapRoot", {0.5f, 0.5f}, {0, 0});
+    auto* mm = frame->addComponent<MiniMap>();
+    mm->mapRoot = root;
+    map = mm;
+  }
   // Top right: coins, log, menu and exit.
   {
     eng::Node* c = uib::rect(fight, "coins", {1, 1}, {230, 52}, {-300, -40});
@@ -186,6 +199,7 @@ void UIManager::build() {
     uib::image(petFightFlag.get(), "image/ui/pet_fight_flag", eng::Color::white(), false);
     petCmdBtn = uib::button(fight, "petCmdBtn", {0, 1}, {64, 64}, {424, -190}, "image/ui/btn_pet_cmd", "",
                             [this] { clickPetAttackBtn(); })->node();
+    petCmdBtn.get()->addComponent<eng::InputBinding>()->button = "Pet";
     petCmdBtn.get()->setActive(false);
   }
   // Talent doors and the talk button.
@@ -195,6 +209,7 @@ void UIManager::build() {
     uib::button(fight, "talentGun", {0.5f, 1}, {64, 64}, {80, -42}, "image/ui/btn_talent_gun", "", [this] { clickTalent2(); });
     talkBtn = uib::button(fight, "talkBtn", {1, 0}, {120, 120}, {-330, 150}, "image/ui/btn_talk", "",
                           [this] { clickTalk(); })->node();
+    talkBtn.get()->addComponent<eng::InputBinding>()->button = "Submit";
     talkBtn.get()->setActive(false);
   }
   // Movement and fire areas; the fire button fires while held.
@@ -209,6 +224,7 @@ void UIManager::build() {
     auto* trig = shot->addComponent<eng::EventTrigger>();
     trig->down.addListener([this](const eng::PointerEvent&) { shotBtnDown(); });
     trig->up.addListener([this](const eng::PointerEvent&) { shotBtnUp(); });
+    shot->addComponent<eng::InputBinding>()->button = "Fire";  // keyboard and gamepad fire
   }
   // Stage clear.
   {
@@ -685,7 +701,7 @@ void UIManager::showMoneyChange(bool ad, int num) {
 void UIManager::showTalk() { setShown(talkBtn, true); }
 void UIManager::hideTalk() { setShown(talkBtn, false); }
 void UIManager::resetMap(float rot) {
-  if (miniMapReset) miniMapReset(rot);
+  if (MiniMap* m = map.get()) m->reset(rot);
 }
 
 void UIManager::showCityPanel() {
@@ -779,7 +795,7 @@ void UIManager::minorUpdate() {
 }
 
 void UIManager::fixedUpdate() {
-  if (miniMapUpdate) miniMapUpdate();
+  if (MiniMap* m = map.get()) m->updateMap();
   if (!showMask) return;
   if (flashUp) {
     alpha += kFlashStep;

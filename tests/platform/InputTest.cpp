@@ -295,3 +295,86 @@ TEST_F(InputTest, PointerListenerSeesEventsInOrderWithMouseFlag) {
   frame();
   EXPECT_EQ(seen.size(), 5u);
 }
+
+// --- named buttons and the mouse working UI elements ---------------------------
+
+#include "platform/UI.h"
+#include "platform/UISystem.h"
+#include "platform/UIWidgets.h"
+
+namespace {
+struct UiRig {
+  eng::Node* canvas;
+  eng::Node* skill;   // a Button bound to "Skill1", 200x100 around (640, 360)
+  eng::Node* fire;    // an EventTrigger bound to "Fire"
+  int clicks = 0, downs = 0, ups = 0;
+  explicit UiRig(eng::World& w) {
+    canvas = w.createNode("Canvas");
+    canvas->addComponent<eng::Canvas>();
+    skill = canvas->createChild("Skill");
+    auto* rt = skill->addComponent<eng::RectTransform>();
+    rt->size = {200, 100};
+    skill->addComponent<eng::Image>();
+    skill->addComponent<eng::Button>()->onClick.addListener([this] { ++clicks; });
+    skill->addComponent<eng::InputBinding>()->button = "Skill1";
+    fire = canvas->createChild("Fire");
+    fire->addComponent<eng::RectTransform>()->anchoredPosition = {400, 0};
+    fire->addComponent<eng::Image>();
+    auto* et = fire->addComponent<eng::EventTrigger>();
+    et->down.addListener([this](const eng::PointerEvent&) { ++downs; });
+    et->up.addListener([this](const eng::PointerEvent&) { ++ups; });
+    fire->addComponent<eng::InputBinding>()->button = "Fire";
+  }
+};
+}  // namespace
+
+TEST_F(InputTest, NamedButtonsWorkBoundUiElementsOncePerPress) {
+  eng::UISystem::reset();
+  UiRig ui(*world);
+  frame();
+  Input::push(key(T::KeyDown, Key::Num1));
+  Input::push(pad(T::PadButtonDown, PadButton::RightShoulder));  // unbound here
+  frame();
+  EXPECT_EQ(ui.clicks, 1);
+  frame();
+  frame();
+  EXPECT_EQ(ui.clicks, 1) << "holding the key is one press";
+  Input::push(key(T::KeyUp, Key::Num1));
+  frame();
+  Input::push(pad(T::PadButtonDown, PadButton::X));  // the pad's Skill1
+  frame();
+  EXPECT_EQ(ui.clicks, 2);
+
+  // Fire holds: down on press, up on release, also when the element is hidden meanwhile.
+  Input::push(axis(5, 1.0f));
+  frame();
+  EXPECT_EQ(ui.downs, 1);
+  EXPECT_EQ(ui.ups, 0);
+  Input::push(axis(5, 0.0f));
+  frame();
+  EXPECT_EQ(ui.ups, 1);
+  Input::push(key(T::KeyDown, Key::Space));
+  frame();
+  ui.fire->setActive(false);
+  EXPECT_EQ(ui.ups, 2) << "hiding a held element releases it";
+  eng::UISystem::reset();
+}
+
+TEST_F(InputTest, MouseClickThroughTheQueueReachesAUiButton) {
+  eng::UISystem::reset();
+  UiRig ui(*world);
+  frame();
+  Input::push(mouse(T::MouseDown, 640, 360));
+  frame();
+  Input::push(mouse(T::MouseUp, 642, 361));
+  frame();
+  frame();
+  EXPECT_EQ(ui.clicks, 1);
+  Input::push(mouse(T::MouseDown, 10, 10));  // outside every element
+  frame();
+  Input::push(mouse(T::MouseUp, 10, 10));
+  frame();
+  frame();
+  EXPECT_EQ(ui.clicks, 1);
+  eng::UISystem::reset();
+}

@@ -137,6 +137,7 @@ def main():
     ap.add_argument("--frame", type=int, default=20)
     ap.add_argument("scenes", nargs="*")
     a = ap.parse_args()
+    a.out = os.path.abspath(a.out)
     names = a.scenes or ["base", "city01", "city05", "city09", "city14", "city17", "city24", "city30", "city44"]
     monsters = {"default": ["Prefabs/Monster/1/2", "Prefabs/Monster/2/5", "Prefabs/Monster/11", "Prefabs/Monster/elite/9",
                             "Prefabs/Monster/boss/101"]}

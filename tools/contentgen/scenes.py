@@ -241,9 +241,9 @@ def base_scene():
     y = HALL_Y
     cx, cz = -62.0, -36.0
     env = [ground("plateau", 70, 60, "#7a8a5a", pos=(cx, y, cz)),
-           node("cliff", pos=(cx, 0, cz), comps=[mesh("box", (72, y * 2, 62), "#6a5a48", offset=(0, 0, 0))]),
+           node("cliff", pos=(cx, -0.05, cz), comps=[mesh("box", (72, y * 2, 62), "#6a5a48")]),
            ground("lowland", 220, 220, "#5a7a48", pos=(cx, 0, cz))]
-    env.append(decal("plaza", 24, 20, "#b8a888", (-58, y + 0.02, -30), y=y + 0.02))
+    env.append(decal("plaza", 16, 14, "#b8a888", (-58, y + 0.02, -31), y=y + 0.02))
     env.append(decal("path", 30, 4, "#a89878", (-76, y + 0.02, -45), y=y + 0.025))
     env.append(decal("path2", 4, 20, "#a89878", (-56, y + 0.02, -42), y=y + 0.025))
     # Walls round the compound, the west gate open towards (-82, -45).
@@ -326,6 +326,33 @@ def base_scene():
                           template="Prefabs/Scenes/Prop/Tree%d" % (1 + k % 2)))
     props = [node("crate%d" % (k + 1), pos=(-44 + k * 1.3, y, -50), template="Prefabs/Scenes/Prop/Crate%d" % (k % 3 + 1))
              for k in range(4)]
+    # The base's camp life: a fire pit, tents, sandbags, a flag, a watchtower and a helipad.
+    props.append(node("firePit", pos=(-58, y, -33), comps=[light("point", "#ff9a40", 1.1, rng=8)], children=[
+        part("stones", "cylinder", (1.6, 0.3, 1.6), "#6a6a6a", pos=(0, 0.15, 0), segments=8),
+        part("logs", "box", (1.0, 0.25, 0.3), "#5a3a20", pos=(0, 0.35, 0), rot=(0, 35, 0)),
+        part("logs2", "box", (1.0, 0.25, 0.3), "#5a3a20", pos=(0, 0.35, 0), rot=(0, -35, 0)),
+        part("flame", "cone", (0.7, 1.1, 0.7), "#ffb030", pos=(0, 0.9, 0), emission="#ff7010", shadows=False)]))
+    for k, (tx, tz, yaw, c) in enumerate(((-70, -40, 20, "#6a8a4a"), (-76, -36, -10, "#8a7a4a"), (-46, -40, 60, "#4a6a8a"))):
+        props.append(node("tent%d" % (k + 1), pos=(tx, y, tz), rot=(0, yaw, 0), comps=[box_collider((3.6, 2.2, 3.6), (0, 1.1, 0))],
+                          children=[part("cloth", "wedge", (3.6, 2.2, 1.8), c, pos=(0, 1.1, 0.9)),
+                                    part("cloth2", "wedge", (3.6, 2.2, 1.8), shade(c, 0.85), pos=(0, 1.1, -0.9), rot=(0, 180, 0))]))
+    for k in range(5):
+        props.append(node("sandbags%d" % (k + 1), pos=(-92 + (k % 2) * 1.2, y, -42 + k * 1.3), rot=(0, 90, 0),
+                          comps=[mesh("capsule", (1.3, 0.45, 0.6), "#b0a070", rotation=(0, 0, 90)),
+                                 box_collider((1.3, 0.5, 0.6), (0, 0.2, 0))]))
+    props.append(node("flag", pos=(-52, y, -24), children=[
+        part("pole", "cylinder", (0.12, 6, 0.12), "#c0c0c0", pos=(0, 3, 0), segments=6),
+        part("cloth", "box", (1.6, 1.0, 0.04), "#d04a3a", pos=(0.85, 5.3, 0))]))
+    tower = [part("leg%d" % k, "box", (0.25, 6, 0.25), "#6a4a2a", pos=(x, 3, z)) for k, (x, z) in
+             enumerate(((-1, -1), (1, -1), (-1, 1), (1, 1)))]
+    tower += [part("deck", "box", (2.8, 0.3, 2.8), "#7a5a3a", pos=(0, 6, 0)),
+              part("roof", "cone", (3.4, 1.4, 3.4), "#8a3a2a", pos=(0, 8.2, 0), segments=4, rot=(0, 45, 0)),
+              part("rail", "box", (2.8, 0.9, 0.1), "#6a4a2a", pos=(0, 6.6, -1.35))]
+    props.append(node("watchTower", pos=(-90, y, -58), comps=[box_collider((2.4, 6, 2.4), (0, 3, 0))], children=tower))
+    props.append(node("helipad", pos=(-42, y + 0.03, -30), comps=[mesh("cylinder", (7, 0.06, 7), "#4a4a50", segments=20)],
+                      children=[part("h1", "box", (0.5, 0.02, 3), "#f0f0f0", pos=(-0.8, 0.04, 0)),
+                                part("h2", "box", (0.5, 0.02, 3), "#f0f0f0", pos=(0.8, 0.04, 0)),
+                                part("h3", "box", (1.6, 0.02, 0.5), "#f0f0f0", pos=(0, 0.04, 0))]))
     props += [node("bench%d" % (k + 1), pos=(-62 + k * 6, y, -26), template="Prefabs/Scenes/Prop/Bench") for k in range(2)]
     born = [node("BornPoint1", pos=(-53, y, -28.54), rot=(0, 0, 0))]
     npc_paths = ["NPCs/" + n["name"] for n in npcs]

@@ -8,6 +8,13 @@ Entry: (id, NAME, en, zh, zh_ft, ja, ru, sp, pt, de, it, fr, tk)
               listed in TextIds::ALL so the table test checks it.
 "S%" is the one-value placeholder; colour tags use the rich-text tags of the
 UI ("<color=#FFE300>...</color>").
+
+Ids shared by two rules: the hero talent names 2003 and 2004 are also the level
+and hall titles handed to the HUD (which does not show them), so they hold the
+talent names; the chapter names 3101..3110 would also be lines of the scripted
+dialogs 4, 102, 106 and 110, so those lines live at 3200 + n instead
+(TextIds::STORY4_DOCTOR, STORY4_TRADER, STORY4_PLAYER, STORY102_FIRST,
+STORY106_FIRST, STORY110_FIRST and the ids after them).
 """
 
 LANGS = ["zh", "en", "zh_ft", "ja", "ru", "sp", "pt", "de", "it", "fr", "tk"]
@@ -151,7 +158,7 @@ TEXTS = [
      "Recupero energia", "Récupération d'énergie", "Enerji yenileme"),
     # Followed directly by the city row's name ("1-2"), so it keeps its blank.
     (1046, "CITY_NODE_PREFIX", "Stage ", "关卡 ", "關卡 ", "ステージ ", "Этап ", "Fase ", "Fase ", "Etappe ",
-     "Livello ", "Niveau ", "Bölüm "),
+     "Livello ", "Niveau ", "Aşama "),
 
     # --- currencies --------------------------------------------------------------
     (1086, "NAME_COINS", "Coins", "金币", "金幣", "コイン", "Монеты", "Monedas", "Moedas", "Münzen", "Monete",

@@ -1,0 +1,81 @@
+#include "actors/GunAim.h"
+
+#include <cmath>
+
+#include "platform/Time.h"
+
+#if __has_include("platform/UI.h")
+#include "platform/UI.h"
+#define FC_HAVE_UI 1
+#endif
+
+namespace {
+void setColor(eng::Node* n, eng::Color c) {
+#ifdef FC_HAVE_UI
+  if (n)
+    if (auto* g = n->getComponent<eng::Graphic>()) g->color = c;
+#else
+  (void)n, (void)c;
+#endif
+}
+
+/// Moves one tick along its axis (sign -1 for left/bottom) by `step`, outward
+/// while below `limit` (step > 0) or inward while above it (step < 0).
+void moveTick(eng::Node* n, bool vertical, float sign, float step, float limit) {
+  if (!n) return;
+  float& c = vertical ? n->localPosition.y : n->localPosition.x;
+  const float d = std::fabs(c);
+  if (step > 0 && d < limit) c += sign * step;
+  if (step < 0 && d > limit) c += sign * step;
+}
+}  // namespace
+
+void GunAim::fixedUpdate() {
+  if (son) {
+    ang += kSpinStep;
+    if (eng::Node* h = heart.get()) h->localRotation = eng::Quat::euler(0, 0, ang);
+    moveTick(l.get(), false, -1, uppeed, maxRange);
+    moveTick(r.get(), false, 1, uppeed, maxRange);
+    moveTick(t.get(), true, 1, uppeed, maxRange);
+    moveTick(b.get(), true, -1, uppeed, maxRange);
+    sonoffTime = eng::Time::time;
+    return;
+  }
+  if (eng::Node* h = heart.get())
+    h->localRotation = eng::slerp(h->localRotation, eng::Quat::identity(), kSpinBack);
+  if (eng::Time::time - sonoffTime <= kCloseAfter) return;
+  moveTick(l.get(), false, -1, -dnpeed, minRange);
+  moveTick(r.get(), false, 1, -dnpeed, minRange);
+  moveTick(t.get(), true, 1, -dnpeed, minRange);
+  moveTick(b.get(), true, -1, -dnpeed, minRange);
+}
+
+void GunAim::scaleOn() {
+  son = true;
+  tint = {1, 0, 0, 1};
+  applyTint();
+}
+
+void GunAim::scaleOff() {
+  son = false;
+  tint = eng::Color::white();
+  ang = 0;
+  applyTint();
+}
+
+void GunAim::applyTint() {
+  for (eng::Node* n : {heart.get(), l.get(), r.get(), t.get(), b.get()}) setColor(n, tint);
+}
+
+void ZoomAim::update() {
+  scale += kGrow;
+  if (scale >= kRestartAt) {
+    scale = 1;
+    color = {1, 0, 0, 1};
+  }
+  color.a -= kFade;
+  if (eng::Node* n = img.get()) {
+    n->localScale = {scale, scale, scale};
+    setColor(n, color);
+  }
+}

@@ -1,0 +1,103 @@
+#include "actors/MouseControl.h"
+
+#include "actors/ActorHooks.h"
+#include "combat/CombatLinks.h"
+#include "core/Root.h"
+#include "platform/Render.h"
+#include "platform/Time.h"
+
+#if __has_include("platform/Physics.h")
+#include "platform/Physics.h"
+#define FC_HAVE_PHYSICS 1
+#endif
+#if __has_include("platform/Input.h")
+#include "platform/Input.h"
+#define FC_HAVE_INPUT 1
+#endif
+
+void MouseControl::update() {
+  if (ActorHooks::inStory()) return;
+#ifdef FC_HAVE_INPUT
+  std::vector<TouchPoint> pts;
+  for (const eng::Touch& t : eng::Input::touches())
+    pts.push_back({t.fingerId, Phase(int(t.phase)), t.position});
+  track(pts);
+#endif
+}
+
+void MouseControl::track(const std::vector<TouchPoint>& touches) {
+  const double now = eng::Time::time;
+  for (const TouchPoint& t : touches) {
+    if (!drag) {
+      if (t.phase == Phase::Began && !ActorHooks::overUI(t.position)) {
+        drag = true;
+        fingerId = t.fingerId;
+        startPosition = oldPosition = endPosition = t.position;
+        startTime = now;
+        return;  // no further touches this frame
+      }
+      continue;
+    }
+    if (t.fingerId != fingerId) continue;
+    if (t.phase == Phase::Moved) {
+      oldPosition = endPosition = t.position;
+    } else if (t.phase == Phase::Ended || t.phase == Phase::Canceled) {
+      endPosition = t.position;
+      Reset();
+      if (t.phase == Phase::Ended && now - startTime < kTapSeconds) onTap();
+      return;
+    }
+  }
+  if (drag && touches.empty()) Reset();
+}
+
+eng::Node* MouseControl::pick(eng::Vec2 p) {
+#ifdef FC_HAVE_PHYSICS
+  eng::Camera* cam = Root::mainCamera.get();
+  if (!cam) return nullptr;
+  eng::Vec3 o, d;
+  cam->screenPointToRay(p, o, d);
+  eng::RaycastHit hit;
+  if (!eng::Physics::raycast(o, d, hit, kTapRayLength)) return nullptr;
+  return hit.node();
+#else
+  (void)p;
+  return nullptr;
+#endif
+}
+
+void MouseControl::onTap() {
+  ++tapCount;
+  eng::Node* a = pick(startPosition);
+  if (!a) return;
+  eng::Node* b = pick(endPosition);
+  if (a != b) return;  // started on one object, ended on another
+  if (ActorHooks::clickNpc)
+    ActorHooks::clickNpc(a);
+  else
+    combat::npcClick(a);
+}
+
+void MouseControl::RotatieViewerPC(float dragDeltaX) {
+  eng::Camera* cam = Root::mainCamera.get();
+  if (!cam) return;
+#ifdef FC_HAVE_PHYSICS
+  if (!hasLockObj) {
+    eng::Vec3 o, d;
+    cam->screenPointToRay({float(eng::Screen::width) / 2, float(eng::Screen::height) / 2}, o, d);
+    for (const eng::RaycastHit& h : eng::Physics::raycastAll(o, d))
+      if (h.node() && h.node()->name == kOrbitPivotName) {
+        lockObj = h.point;
+        hasLockObj = true;
+        break;
+      }
+    return;
+  }
+#endif
+  if (!hasLockObj) return;
+  const float step = dragDeltaX < 0 ? -ySpeed : ySpeed;
+  eng::Node* cn = cam->node();
+  const eng::Quat turn = eng::Quat::angleAxis(step, eng::Vec3::up());
+  cn->setPosition(lockObj + turn * (cn->position() - lockObj));
+  cn->setRotation(turn * cn->rotation());
+}

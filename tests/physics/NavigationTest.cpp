@@ -1,0 +1,288 @@
+// Navigation: mesh build from scene geometry, crowd agents and path queries,
+// on a real headless world.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "EngineFixture.h"
+#include "platform/Navigation.h"
+#include "platform/Physics.h"
+
+using namespace eng;
+
+namespace {
+
+Node* solid(World& w, Node* parent, const char* name, Vec3 pos, Vec3 size) {
+  Node* n = parent ? parent->createChild(name) : w.createNode(name);
+  n->localPosition = pos;
+  n->addComponent<BoxCollider>()->size = size;
+  return n;
+}
+
+float flat(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+}  // namespace
+
+// A 30 x 30 yard with a wall across the middle (x = -0.5..0.5, z = -5..5)
+// and a raised island (top at y = 3) in a corner that nothing connects to.
+class NavYard : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    Node* ground = world->createNode("Ground");
+    ground->addComponent<NavSurface>();
+    solid(*world, ground, "Floor", {0, -0.5f, 0}, {30, 1, 30});
+    solid(*world, ground, "Island", {11, 1.5f, 11}, {6, 3, 6});
+    solid(*world, nullptr, "Wall", {0, 1.5f, 0}, {1, 3, 10});
+    ASSERT_TRUE(NavMesh::build());
+  }
+  NavAgent* agent(const char* name, Vec3 pos, float radius = 0.4f) {
+    Node* n = world->createNode(name);
+    n->localPosition = pos;
+    auto* a = n->addComponent<NavAgent>();
+    a->speed = 4;
+    a->acceleration = 20;
+    a->angularSpeed = 720;
+    a->radius = radius;
+    return a;
+  }
+};
+
+TEST_F(NavYard, BuildReportsWhatItMade) {
+  auto& st = NavWorld::of(*world).lastBuild();
+  EXPECT_GT(st.tiles, 0);
+  EXPECT_GT(st.polygons, 0);
+  EXPECT_EQ(st.triangles, 36);
+  EXPECT_GE(st.milliseconds, 0);
+}
+
+TEST_F(NavYard, QueriesSampleLinkAndHitWalls) {
+  NavHit hit;
+  ASSERT_TRUE(NavMesh::samplePosition({-5, 0.7f, 3}, hit));
+  EXPECT_NEAR(hit.position.y, 0, 0.15f);
+  EXPECT_FALSE(NavMesh::samplePosition({0, 0, 0}, hit, 0.3f)) << "inside the wall's footprint";
+  EXPECT_FALSE(NavMesh::samplePosition({-5, 0, 40}, hit, 2)) << "off the yard";
+  ASSERT_TRUE(NavMesh::samplePosition({-5, 0, 40}, hit, 30));
+  EXPECT_NEAR(hit.position.z, 15 - 0.3f, 0.3f) << "nearest is the yard's edge less the agent radius";
+
+  struct Case {
+    const char* what;
+    Vec3 from, to;
+    bool linked;
+  };
+  const Case cases[] = {
+      {"round the wall", {-8, 0, 0}, {8, 0, 0}, true},
+      {"along one side", {-8, 0, -10}, {-8, 0, 10}, true},
+      {"onto the island", {-8, 0, 0}, {11, 3, 11}, false},
+      {"island to itself", {10, 3, 10}, {12, 3, 12}, true},
+      {"from nowhere", {-8, 0, 50}, {8, 0, 0}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NavMesh::pathExists(c.from, c.to), c.linked) << c.what;
+
+  NavPath p = NavMesh::calculatePath({-8, 0, 0}, {8, 0, 0});
+  ASSERT_EQ(p.status, NavPathStatus::Complete);
+  EXPECT_GE(p.corners.size(), 3u) << "the straight line is blocked: it needs corners";
+  EXPECT_GT(p.length(), 16.5f);
+  EXPECT_EQ(NavMesh::calculatePath({-8, 0, 0}, {11, 3, 11}).status, NavPathStatus::Partial);
+
+  EXPECT_TRUE(NavMesh::raycast({-8, 0, 0}, {8, 0, 0}, hit)) << "the wall cuts the line";
+  EXPECT_NEAR(hit.position.x, -0.5f - 0.3f, 0.3f);
+  EXPECT_FALSE(NavMesh::raycast({-8, 0, -10}, {8, 0, -10}, hit)) << "clear line below the wall";
+}
+
+TEST_F(NavYard, AgentWalksRoundTheWallAndStopsAtStoppingDistance) {
+  NavAgent* a = agent("Walker", {-8, 0, 0});
+  a->stoppingDistance = 1.5f;
+  const Vec3 goal{8, 0, 0};
+  ASSERT_TRUE(a->setDestination(goal));
+  EXPECT_TRUE(a->pathPending());
+  float widest = 0;
+  bool crossedWall = false;
+  for (int i = 0; i < 55 * 12; ++i) {
+    frames(1);
+    Vec3 p = a->node()->position();
+    widest = std::max(widest, std::fabs(p.z));
+    if (std::fabs(p.x) < 0.5f && std::fabs(p.z) < 5) crossedWall = true;
+  }
+  Vec3 end = a->node()->position();
+  EXPECT_FALSE(crossedWall);
+  EXPECT_GT(widest, 5) << "went round the wall's end";
+  EXPECT_FALSE(a->pathPending());
+  EXPECT_EQ(a->pathStatus(), NavPathStatus::Complete);
+  EXPECT_NEAR(flat(end, goal), 1.5f, 0.15f) << "stops at the stopping distance, not on the goal";
+  EXPECT_LE(a->remainingDistance(), 1.5f + 1e-3f);
+  EXPECT_LT(a->velocity().length(), 0.05f);
+  EXPECT_EQ(a->nextPosition(), end);
+  // Facing follows the motion: last leg heads towards +X.
+  EXPECT_GT(a->node()->forward().x, 0.5f);
+}
+
+TEST_F(NavYard, OffMeshDestinationsGoToTheNearestReachablePoint) {
+  struct Case {
+    const char* what;
+    Vec3 target;
+    NavPathStatus status;
+    Vec3 expect;  // where the agent ends (x, z)
+  };
+  const Case cases[] = {
+      {"beyond the yard's edge", {-8, 0, 40}, NavPathStatus::Complete, {-8, 0, 14.7f}},
+      {"inside the wall", {0, 0, 2}, NavPathStatus::Complete, {-0.8f, 0, 2}},
+      {"on the unlinked island", {11, 3, 11}, NavPathStatus::Partial, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NavAgent* a = agent("Walker", {-8, 0, 2});
+    ASSERT_TRUE(a->setDestination(c.target));
+    run(12);
+    EXPECT_EQ(a->pathStatus(), c.status);
+    Vec3 p = a->node()->position();
+    if (c.status == NavPathStatus::Partial) {
+      // Any point along the island's foot is as near as the target allows.
+      float ring = std::max(std::fabs(p.x - 11), std::fabs(p.z - 11));
+      EXPECT_TRUE(ring > 3 && ring < 4.3f) << "ended at " << p.x << ", " << p.z;
+      EXPECT_NEAR(p.y, 0, 0.15f);
+    } else {
+      EXPECT_LT(flat(p, c.expect), 1.2f) << "ended at " << p.x << ", " << p.z;
+    }
+    world->destroy(a->node());
+    frames(1);
+  }
+  NavAgent* a = agent("Walker", {-8, 0, 2});
+  EXPECT_FALSE(a->setDestination({500, 0, 500})) << "nothing within the snap distance";
+  EXPECT_EQ(a->pathStatus(), NavPathStatus::Invalid);
+  EXPECT_FALSE(a->hasPath());
+}
+
+TEST_F(NavYard, TwoAgentsPassingHeadOnKeepApart) {
+  NavAgent* a = agent("A", {-10, 0, -10});
+  NavAgent* b = agent("B", {10, 0, -10});
+  a->setDestination({10, 0, -10});
+  b->setDestination({-10, 0, -10});
+  float closest = 1e9f;
+  for (int i = 0; i < 55 * 10; ++i) {
+    frames(1);
+    closest = std::min(closest, flat(a->node()->position(), b->node()->position()));
+  }
+  EXPECT_GT(closest, 0.8f * (a->radius + b->radius)) << "they steer round each other";
+  EXPECT_LT(flat(a->node()->position(), {10, 0, -10}), 0.6f);
+  EXPECT_LT(flat(b->node()->position(), {-10, 0, -10}), 0.6f);
+}
+
+TEST_F(NavYard, StoppedDisabledAndWarpedAgents) {
+  NavAgent* a = agent("Walker", {-8, 0, -10});
+  a->setDestination({8, 0, -10});
+  run(1);
+  Vec3 p1 = a->node()->position();
+  EXPECT_GT(p1.x, -6);
+
+  a->isStopped = true;
+  run(1);
+  Vec3 p2 = a->node()->position();
+  run(1);
+  EXPECT_LT(distance(p2, a->node()->position()), 0.01f) << "stopped in place";
+  EXPECT_TRUE(a->hasPath());
+  a->isStopped = false;
+  run(0.5);
+  EXPECT_GT(a->node()->position().x, p2.x + 0.5f) << "resumes its path";
+
+  a->setEnabled(false);
+  EXPECT_FALSE(a->isOnNavMesh());
+  EXPECT_FALSE(a->hasPath()) << "switching off ends the walk";
+  Vec3 p3 = a->node()->position();
+  run(1);
+  EXPECT_EQ(a->node()->position(), p3) << "a disabled agent does not move";
+  // Other code may move the node meanwhile (a floor marker moving the pet).
+  a->node()->setPosition({-8, 0, 8});
+  a->setDestination({-4, 0, 8});  // ordered while off: followed once on
+  a->setEnabled(true);
+  EXPECT_TRUE(a->isOnNavMesh());
+  EXPECT_LT(flat(a->node()->position(), {-8, 0, 8}), 0.01f);
+  run(2);
+  EXPECT_LT(flat(a->node()->position(), {-4, 0, 8}), 0.1f);
+
+  ASSERT_TRUE(a->warp({5, 0, 8}));
+  EXPECT_FALSE(a->hasPath()) << "a warp forgets the path";
+  run(1);
+  EXPECT_LT(flat(a->node()->position(), {5, 0, 8}), 0.01f);
+  // Moving the node by hand while the agent is on works as a warp too.
+  a->node()->setPosition({5, 0, -8});
+  frames(1);
+  EXPECT_LT(flat(a->nextPosition(), {5, 0, -8}), 0.01f);
+}
+
+TEST_F(EngineTest, SceneLoadBuildsTheMeshAndReadsAgents) {
+  world->loadSceneNow("navyard");
+  auto* nav = world->findService<NavWorld>();
+  ASSERT_NE(nav, nullptr);
+  EXPECT_TRUE(nav->hasMesh());
+  auto* a = world->find("Walker")->getComponent<NavAgent>();
+  ASSERT_NE(a, nullptr);
+  EXPECT_FLOAT_EQ(a->speed, 4);
+  EXPECT_FLOAT_EQ(a->angularSpeed, 720);
+  EXPECT_FLOAT_EQ(a->acceleration, 20);
+  EXPECT_FLOAT_EQ(a->stoppingDistance, 0.5f);
+  EXPECT_TRUE(a->isOnNavMesh());
+  a->setDestination({8, 0, 0});
+  run(10);
+  EXPECT_NEAR(flat(a->node()->position(), {8, 0, 0}), 0.5f, 0.3f);
+
+  // A second load of a scene without ground leaves no mesh (and no crash).
+  world->loadSceneNow("navnone");
+  EXPECT_FALSE(nav->hasMesh());
+  EXPECT_FALSE(NavMesh::pathExists({0, 0, 0}, {1, 0, 0}));
+}
+
+TEST_F(EngineTest, CrowdRunsRepeatAcrossWorlds) {
+  auto runOnce = [this] {
+    world.reset();  // the old world goes first: the new one becomes the active world
+    world = std::make_unique<World>();
+    Node* ground = world->createNode("Ground");
+    ground->addComponent<NavSurface>();
+    solid(*world, ground, "Floor", {0, -0.5f, 0}, {30, 1, 30});
+    solid(*world, nullptr, "Pillar", {0, 1, 0}, {2, 2, 2});
+    std::vector<NavAgent*> agents;
+    for (int i = 0; i < 8; ++i) {
+      Node* n = world->createNode("A");
+      float a = float(i) * kPi / 4;
+      n->localPosition = {std::sin(a) * 8, 0, std::cos(a) * 8};
+      auto* ag = n->addComponent<NavAgent>();
+      ag->setDestination(-n->localPosition);  // all through the middle
+      agents.push_back(ag);
+    }
+    run(6);
+    std::vector<Vec3> out;
+    for (auto* ag : agents) out.push_back(ag->node()->position());
+    return out;
+  };
+  auto first = runOnce();
+  auto second = runOnce();
+  ASSERT_EQ(first.size(), second.size());
+  for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i], second[i]) << "agent " << i;
+}
+
+TEST_F(EngineTest, RenderersUnderASurfaceAreGroundAndRolesOverride) {
+  // Ground made of a renderer only (no collider), a crate marked as an obstacle
+  // inside the surface, and a box outside any surface marked walkable.
+  Node* ground = world->createNode("Ground");
+  ground->addComponent<NavSurface>();
+  Node* plane = ground->createChild("Plane");
+  auto* r = plane->addComponent<MeshRenderer>();
+  r->shape = MeshShape::Plane;
+  r->size = {20, 1, 20};
+  Node* crate = solid(*world, ground, "Crate", {0, 1, 0}, {4, 2, 4});
+  crate->getComponent<BoxCollider>()->navRole = NavRole::Obstacle;
+  Node* deck = solid(*world, nullptr, "Deck", {30, 0.5f, 0}, {6, 1, 6});
+  deck->getComponent<BoxCollider>()->navRole = NavRole::Walkable;
+  Node* ghost = solid(*world, ground, "Ghost", {6, 1, 6}, {2, 2, 2});
+  ghost->getComponent<BoxCollider>()->navRole = NavRole::Ignore;
+  ASSERT_TRUE(NavMesh::build());
+
+  NavHit hit;
+  EXPECT_TRUE(NavMesh::samplePosition({-8, 0, -8}, hit, 0.5f)) << "the renderer is ground";
+  EXPECT_FALSE(NavMesh::samplePosition({0, 0, 0}, hit, 1)) << "the obstacle carves its footprint";
+  EXPECT_FALSE(NavMesh::samplePosition({0, 2, 0}, hit, 0.5f)) << "and its top is not ground";
+  EXPECT_TRUE(NavMesh::samplePosition({30, 1, 0}, hit, 0.5f)) << "the walkable deck";
+  EXPECT_TRUE(NavMesh::samplePosition({6, 0, 6}, hit, 0.5f)) << "an ignored box carves nothing";
+  EXPECT_TRUE(NavMesh::pathExists({-8, 0, -8}, {8, 0, 8}));
+}
