@@ -48,8 +48,6 @@ class DataTable {
     lines_.push_back(line);
     return true;
   }
-  /// Adds a copy of a row (tests and tools build rows by hand).
-  bool add(const Row& row, int line) { return add(Row(row), line); }
   void markLoaded(std::string file) {
     file_ = std::move(file);
     loaded_ = true;

@@ -13,6 +13,7 @@
 #include "core/Localization.h"
 #include "core/Root.h"
 #include "platform/Adverts.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Registry.h"
 #include "platform/Render.h"
@@ -200,6 +201,7 @@ void UIManager::build() {
     uib::image(petFightFlag.get(), "image/ui/pet_fight_flag", eng::Color::white(), false);
     petCmdBtn = uib::button(fight, "petCmdBtn", {0, 1}, {64, 64}, {424, -190}, "image/ui/btn_pet_cmd", "",
                             [this] { clickPetAttackBtn(); })->node();
+    petCmdBtn.get()->addComponent<eng::InputBinding>()->button = "Pet";
     petCmdBtn.get()->setActive(false);
   }
   // Talent doors and the talk button.
@@ -209,6 +211,7 @@ void UIManager::build() {
     uib::button(fight, "talentGun", {0.5f, 1}, {64, 64}, {80, -42}, "image/ui/btn_talent_gun", "", [this] { clickTalent2(); });
     talkBtn = uib::button(fight, "talkBtn", {1, 0}, {120, 120}, {-330, 150}, "image/ui/btn_talk", "",
                           [this] { clickTalk(); })->node();
+    talkBtn.get()->addComponent<eng::InputBinding>()->button = "Submit";
     talkBtn.get()->setActive(false);
   }
   // Movement and fire areas; the fire button fires while held.
@@ -225,6 +228,7 @@ void UIManager::build() {
     auto* trig = shot->addComponent<eng::EventTrigger>();
     trig->down.addListener([this](const eng::PointerEvent&) { shotBtnDown(); });
     trig->up.addListener([this](const eng::PointerEvent&) { shotBtnUp(); });
+    shot->addComponent<eng::InputBinding>()->button = "Fire";  // keyboard and gamepad fire
   }
   // Stage clear.
   {
@@ -276,6 +280,7 @@ void UIManager::sceneChange(const std::string& name, int dan) {
   gotoFightMode();
   updateHero();
   if (GameActor* h = Root::actor.get()) h->ChangeStateIdle();
+  if (skillBarLock) skillBarLock(false);
   EventManager::getInstance()->dispatchEvent(EventManager::EVENT_REF_USER_INFO);
   setShown(petCmdBtn, false);
   if (const ModelCity* c = SceneManager::curCity) {
@@ -751,6 +756,7 @@ void UIManager::changeLevel() {
   if (Root::inst && Root::actor) Root::inst->initActor(Root::actor->position(), Root::actor->node()->rotation());
   if (GameActor* h = Root::actor.get()) h->openFlash(isNight);
   if (Root::inst) Root::inst->initPet();
+  if (skillBarReset) skillBarReset();
 }
 
 void UIManager::changeGun() {
@@ -761,6 +767,7 @@ void UIManager::changeGun() {
   if (Root::inst && Root::actor) Root::inst->initActor(Root::actor->position(), Root::actor->node()->rotation());
   if (GameActor* h = Root::actor.get()) h->openFlash(isNight);
   if (Root::inst) Root::inst->initPet();
+  if (skillBarReset) skillBarReset();
 }
 #endif
 

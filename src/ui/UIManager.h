@@ -158,6 +158,8 @@ class UIManager : public eng::Component {
   /// Other parts of the screen the HUD drives (installed by their owners).
   static inline std::function<void()> joystickReleased;  ///< the stick lets go (story mode)
   static inline std::function<void()> strminaChanged;     ///< skill bar: stamina changed
+  static inline std::function<void(bool)> skillBarLock;   ///< skill bar: lock (true) or unlock
+  static inline std::function<void()> skillBarReset;      ///< skill bar: availability by the hero's stage
 
  private:
   void build();
