@@ -5,7 +5,9 @@
 #include "actors/GameActor.h"
 #include "core/DEF.h"
 #include "core/Localization.h"
+#include "core/TextIds.h"
 #include "core/Root.h"
+#include "hall/HallScripts.h"
 #include "platform/Registry.h"
 #include "platform/UI.h"
 #include "profile/StoreManager.h"
@@ -40,12 +42,12 @@ std::string prefixed(int speaker, const std::string& text) {
   return DEF::getGoldText(DEF::getLLStr(n)) + " : " + text;
 }
 
-bool seen(int event) {
+}  // namespace
+
+bool NpcDialogPanel::seen(int event) {
   const auto& l = StoreManager::actorInfo.storyList;
   return std::find(l.begin(), l.end(), event) != l.end();
 }
-
-}  // namespace
 
 void NpcDialogPanel::awake() {
   inst = this;
@@ -76,8 +78,53 @@ void NpcDialogPanel::build() {
     labels_[i] = uib::caption(b);
     b->node()->setActive(false);
   }
+  title_ = uib::label(uib::rect(panel, "title", {0.5f, 1}, {320, 50}, {0, -24}), "", 28);
+  uib::button(panel, "close", {0.5f, 0}, {200, 64}, {0, 48}, "image/ui/btn_grey", DEF::getLLStr(kTextBack),
+              [this] { hide(); });
   panel_ = root;
   root->setActive(false);
+}
+
+int NpcDialogPanel::pendingStory(int speaker) {
+  switch (speaker) {
+    case NPC_DR:
+      if (seen(1) && !seen(2)) return 2;
+      if (seen(2) && seen(4) && !seen(3)) return 3;
+      return 0;
+    case NPC_TRADER: return seen(2) && !seen(4) ? 4 : 0;
+    case NPC_THIEF: return seen(1) && !seen(6) ? 6 : 0;
+    default: return 0;
+  }
+}
+
+int NpcDialogPanel::speakerOf(eng::Node* n) {
+  HallManager* h = HallManager::inst;
+  if (!h) return -1;
+  const std::pair<eng::Node*, int> speakers[] = {{h->npcDr.get(), NPC_DR},
+                                                 {h->npcTrder.get(), NPC_TRADER},
+                                                 {h->npcThief.get(), NPC_THIEF},
+                                                 {h->npcGuide.get(), NPC_GUARD},
+                                                 {h->npcDeathGuide.get(), NPC_GHOST}};
+  for (eng::Node* p = n; p; p = p->parent())
+    for (auto [node, id] : speakers)
+      if (node && node == p) return id;
+  return -1;
+}
+
+void NpcDialogPanel::talkTo(int speaker) {
+  if (StoryUIManager::talkMode || StoryUIManager::storyMode) return;  // one conversation at a time
+  if (int story = pendingStory(speaker)) {
+    gotoStory(story);
+    return;
+  }
+  show(speaker);
+  // One function here: talking. Its button carries the character's name ("talk to ...").
+  const int name = nameText(speaker);
+  if (auto* t = title_.get()) t->text = "";
+  bindText1(name ? DEF::getLLStr(name) : "", talkDict.count(speaker) ? FUNC_TALK : 0);
+  bindText2("", 0);
+  bindText3("", 0);
+  bindText4("", 0);
 }
 
 void NpcDialogPanel::show(int id) {
@@ -173,17 +220,19 @@ void NpcDialogPanel::gotoStory(int id) {
            line(NPC_DR, 3095), line(NPC_ME, 3096)};
       break;
     case 4:
-      l = {line(NPC_TRADER, 3099), line(NPC_TRADER, 3100), line(NPC_DR, 3101), line(NPC_TRADER, 3102, items({{306, 1}}), 4),
-           line(NPC_ME, 3103)};
+      // Lines 3101..3103 of the table are chapter names; this dialog's own lines sit at 3201..3203.
+      l = {line(NPC_TRADER, 3099), line(NPC_TRADER, 3100), line(NPC_DR, TextIds::STORY4_DOCTOR),
+           line(NPC_TRADER, TextIds::STORY4_TRADER, items({{306, 1}}), 4), line(NPC_ME, TextIds::STORY4_PLAYER)};
       break;
     case 5: l = {line(NPC_ME, 3127), line(NPC_ME, 3128, {}, 5)}; break;
     case 6:
       if (SoundManager::inst) SoundManager::inst->play(Root::actor ? Root::actor->node() : nullptr, SoundManager::SOUND_HELLO_F_2);
-      l = {line(NPC_THIEF, 3071, {}, 6), line(NPC_ME, 3103), Talk::control(3)};
+      l = {line(NPC_THIEF, 3071, {}, 6), line(NPC_ME, TextIds::STORY4_PLAYER), Talk::control(3)};
       break;
-    case 102: l = {line(NPC_ME, 3106, items({{204, 1}}), 102), line(NPC_ME, 3107)}; break;
-    case 106: l = {line(NPC_ME, 3108, items({{401, 1}}), 106), line(NPC_ME, 3109)}; break;
-    case 110: l = {line(NPC_ME, 3110, items({{205, 1}}), 110), line(NPC_ME, 3111)}; break;
+    // Lines 3106..3110 are chapter names too: the trophy lines sit at 3206..3210.
+    case 102: l = {line(NPC_ME, TextIds::STORY102_FIRST, items({{204, 1}}), 102), line(NPC_ME, TextIds::STORY102_FIRST + 1)}; break;
+    case 106: l = {line(NPC_ME, TextIds::STORY106_FIRST, items({{401, 1}}), 106), line(NPC_ME, TextIds::STORY106_FIRST + 1)}; break;
+    case 110: l = {line(NPC_ME, TextIds::STORY110_FIRST, items({{205, 1}}), 110), line(NPC_ME, 3111)}; break;
     case 1001:
       l = {line(NPC_GENTMAN, 3114), line(NPC_HUNTER, 3115), line(NPC_GENTMAN, 3116), line(NPC_HUNTER, 3117),
            line(NPC_ARENA, 3118),   line(NPC_GENTMAN, 3119), line(NPC_HUNTER, 3120), Talk::control(1)};
