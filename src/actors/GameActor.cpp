@@ -193,7 +193,8 @@ void GameActor::recHp() {
     destroyNode(Skill4Eft);
   }
   if (t - lastRecTime < kRecPeriod) return;
-  if (!isDead) {
+  // A story dialog on screen pauses regeneration with the rest of the fight.
+  if (!isDead && !ActorHooks::inTalk()) {
     lastRecTime = t;
     ActorInfo& ai = StoreManager::actorInfo;
     if (posion == 0 && ai.m_hp < maxHp && !DEF::ON_FIGHT) StoreManager::addHp(m_rec);

@@ -15,6 +15,7 @@
 #include "platform/Animation.h"
 #include "platform/Log.h"
 #include "platform/Navigation.h"
+#include "platform/Physics.h"
 #include "platform/Registry.h"
 #include "platform/Render.h"
 #include "platform/Time.h"
@@ -185,6 +186,7 @@ void StoryUIManager::doStory(int /*id*/) {
   storyEventID = 0;
   delay = 0;
   walkTimedOut = false;
+  heroWalking_ = false;
   initEventStory();
   storyMode = true;
   showFrame(false);
@@ -216,7 +218,7 @@ void StoryUIManager::doStory(int /*id*/) {
   uib::image(m, "", eng::Color{0, 0, 0, 0}, false);
   mask = m;
   maskAlpha = 0;
-  walkTo(aget.get(), dest, aget.get() ? aget->speed : 0);
+  heroWalks(true);
   walkStart = eng::Time::time;
 }
 
@@ -228,11 +230,27 @@ float StoryUIManager::heroPathLeft() const {
   return eng::distance(hero->node()->position(), dest);
 }
 
+void StoryUIManager::heroWalks(bool on) {
+  GameActor* hero = Root::actor.get();
+  eng::NavAgent* a = aget.get();
+  if (!hero || !a || on == heroWalking_) return;
+  heroWalking_ = on;
+  // The hero's own controller settles it on the ground every frame, which the
+  // agent would take as a warp: its moves are held back while the agent walks.
+  auto* cc = hero->node()->getComponent<eng::CharacterController>();
+  if (on) {
+    if (cc) heroMinMove_ = cc->minMoveDistance, cc->minMoveDistance = kHeldMove;
+    walkTo(a, dest, a->speed);
+  } else {
+    if (cc) cc->minMoveDistance = heroMinMove_;
+    a->setEnabled(false);
+  }
+}
+
 void StoryUIManager::placeHeroAtDest() {
   walkTimedOut = true;
   eng::log("STORY", "the hero did not reach the meeting point in time; placed there");
-  eng::NavAgent* a = aget.get();
-  if (a) a->setEnabled(false);
+  heroWalks(false);
   if (GameActor* hero = Root::actor.get()) hero->node()->setPosition(dest);
 }
 
@@ -284,7 +302,7 @@ void StoryUIManager::playCutsceneStep() {
         c->localRotation = eng::slerp(c->localRotation, eng::Quat::euler(kCamTurn), kCamBlend);
       }
       if (!late && heroPathLeft() >= kArrivedPath) break;
-      if (eng::NavAgent* a = aget.get()) a->setEnabled(false);
+      heroWalks(false);
       storyEventID = 2;
       delay = 0;
       setStoryList(story_1_1);
@@ -358,6 +376,7 @@ void StoryUIManager::playCutsceneStep() {
 }
 
 void StoryUIManager::endCutscene() {
+  heroWalks(false);
   if (eng::Node* m = mask.get()) world()->destroy(m);
   mask = nullptr;
   if (UIManager::inst) UIManager::inst->gotoFightMode();

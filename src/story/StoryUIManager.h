@@ -25,6 +25,7 @@ class StoryUIManager : public eng::Behaviour {
   /// The walk to the meeting point gives up after this long and places the hero
   /// there, so a blocked path never leaves the cutscene waiting [s].
   static constexpr double kWalkTimeout = 15;
+  static constexpr float kHeldMove = 1e6f;     ///< controller moves below this are skipped [wu]
   static constexpr float kCamBlend = 0.03f;    ///< camera turn per frame, step 1
   static constexpr float kGrowBlend = 0.02f;   ///< creature growth per frame, step 2
   static constexpr int kStandUpFrame = 80, kShortWait = 16, kCrawlFrames = 200, kFadeWait = 50;
@@ -92,6 +93,10 @@ class StoryUIManager : public eng::Behaviour {
   /// Path left to dest, or the straight distance when there is no path yet.
   float heroPathLeft() const;
   void placeHeroAtDest();
+  /// The hero's navigation agent walks (true) or stops and hands the hero back to its controller.
+  void heroWalks(bool on);
+  float heroMinMove_ = 0;
+  bool heroWalking_ = false;
   void endCutscene();
   uint64_t passedMap_ = 0;  ///< level map whose closing words were already considered
   eng::Ref<eng::Node> talkFrame_;
