@@ -19,6 +19,8 @@
 #include "combat/SceneMap.h"
 #include "core/Root.h"
 #include "platform/Log.h"
+#include "platform/Navigation.h"
+#include "platform/Physics.h"
 #include "platform/Random.h"
 #include "platform/Resources.h"
 #include "platform/Time.h"
@@ -97,7 +99,7 @@ struct Arena {
   ModelGun gun;
   int frame = 0;
 
-  Arena(const ModelCity& city, size_t count) {
+  Arena(const ModelCity& city, size_t count, bool mesh = false) {
     eng::Time::reset();
     eng::Random::seed(4242);
     eng::Resources::setRoots(FC_SOURCE_DIR "/tests/fixtures/assets", FC_SOURCE_DIR "/tests/fixtures/assets/built");
@@ -130,6 +132,13 @@ struct Arena {
     pet->node()->setPosition({1, 0, 1});
     Root::pet = pet;
 
+    if (mesh) {
+      eng::Node* ground = world.createNode("Ground");
+      ground->setPosition({0, -0.1f, 0});
+      ground->addComponent<eng::BoxCollider>()->size = {80, 0.2f, 80};
+      ground->addComponent<eng::NavSurface>();
+      eng::NavWorld::of(world).build();
+    }
     std::vector<Entry> kinds = cityEntries(city);
     for (size_t i = 0; i < count; ++i) {
       const Entry& k = kinds[i % kinds.size()];
@@ -139,6 +148,7 @@ struct Arena {
       n->tag = "enemy";
       n->setPosition({r * std::cos(ang), 0, r * std::sin(ang)});
       n->addComponent<MyAnimator>();
+      if (mesh) n->addComponent<eng::NavAgent>();
       auto* e = n->addComponent<Enemy>();
       e->init(k.id, k.elite, k.boss, k.poison, k.mode);
       e->setBornPoint(n->position(), 2, 2);
@@ -179,6 +189,25 @@ void BM_DensestCityFrame(benchmark::State& state) {
   state.counters["projectiles"] = double(a.projectiles());
 }
 BENCHMARK(BM_DensestCityFrame)->Unit(benchmark::kMicrosecond);
+
+// The same with every enemy walking a navigation mesh in the crowd.
+void BM_DensestCityFrameOnMesh(benchmark::State& state) {
+  const ModelCity& city = densestCity();
+  size_t n = cityEntries(city).size();
+  Arena a(city, n, true);
+  for (auto _ : state) a.step();
+  state.counters["enemies"] = double(n);
+  state.counters["projectiles"] = double(a.projectiles());
+}
+BENCHMARK(BM_DensestCityFrameOnMesh)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameByEnemyCountOnMesh(benchmark::State& state) {
+  const ModelCity& city = densestCity();
+  Arena a(city, size_t(state.range(0)), true);
+  for (auto _ : state) a.step();
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_FrameByEnemyCountOnMesh)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameByEnemyCount(benchmark::State& state) {
   const ModelCity& city = densestCity();

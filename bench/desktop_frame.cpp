@@ -1,16 +1,18 @@
 // Frame time of the desktop renderer at 1280x720 (under xvfb-run this is
 // Mesa's software renderer) for the densest scene at hand, against an empty
 // frame (clear and present) measured in the same run. The dense scene is the
-// shipped scene with the most mesh renderers, or the test street probe when
-// that is richer. Reported counters: ms per frame, draws, triangles, and
+// shipped scene with the most mesh renderers (seen from where the game's
+// camera would stand), or the test street probe when that is richer. Reported counters: ms per frame, draws, triangles, and
 // "ratio" = dense frame / empty frame.
 //
 //   xvfb-run -a -s "-screen 0 1280x720x24" build/dev/bench/bench_desktop_frame
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -20,6 +22,7 @@
 #include "platform/Resources.h"
 #include "platform/Time.h"
 #include "platform/World.h"
+#include "platform/Math.h"
 #include "platform/desktop/DesktopBackend.h"
 
 namespace fs = std::filesystem;
@@ -72,6 +75,28 @@ Rig& rig() {
       std::fprintf(stderr, "bench: scene '%s' did not load: %s\n", x.scene.c_str(), e.what());
       return x;
     }
+    // Cities and the hall borrow Root's camera in the game: stand one where it
+    // would be, 45 degrees above and behind the first born point.
+    if (!eng::Camera::main()) {
+      eng::Vec3 at;
+      std::function<eng::Node*(eng::Node*)> findBorn = [&](eng::Node* n) -> eng::Node* {
+        if (n->name.rfind("BornPoint", 0) == 0 && n->name != "BornPoints") return n;
+        for (auto& c : n->children())
+          if (eng::Node* b = findBorn(c.get())) return b;
+        return nullptr;
+      };
+      for (eng::Node* r : x.world->roots())
+        if (eng::Node* b = findBorn(r)) {
+          at = b->position();
+          break;
+        }
+      eng::Node* cam = x.world->createNode("BenchCamera");
+      cam->tag = "MainCamera";
+      cam->localPosition = at + eng::Vec3{0, 12, -12};
+      cam->localRotation = eng::Quat::euler(45, 0, 0);
+      cam->addComponent<eng::Camera>()->fieldOfView = 40;
+    }
+    for (int i = 0; i < 30; ++i) x.world->step(1.0f / 55);  // let starts and spawns settle
     x.ok = true;
     return x;
   }();
@@ -126,6 +151,9 @@ void BM_DenseFrame(benchmark::State& state) {
   state.counters["draws"] = desk()->stats().draws;
   state.counters["triangles"] = double(desk()->stats().triangles);
   if (r.emptySeconds > 0) state.counters["ratio"] = per / r.emptySeconds;
+  state.counters["culled"] = desk()->stats().culled;
+  // FC_BENCH_SHOT=file.png keeps a picture of what was measured.
+  if (const char* shot = std::getenv("FC_BENCH_SHOT"); shot && *shot) r.backend->screenshot(shot);
 }
 BENCHMARK(BM_DenseFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

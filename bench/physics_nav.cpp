@@ -6,6 +6,7 @@
 //   - one crowd step with 50, 100, 200 and 400 agents walking the streets
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/Navigation.h"
 #include "platform/Physics.h"
 #include "platform/Random.h"
+#include "platform/Resources.h"
 #include "platform/Time.h"
 #include "platform/World.h"
 
@@ -172,6 +174,30 @@ void BM_CrowdStep(benchmark::State& state) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
 BENCHMARK(BM_CrowdStep)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMicrosecond);
+
+// The mesh build of shipped city scenes (the build runs again on every load).
+void BM_NavMeshBuildShippedCity(benchmark::State& state) {
+  setLogToStderr(false);
+  Time::reset();
+  Resources::useDefaultRoots();
+  World w;
+  char name[16];
+  std::snprintf(name, sizeof name, "city%02d", int(state.range(0)));
+  try {
+    w.loadSceneNow(name);
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  NavWorld& nav = NavWorld::of(w);
+  for (auto _ : state) benchmark::DoNotOptimize(nav.build());
+  state.counters["tiles"] = nav.lastBuild().tiles;
+  state.counters["polys"] = nav.lastBuild().polygons;
+  state.counters["tris"] = nav.lastBuild().triangles;
+  Vec3 size = nav.lastBuild().boundsMax - nav.lastBuild().boundsMin;
+  state.counters["area_wu2"] = double(size.x * size.z);
+}
+BENCHMARK(BM_NavMeshBuildShippedCity)->Arg(1)->Arg(15)->Arg(44)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

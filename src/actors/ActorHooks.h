@@ -36,18 +36,27 @@ struct ActorHooks {
   static inline std::function<void(int soundId, eng::Node* at)> playSound;
   /// The UI hit test at screen point p [px]; empty: DEF.IsPointerOverUI.
   static inline std::function<bool(eng::Vec2 p)> pointerOverUI;
-  /// A story scene runs (taps ignored); empty: false.
-  static inline std::function<bool()> storyMode;
   /// Npc.clickNPC on the NPC carried by `n`; empty: the combat world's NPC link.
   static inline std::function<bool(eng::Node* n)> clickNpc;
 
   // --- with their fallbacks (ActorHooks.cpp) ------------------------------------------
   /// A story dialog is on screen: fights, poison and regeneration pause.
   static bool inTalk();
+  /// A story scene runs (StoryUIManager.storyMode): taps are ignored.
+  static bool inStory();
   static void sound(int id, eng::Node* at);
   static void tip(int textId);
   static void damage(eng::Vec3 pos, int kind, int value);
   static bool overUI(eng::Vec2 p);
+  // The HUD calls: the hook when set, else the HUD's own operation once it has
+  // one (UIManager / SkillPanelView); false when neither handled it.
+  static bool hit();
+  static bool dead();
+  static bool petDeadScreen();
+  static void markPetDeadIcon();
+  static void actorBlood(double hp, double maxHp);
+  static void petBlood(double hp, double maxHp);
+  static void lockSkills(bool locked);
 
   /// Clears every hook (tests).
   static void reset() {
@@ -59,7 +68,6 @@ struct ActorHooks {
     showDamage = nullptr;
     playSound = nullptr;
     pointerOverUI = nullptr;
-    storyMode = nullptr;
     clickNpc = nullptr;
   }
 };

@@ -15,7 +15,8 @@ FC_COMPONENT(GameActor, [](GameActor& a, const eng::Fields& f) {
   f.ref("head", a.head);
   f.ref("grenadeRoot", a.grenadeRoot);
   f.ref("blood", a.blood);
-  f.ref("gunFire", a.gunFire);
+  // The muzzle flash: a GunFire component, or a plain node whose first child is the flash.
+  f.ref("gunFire", a.gunFireNode);
 });
 FC_COMPONENT(GunFire, [](GunFire& g, const eng::Fields& f) { f.ref("bindPos", g.bindPos); });
 FC_COMPONENT(GamePet);

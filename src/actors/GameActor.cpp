@@ -24,6 +24,11 @@
 #include "services/SoundIds.h"
 #include "tables/DataTableManager.h"
 
+#if __has_include("ui/SkillPanelView.h")
+#include "ui/SkillPanelView.h"
+#define FC_HAVE_SKILL_PANEL 1
+#endif
+
 namespace {
 double now() { return eng::Time::time; }
 ActorInfo& info() { return StoreManager::actorInfo; }
@@ -45,6 +50,14 @@ void destroyNode(eng::Ref<eng::Node>& r) {
 
 void GameActor::awake() {
   isActor = true;
+  if (eng::Node* gf = gunFireNode.get()) {
+    GunFire* f = gf->getComponent<GunFire>();
+    if (!f) {
+      f = gf->addComponent<GunFire>();
+      f->bindPos = gf->childCount() ? gf->child(0) : gf;
+    }
+    gunFire = f;
+  }
   fs = getComponent<ThirdPersonControl>();
   // The save store caps hit points and energy at the live hero's maxima.
   StoreHooks::heroMaxHp = []() -> std::optional<double> {
@@ -55,6 +68,12 @@ void GameActor::awake() {
     if (GameActor* a = Root::actor.get()) return a->m_max_engry;
     return std::nullopt;
   };
+#ifdef FC_HAVE_SKILL_PANEL
+  // The skill bar charges the stamina, then the live hero casts.
+  SkillPanelView::castSkill = [](int id) {
+    if (GameActor* a = Root::actor.get()) a->addBuff(id);
+  };
+#endif
   StoreHooks::updateHp = [] {
     if (GameActor* a = Root::actor.get()) a->updateHp();
   };
@@ -193,8 +212,7 @@ void GameActor::recHp() {
     destroyNode(Skill4Eft);
   }
   if (t - lastRecTime < kRecPeriod) return;
-  // A story dialog on screen pauses regeneration with the rest of the fight.
-  if (!isDead && !ActorHooks::inTalk()) {
+  if (!isDead && !ActorHooks::inTalk()) {  // a dialog pauses regeneration
     lastRecTime = t;
     ActorInfo& ai = StoreManager::actorInfo;
     if (posion == 0 && ai.m_hp < maxHp && !DEF::ON_FIGHT) StoreManager::addHp(m_rec);
@@ -264,9 +282,7 @@ void GameActor::shotBtnUp() {
 
 void GameActor::addBuff(int id) {
   if (isDead || state == STATE_DEAD) return;
-  auto lockPanel = [] {
-    if (ActorHooks::lockSkillPanel) ActorHooks::lockSkillPanel(true);
-  };
+  auto lockPanel = [] { ActorHooks::lockSkills(true); };
   auto effect = [this](int eft, float height) -> eng::Node* {
     return SceneManager::inst ? SceneManager::inst->playSkillEft(node(), eft, height) : nullptr;
   };
@@ -308,7 +324,7 @@ void GameActor::throwGrenade() {
 }
 
 void GameActor::ChangeStateEndGrenade() {
-  if (ActorHooks::lockSkillPanel) ActorHooks::lockSkillPanel(false);
+  ActorHooks::lockSkills(false);
   if (isDead || state == STATE_DEAD) return;
   if (moving())
     ChangeStateRun();
@@ -376,7 +392,7 @@ void GameActor::ChangeStateDead() {
 
 void GameActor::underAttack(GameObj* e, float atk, bool /*isPosion*/) {
   if (ActorHooks::inTalk() || isDead) return;
-  if (ActorHooks::onHit) ActorHooks::onHit();
+  ActorHooks::hit();
   if (buff4Time > 0) return;  // shield
   if (state == STATE_ROLL && DEF::randomInt(0, 100) < kRollDodgeBelow) {
     ActorHooks::damage(getLoseBloodPos(), 2, 0);
@@ -397,9 +413,7 @@ void GameActor::underAttack(GameObj* e, float atk, bool /*isPosion*/) {
 
 void GameActor::deathSequence() {
   isDead = true;
-  if (ActorHooks::onDead) {
-    ActorHooks::onDead();
-  } else {
+  if (!ActorHooks::dead()) {  // without a HUD: the part of its death screen that is the hero's
     ChangeStateDead();
     StoreManager::save();
   }
@@ -450,7 +464,7 @@ void GameActor::checkPosion() {
 
 void GameActor::undePosion(float amount) {
   if (isDead) return;
-  if (ActorHooks::onHit) ActorHooks::onHit();
+  ActorHooks::hit();
   StoreManager::remHp(amount);
   ActorHooks::damage(getLoseBloodPos(), 98, int(amount));
   if (info().m_hp <= 0) deathSequence();
@@ -482,12 +496,12 @@ void GameActor::setBlackWhite(bool show) {
 }
 
 void GameActor::updateHp() {
-  if (ActorHooks::updateActorBlood) ActorHooks::updateActorBlood(info().m_hp, maxHp);
+  ActorHooks::actorBlood(info().m_hp, maxHp);
 }
 
 void GameActor::updatePetHp() {
   const double petMax = Root::pet.get() ? Root::pet.get()->maxHp : 0;
-  if (ActorHooks::updatePetBlood) ActorHooks::updatePetBlood(info().m_pet_hp, petMax);
+  ActorHooks::petBlood(info().m_pet_hp, petMax);
 }
 
 eng::Vec3 GameActor::getBulletRoot() {

@@ -60,6 +60,7 @@ class GameActor : public GameObj {
   eng::Ref<eng::Node> grenadeRoot;  ///< where thrown skills start
   eng::Ref<eng::Node> blood;        ///< optional overhead bar (destroyed by loadProperty)
   eng::Ref<GunFire> gunFire;
+  eng::Ref<eng::Node> gunFireNode;  ///< as set on the template (gunFire is found or made on it)
 
   // --- runtime ----------------------------------------------------------------------
   ThirdPersonControl* fs = nullptr;

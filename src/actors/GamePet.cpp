@@ -166,7 +166,7 @@ void GamePet::changeStateAttack() {
 
 void GamePet::changeStateDead() {
   tstate = STATE_ON_DIE;
-  if (ActorHooks::markPetDead) ActorHooks::markPetDead();
+  ActorHooks::markPetDeadIcon();
   aget.enabled = false;
   play("dead");
   ActorHooks::sound(SoundIds::SOUND_DEAD, node());
@@ -324,9 +324,7 @@ void GamePet::underAttack(GameObj* e, float atk, bool /*isPosion*/) {
 
 void GamePet::deathSequence() {
   isDead = true;
-  if (ActorHooks::onPetDead) {
-    ActorHooks::onPetDead();
-  } else {
+  if (!ActorHooks::petDeadScreen()) {  // without a HUD: the part of its pet screen that is the pet's
     changeStateDead();
     StoreManager::save();
   }

@@ -16,7 +16,7 @@
 #endif
 
 void MouseControl::update() {
-  if (ActorHooks::storyMode && ActorHooks::storyMode()) return;
+  if (ActorHooks::inStory()) return;
 #ifdef FC_HAVE_INPUT
   std::vector<TouchPoint> pts;
   for (const eng::Touch& t : eng::Input::touches())

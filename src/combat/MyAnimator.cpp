@@ -1,15 +1,9 @@
 #include "combat/MyAnimator.h"
 
 #include "core/DEF.h"
+#include "platform/Animation.h"
 #include "platform/Registry.h"
 #include "platform/Render.h"
-
-#if __has_include("platform/Animation.h")
-#include "platform/Animation.h"
-#define FC_HAS_ANIMATION 1
-#else
-#define FC_HAS_ANIMATION 0
-#endif
 
 namespace {
 eng::MeshRenderer* rendererOf(eng::Node* n) {
@@ -22,14 +16,10 @@ eng::MeshRenderer* rendererOf(eng::Node* n) {
 void MyAnimator::init() {
   if (eng::Node* item = randomItem.get()) item->setActive(DEF::randomInt(0, 100) < kRandomItemOdds);
   eng::Node* host = aniFather.get() ? aniFather.get() : node();
-#if FC_HAS_ANIMATION
   if (host) {
     animation = host->getComponent<eng::AnimationPlayer>();
     animator = host->getComponent<eng::Animator>();
   }
-#else
-  (void)host;
-#endif
   rend = rendererOf(render.get());
   rend1 = rendererOf(render1.get());
   rend2 = rendererOf(render2.get());
@@ -44,7 +34,6 @@ void MyAnimator::init() {
 void MyAnimator::playLoop(const std::string& name, float spd) {
   lastPlayed = name;
   paused = false;
-#if FC_HAS_ANIMATION
   if (auto* a = static_cast<eng::AnimationPlayer*>(animation.get())) {
     a->speed = 1;
     a->setSpeed(name, spd);
@@ -53,15 +42,11 @@ void MyAnimator::playLoop(const std::string& name, float spd) {
     s->speed = 1;
     s->CrossFadeInFixedTime(name, kFadeMove);
   }
-#else
-  (void)spd;
-#endif
 }
 
 void MyAnimator::playAttack(const std::string& name, float spd) {
   lastPlayed = name;
   paused = false;
-#if FC_HAS_ANIMATION
   if (auto* a = static_cast<eng::AnimationPlayer*>(animation.get())) {
     a->speed = 1;
     a->setSpeed(name, spd);
@@ -72,9 +57,6 @@ void MyAnimator::playAttack(const std::string& name, float spd) {
     s->speed = 1;
     s->CrossFadeInFixedTime(name, kFadeAttack);
   }
-#else
-  (void)spd;
-#endif
 }
 
 void MyAnimator::playIdle() { playLoop(name_idle, spd_idle); }
@@ -86,7 +68,6 @@ void MyAnimator::playAtk2() { playAttack(name_attack2, spd_attack2); }
 void MyAnimator::playDead() {
   lastPlayed = name_dead;
   paused = false;
-#if FC_HAS_ANIMATION
   if (auto* a = static_cast<eng::AnimationPlayer*>(animation.get())) {
     a->speed = 1;
     a->setSpeed(name_dead, spd_dead);
@@ -95,15 +76,12 @@ void MyAnimator::playDead() {
     s->speed = 1;
     s->CrossFadeInFixedTime(name_dead, kFadeAttack);
   }
-#endif
 }
 
 void MyAnimator::pause() {
   paused = true;
-#if FC_HAS_ANIMATION
   if (auto* a = static_cast<eng::AnimationPlayer*>(animation.get())) a->stop();
   else if (auto* s = static_cast<eng::Animator*>(animator.get())) s->speed = 0;
-#endif
 }
 
 void MyAnimator::setColor(eng::Color c) {

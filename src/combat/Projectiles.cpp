@@ -14,12 +14,7 @@
 #include "platform/World.h"
 #include "tables/ModelGun.h"
 
-#if __has_include("platform/Physics.h")
 #include "platform/Physics.h"
-#define FC_HAS_PHYSICS 1
-#else
-#define FC_HAS_PHYSICS 0
-#endif
 
 namespace {
 float flat(eng::Vec3 a, eng::Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
@@ -200,14 +195,12 @@ void ActorGrenade::update() {
   Gravity.y = g * dTime;
   eng::Vec3 step = (speed + Gravity) * dt;
   eng::Vec3 p = node()->position();
-#if FC_HAS_PHYSICS
   eng::RaycastHit hit;
   if (step.sqrLength() > 0 && eng::Physics::raycast(p, step, hit, spd * dt * kRayFactor)) {
     node()->setPosition(hit.point);
     land();
     return;
   }
-#endif
   node()->setPosition(p + step);
   if (node()->position().y < end.y - kFallLimit) land();
 }

@@ -22,12 +22,7 @@
 #include "tables/ModelGun.h"
 #include "ui/PopupManager.h"
 
-#if __has_include("platform/Physics.h")
 #include "platform/Physics.h"
-#define FC_HAS_PHYSICS 1
-#else
-#define FC_HAS_PHYSICS 0
-#endif
 
 namespace {
 bool living(const Enemy* e) { return e && !e->isDead; }
@@ -160,7 +155,6 @@ void SceneManager::shotEnemy(Enemy* e) {
   eng::Vec3 m = a->getBulletRoot();
   if (e) {
     eng::Vec3 p = e->getLoseBloodPos();
-#if FC_HAS_PHYSICS
     eng::RaycastHit hit;
     eng::Vec3 d = p - m;
     if (eng::Physics::raycast(m, d, hit, d.length() + kRayExtra)) {
@@ -170,16 +164,13 @@ void SceneManager::shotEnemy(Enemy* e) {
         return;
       }
     }
-#endif
     gunShotBullet(e, m, p);
     return;
   }
   float reach = kFreeShotReach * a->m_shotRange;
   eng::Vec3 f = m + a->node()->forward() * reach;
-#if FC_HAS_PHYSICS
   eng::RaycastHit hit;
   if (eng::Physics::raycast(m, a->node()->forward(), hit, reach)) f = hit.point;
-#endif
   gunShotBullet(nullptr, m, f);
 }
 

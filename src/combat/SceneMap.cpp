@@ -239,6 +239,8 @@ Enemy* SceneMap::initEnemyPrefab(int eid, BornPoint* g, bool isElite, bool isBos
     eng::logError("LEVEL", "enemy template ", path, " cannot be created (", ex.what(), "); enemy skipped");
     return nullptr;
   }
+  // Shots tell enemies from obstacles by this tag on the object's root.
+  if (n->tag.empty()) n->tag = "enemy";
   auto* e = n->addComponent<Enemy>();
   e->init(row, isElite, isBoss, poison, atkMode);
   eng::Vec3 bp = gn->position();

@@ -29,6 +29,7 @@ class DEF {
   static constexpr float PRICE_AMMO = 0.3f;
   static constexpr float CURE_PCT = 0.25f;
   static constexpr int LAYER_UI = 5;
+  static constexpr int LAYER_SEE_THROUGH = 9;  ///< walls the camera looks through
   static inline const std::string STR_EMPTY = "";
 
   // --- mutable global flags ---------------------------------------------

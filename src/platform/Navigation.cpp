@@ -165,6 +165,10 @@ void NavAgent::onEnable() {
 
 void NavAgent::onDisable() {
   if (nav_) nav_->remove(this);
+  // Switching an agent off ends its walk; an order given while it is off is kept.
+  wantsPath_ = pending_ = hasPath_ = arrived_ = false;
+  remaining_ = 0;
+  velocity_ = {};
 }
 
 bool NavAgent::setDestination(Vec3 target) {

@@ -8,6 +8,7 @@
 //     collider, are walkable ground (still filtered by slope and climb);
 //   - other colliders are obstacles: they carve the ground and are never walked on;
 //   - when the scene has no NavSurface at all, every collider is walkable ground;
+//   - a collider's "nav" role (walkable, obstacle, ignore) overrides the above;
 //   - triggers, character controllers and nodes with a NavAgent are ignored.
 // Scenes built in code call NavMesh::build() (or NavWorld::build) themselves;
 // so does code that shows or hides obstacles after the load (a build of a
@@ -86,8 +87,8 @@ class NavAgent : public Component {
   /// Asks for a path to `target` [wu]; a point off the mesh goes to the nearest
   /// reachable mesh point. False (and pathStatus Invalid) when no mesh point is
   /// near enough [NavWorld::kSnapDistance]. The path is planned at the next
-  /// navigation step (pathPending until then). A disabled agent keeps the order
-  /// and follows it once enabled.
+  /// navigation step (pathPending until then). Disabling an agent ends its
+  /// walk; an order given while it is disabled is followed once it is enabled.
   bool setDestination(Vec3 target);
   /// Forgets the path; the agent brakes to a stop.
   void resetPath();
@@ -145,7 +146,7 @@ struct NavBuildSettings {
   float maxClimb = 0.5f;      ///< highest ledge walked up [wu]
   float maxSlope = 45;        ///< steepest ground [deg]
   int tileSize = 64;          ///< tile edge [cells, 16..256]
-  float minRegionArea = 4;    ///< islands smaller than this are dropped [cells^2 ... as Recast: cells]
+  float minRegionArea = 4;    ///< islands of fewer cells than this are dropped [cells]
 };
 
 struct NavBuildStats {

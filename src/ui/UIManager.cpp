@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "actors/GameActor.h"
+#include "actors/MouseControl.h"
+#include "actors/UIJoyStick.h"
 #include "actors/GamePet.h"
 #include "combat/SceneManager.h"
 #include "combat/SceneMap.h"
@@ -11,6 +13,7 @@
 #include "core/Localization.h"
 #include "core/Root.h"
 #include "platform/Adverts.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Registry.h"
 #include "platform/Render.h"
@@ -22,6 +25,7 @@
 #include "services/RewardVedio.h"
 #include "services/SoundManager.h"
 #include "tables/DataTableManager.h"
+#include "ui/MiniMap.h"
 #include "ui/PopupManager.h"
 #include "ui/UIBuild.h"
 
@@ -140,6 +144,17 @@ void UIManager::build() {
     txtPetHp = barLabel(petHpBar.get(), 18);
     txtPetRank = uib::label(uib::rect(p, "petRank", {0, 0.5f}, {200, 26}, {190, -20}), "", 18, eng::TextAnchor::MiddleLeft);
   }
+  // Mini map under the camera buttons: a round window on a masked root.
+  {
+    eng::Node* frame = uib::rect(fight, "map", {1, 1}, {150, 150}, {-90, -320});
+    uib::image(frame, "image/ui/minimap_bg", eng::Color::white(), false);
+    eng::Node* clip = uib::fill(frame, "clip", 8);
+    clip->addComponent<eng::RectMask>();
+    eng::Node* root = uib::rect(clip, "mapRoot", {0.5f, 0.5f}, {0, 0});
+    auto* mm = frame->addComponent<MiniMap>();
+    mm->mapRoot = root;
+    map = mm;
+  }
   // Top right: coins, log, menu and exit.
   {
     eng::Node* c = uib::rect(fight, "coins", {1, 1}, {230, 52}, {-300, -40});
@@ -186,6 +201,7 @@ void UIManager::build() {
     uib::image(petFightFlag.get(), "image/ui/pet_fight_flag", eng::Color::white(), false);
     petCmdBtn = uib::button(fight, "petCmdBtn", {0, 1}, {64, 64}, {424, -190}, "image/ui/btn_pet_cmd", "",
                             [this] { clickPetAttackBtn(); })->node();
+    petCmdBtn.get()->addComponent<eng::InputBinding>()->button = "Pet";
     petCmdBtn.get()->setActive(false);
   }
   // Talent doors and the talk button.
@@ -195,6 +211,7 @@ void UIManager::build() {
     uib::button(fight, "talentGun", {0.5f, 1}, {64, 64}, {80, -42}, "image/ui/btn_talent_gun", "", [this] { clickTalent2(); });
     talkBtn = uib::button(fight, "talkBtn", {1, 0}, {120, 120}, {-330, 150}, "image/ui/btn_talk", "",
                           [this] { clickTalk(); })->node();
+    talkBtn.get()->addComponent<eng::InputBinding>()->button = "Submit";
     talkBtn.get()->setActive(false);
   }
   // Movement and fire areas; the fire button fires while held.
@@ -202,6 +219,8 @@ void UIManager::build() {
     eng::Node* joy = uib::rect(fight, "joystick", {0, 0}, {520, 420}, {260, 210});
     uib::image(joy, "", eng::Color{1, 1, 1, 0}, true);  // takes the touches of the stick
     joystickArea = joy;
+    UIJoyStick::build(joy);  // the floating stick takes this area's touches
+    if (!MouseControl::inst) root->addComponent<MouseControl>();  // taps on characters outside the UI
     eng::Node* fire = uib::rect(fight, "fireArea", {1, 0}, {420, 360}, {-210, 180});
     fireArea = fire;
     eng::Node* shot = uib::rect(fire, "shotBtn", {1, 0}, {170, 170}, {-120, 120});
@@ -209,6 +228,7 @@ void UIManager::build() {
     auto* trig = shot->addComponent<eng::EventTrigger>();
     trig->down.addListener([this](const eng::PointerEvent&) { shotBtnDown(); });
     trig->up.addListener([this](const eng::PointerEvent&) { shotBtnUp(); });
+    shot->addComponent<eng::InputBinding>()->button = "Fire";  // keyboard and gamepad fire
   }
   // Stage clear.
   {
@@ -260,6 +280,7 @@ void UIManager::sceneChange(const std::string& name, int dan) {
   gotoFightMode();
   updateHero();
   if (GameActor* h = Root::actor.get()) h->ChangeStateIdle();
+  if (skillBarLock) skillBarLock(false);
   EventManager::getInstance()->dispatchEvent(EventManager::EVENT_REF_USER_INFO);
   setShown(petCmdBtn, false);
   if (const ModelCity* c = SceneManager::curCity) {
@@ -684,7 +705,7 @@ void UIManager::showMoneyChange(bool ad, int num) {
 void UIManager::showTalk() { setShown(talkBtn, true); }
 void UIManager::hideTalk() { setShown(talkBtn, false); }
 void UIManager::resetMap(float rot) {
-  if (miniMapReset) miniMapReset(rot);
+  if (MiniMap* m = map.get()) m->reset(rot);
 }
 
 void UIManager::showCityPanel() {
@@ -735,6 +756,7 @@ void UIManager::changeLevel() {
   if (Root::inst && Root::actor) Root::inst->initActor(Root::actor->position(), Root::actor->node()->rotation());
   if (GameActor* h = Root::actor.get()) h->openFlash(isNight);
   if (Root::inst) Root::inst->initPet();
+  if (skillBarReset) skillBarReset();
 }
 
 void UIManager::changeGun() {
@@ -745,6 +767,7 @@ void UIManager::changeGun() {
   if (Root::inst && Root::actor) Root::inst->initActor(Root::actor->position(), Root::actor->node()->rotation());
   if (GameActor* h = Root::actor.get()) h->openFlash(isNight);
   if (Root::inst) Root::inst->initPet();
+  if (skillBarReset) skillBarReset();
 }
 #endif
 
@@ -776,7 +799,7 @@ void UIManager::minorUpdate() {
 }
 
 void UIManager::fixedUpdate() {
-  if (miniMapUpdate) miniMapUpdate();
+  if (MiniMap* m = map.get()) m->updateMap();
   if (!showMask) return;
   if (flashUp) {
     alpha += kFlashStep;

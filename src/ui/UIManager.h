@@ -21,6 +21,8 @@ class Image;
 class Button;
 }  // namespace eng
 
+class MiniMap;
+
 class UIManager : public eng::Component {
  public:
   static inline UIManager* inst = nullptr;
@@ -64,6 +66,7 @@ class UIManager : public eng::Component {
   eng::Ref<eng::Node> joystickArea;
   /// Where the fire button and the skill bar sit (bottom right).
   eng::Ref<eng::Node> fireArea;
+  eng::Ref<MiniMap> map;
 
   void awake() override;
   void onDestroy() override;
@@ -154,9 +157,9 @@ class UIManager : public eng::Component {
   static inline PanelHooks panels;
   /// Other parts of the screen the HUD drives (installed by their owners).
   static inline std::function<void()> joystickReleased;  ///< the stick lets go (story mode)
-  static inline std::function<void(float)> miniMapReset;  ///< mini map heading [deg]
-  static inline std::function<void()> miniMapUpdate;      ///< the 0.1 s mini map refresh
   static inline std::function<void()> strminaChanged;     ///< skill bar: stamina changed
+  static inline std::function<void(bool)> skillBarLock;   ///< skill bar: lock (true) or unlock
+  static inline std::function<void()> skillBarReset;      ///< skill bar: availability by the hero's stage
 
  private:
   void build();

@@ -20,6 +20,7 @@
 #include "core/Root.h"
 #include "profile/StoreHooks.h"
 #include "profile/StoreManager.h"
+#include "story/StoryUIManager.h"
 #include "tables/DataTableManager.h"
 
 /// Runs the hero and the pet as Root's frame and 0.1 s routine do.
@@ -82,6 +83,7 @@ class ActorTest : public EngineTest {
     SceneManager::resetStatics();
     SceneMap::resetStatics();
     Enemy::resetStatics();
+    StoryUIManager::resetStatics();
     DEF::ON_FIGHT = false;
   }
 

@@ -299,3 +299,133 @@ TEST_F(Taps, TapOnAnNpcOpensItsConversationADragDoesNot) {
   EXPECT_EQ(clicked.size(), 1u) << "started on the NPC, ended on the crate";
 }
 #endif
+
+// --- keyboard, gamepad and mouse through the engine's input ---------------------------
+
+#include "platform/Input.h"
+
+namespace {
+class DeviceInput : public Movement {
+ protected:
+  void SetUp() override {
+    eng::Input::reset();
+    Movement::SetUp();
+    eng::Input::attach(*world);
+  }
+  void TearDown() override {
+    Movement::TearDown();
+    eng::Input::reset();
+  }
+  static void push(eng::InputEvent::Type t, eng::Key k = eng::Key::Unknown) {
+    eng::InputEvent e;
+    e.type = t;
+    e.key = k;
+    eng::Input::push(e);
+  }
+};
+}  // namespace
+
+TEST_F(DeviceInput, KeyboardAndGamepadMoveTheHeroRelativeToTheHeading) {
+  heading(90);  // "up" is +X
+  const eng::Vec3 a = hero->node()->position();
+  push(eng::InputEvent::Type::KeyDown, eng::Key::W);
+  run(0.5);
+  EXPECT_TRUE(hero->fs->onKeyMove);
+  EXPECT_GT(hero->node()->position().x, a.x + 1);
+  EXPECT_EQ(hero->state, GameActor::STATE_RUN);
+  push(eng::InputEvent::Type::KeyUp, eng::Key::W);
+  frames(3);
+  EXPECT_EQ(hero->state, GameActor::STATE_IDLE);
+
+  eng::InputEvent pad;
+  pad.type = eng::InputEvent::Type::PadConnect;
+  pad.text = "test pad";
+  eng::Input::push(pad);
+  pad.type = eng::InputEvent::Type::PadAxis;
+  pad.padAxis = 0;  // left stick x: right, which is -Z under this heading
+  pad.value = 1;
+  eng::Input::push(pad);
+  const eng::Vec3 b = hero->node()->position();
+  run(0.5);
+  EXPECT_LT(hero->node()->position().z, b.z - 1);
+  EXPECT_NEAR(hero->node()->position().x, b.x, 0.05f);
+}
+
+#ifdef FC_TEST_PHYSICS
+TEST_F(DeviceInput, MouseClickOnAnNpcOpensItsConversation) {
+  MouseControl* mc = world->createNode("input")->addComponent<MouseControl>();
+  cam->node()->setPosition({0, 8, -8});
+  cam->node()->setEulerAngles({45, 0, 0});
+  eng::Node* npc = world->createNode("npc");
+  npc->setPosition({0, 0, 0});
+  npc->addComponent<eng::SphereCollider>()->radius = 1;
+  int clicks = 0;
+  ActorHooks::clickNpc = [&](eng::Node* n) { return n == npc && ++clicks; };
+  const eng::Vec3 s = cam->worldToScreenPoint(npc->position());
+  eng::InputEvent e;
+  e.type = eng::InputEvent::Type::MouseDown;
+  e.position = {s.x, s.y};
+  eng::Input::push(e);
+  frames(3);
+  e.type = eng::InputEvent::Type::MouseUp;
+  eng::Input::push(e);
+  frames(2);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(mc->tapCount, 1);
+  // A press held past the tap time is no click.
+  e.type = eng::InputEvent::Type::MouseDown;
+  eng::Input::push(e);
+  run(0.4);
+  e.type = eng::InputEvent::Type::MouseUp;
+  eng::Input::push(e);
+  frames(2);
+  EXPECT_EQ(clicks, 1);
+}
+#endif
+
+// --- the joystick built into a HUD area, driven by the UI toolkit's pointer events ----
+
+#include "platform/UISystem.h"
+#include "ui/UIBuild.h"
+
+namespace {
+class HudJoystick : public Movement {
+ protected:
+  UIJoyStick* stick = nullptr;
+  void SetUp() override {
+    eng::UISystem::reset();
+    Movement::SetUp();
+    world->destroy(js->node());  // the bare one of Movement
+    eng::Node* canvas = uib::canvas(*world, "HUD", 100);
+    eng::Node* area = uib::rect(canvas, "joystick", {0, 0}, {520, 420}, {260, 210});
+    uib::image(area, "", eng::Color{1, 1, 1, 0}, true);
+    stick = UIJoyStick::build(area);
+    frames(2);
+  }
+  void TearDown() override {
+    Movement::TearDown();
+    eng::UISystem::reset();
+  }
+};
+}  // namespace
+
+TEST_F(HudJoystick, PressAndDragInTheAreaSteerTheHero) {
+  ASSERT_EQ(UIJoyStick::inst, stick);
+  EXPECT_GT(stick->r, 0);
+  heading(0);
+  const eng::Vec3 from = hero->node()->position();
+  eng::UISystem::pointerDown(0, {300, 250});
+  EXPECT_TRUE(UIJoyStick::onMove);
+  EXPECT_TRUE(stick->bg->activeSelf());
+  eng::UISystem::pointerMove(0, {300, 280});
+  eng::UISystem::pointerMove(0, {300, 600});  // far above: full deflection up
+  EXPECT_NEAR(stick->moveDis.y, 1, 1e-4);
+  EXPECT_NEAR(stick->moveDis.x, 0, 1e-4);
+  run(0.5);
+  EXPECT_GT(hero->node()->position().z, from.z + 1) << "up on the stick is the camera heading";
+  eng::UISystem::pointerUp(0, {300, 600});
+  EXPECT_FALSE(UIJoyStick::onMove);
+  EXPECT_FALSE(stick->bg->activeSelf());
+  frames(2);
+  EXPECT_EQ(hero->state, GameActor::STATE_IDLE);
+}

@@ -327,3 +327,21 @@ TEST_F(HeroDamage, AttackerPoisonTakesThroughTheHit) {
   EXPECT_EQ(a->posion, 1);
   EXPECT_EQ(a->curPoisonRank, 40);
 }
+
+TEST_F(HeroDamage, ADialogPausesHitsPoisonFiringAndRegeneration) {
+  GameActor* a = makeHero();
+  profile().m_hp = 100;
+  profile().m_str = 50;
+  a->setPosion(2, 40);
+  StoryUIManager::talkMode = true;
+  a->underAttack(nullptr, 50, false);
+  a->shotBtnDown();
+  run(2.5);
+  EXPECT_DOUBLE_EQ(profile().m_hp, 100) << "no hit, no poison tick";
+  EXPECT_EQ(a->shotNum, 0) << "no shot";
+  EXPECT_DOUBLE_EQ(profile().m_str, 50) << "no regeneration";
+  StoryUIManager::talkMode = false;
+  run(1.5);
+  EXPECT_LT(profile().m_hp, 100);
+  EXPECT_GT(a->shotNum, 0);
+}

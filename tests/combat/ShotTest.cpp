@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "CombatFixture.h"
+#include "platform/Physics.h"
 
 namespace {
 
@@ -401,6 +402,26 @@ TEST_F(LockPass, FightStateNeedsACityAndAnEngagedLivingEnemy) {
   EXPECT_EQ(sm->getRandomFightingEnemy(), e);
   SceneManager::curCity = nullptr;
   EXPECT_FALSE(sm->isFightState());
+}
+
+TEST_F(LockPass, AWallStopsTheShotAnotherEnemyDoesNot) {
+  driver->lockPass = false;
+  Enemy* locked = addEnemy(5, {0, 0, 12});
+  locked->node()->addComponent<eng::CapsuleCollider>()->center = {0, 1, 0};
+  Enemy* between = addEnemy(5, {0, 0, 6});
+  between->node()->addComponent<eng::CapsuleCollider>()->center = {0, 1, 0};
+  sm->shotEnemy(locked);
+  run(1.0);
+  EXPECT_LT(locked->hp, locked->maxHp) << "an enemy in the way lets the shot through";
+  EXPECT_FLOAT_EQ(between->hp, between->maxHp);
+  float hp = locked->hp;
+  eng::Node* wall = world->createNode("Wall");
+  wall->setPosition({0, 1, 3});
+  wall->addComponent<eng::BoxCollider>()->size = {4, 3, 0.3f};
+  sm->shotEnemy(locked);
+  run(1.0);
+  EXPECT_FLOAT_EQ(locked->hp, hp) << "the wall takes the shot";
+  EXPECT_NEAR(SceneManager::effectList.back()->node()->position().z, 2.85f, 0.2f);
 }
 
 TEST_F(LockPass, ShotsWithoutATargetGoStraightAhead) {

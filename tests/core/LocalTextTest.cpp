@@ -4,6 +4,7 @@
 #include "core/DEF.h"
 #include "core/LocalText.h"
 #include "platform/UI.h"
+#include "platform/UIWidgets.h"
 #include "profile/StoreManager.h"
 #include "tables/DataTableManager.h"
 
@@ -91,6 +92,24 @@ TEST_F(LocalText_, LanguageCellShowsItsNameAndReportsItsIdWhenTapped) {
   LanGridView::selectLan = [](int lanId) { chosen = lanId; };
   view->onClick();
   EXPECT_EQ(chosen, 8);
+}
+
+TEST_F(LocalText_, FromATemplateTheLabelIsFilledAndATapOnTheCellChoosesItsLanguage) {
+  eng::Node* root = world->instantiate("Prefabs/Test/local_text");
+  ASSERT_NE(root, nullptr);
+  frames(1);
+  auto* title = world->find("LanguageList/Title")->getComponent<eng::Label>();
+  EXPECT_EQ(title->text, "Sound");
+  static int chosen = 0;
+  LanGridView::selectLan = [](int lanId) { chosen = lanId; };
+  eng::Node* cell = world->find("LanguageList/Cell");
+  cell->getComponent<LanGridView>()->setItem(2, DEF::localSuportDic.count(2) ? DEF::localSuportDic[2] : "ZH");
+  EXPECT_EQ(world->find("LanguageList/Cell/Name")->getComponent<eng::Label>()->text, "ZH");
+  cell->getComponent<eng::Button>()->press();
+  EXPECT_EQ(chosen, 2);
+  StoreManager::actorInfo.lan = chosen;
+  DEF::resetLocal();
+  EXPECT_EQ(title->text, "音效");
 }
 
 }  // namespace

@@ -46,10 +46,13 @@ struct GameRun {
 };
 
 // Runs the game binary under xvfb-run with a 1280x720 screen. The test
-// environment picks SDL's dummy video driver; the game must use X here.
+// environment picks SDL's dummy video driver; the game must use X here. In
+// sanitizer builds the leak check is off for this child: Mesa and fontconfig
+// keep allocations to exit, and the engine's own leaks are caught by the
+// headless suites.
 GameRun runGame(const std::string& args, const fs::path& dir, const std::string& env = "") {
   fs::path log = dir / "run.log";
-  std::string cmd = "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy " + env +
+  std::string cmd = "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " + env +
                     " xvfb-run -a -s '-screen 0 1280x720x24' '" FC_GAME_BINARY "' --data-dir '" +
                     (dir / "data").string() + "' " + args + " > '" + log.string() + "' 2>&1";
   GameRun r;
@@ -134,19 +137,29 @@ TEST_F(DesktopScreenshot, ProbeSceneShowsTheWorldAndTheHud) {
   EXPECT_GT(fire.red, 3000) << "the fire button sprite is missing";
 }
 
-// The game as shipped: boot, loading and the hall, with whatever its scenes hold.
-TEST_F(DesktopScreenshot, ShippedGameIsNotBlank) {
-  std::string hall = readAll(fs::path(FC_SOURCE_DIR) / "assets/scenes/base.json");
-  if (hall.find("\"Camera\"") == std::string::npos) GTEST_SKIP() << "the shipped hall has no camera yet";
+// The game as shipped, from a returning player's profile: boot, loading and
+// the hall with its HUD over the 3D view. The first, headless run makes the
+// profile (a new player would be sent to the opening story instead).
+TEST_F(DesktopScreenshot, HallShowsTheWorldAndTheHud) {
+  std::string seed = "cd '" + tmp.path().string() + "' && '" FC_GAME_BINARY "' --headless --quiet --seed 1 --frames 200 --data-dir '" +
+                     (tmp.path() / "data").string() + "' > seed.log 2>&1";
+  ASSERT_EQ(std::system(seed.c_str()), 0) << readAll(tmp.path() / "seed.log");
   fs::path png = tmp.path() / "hall.png";
-  GameRun r = runGame("--screenshot '" + png.string() + "' --at-frame " + std::to_string(kFrames), tmp.path());
+  GameRun r = runGame("--seed 1 --screenshot '" + png.string() + "' --at-frame 400", tmp.path());
   ASSERT_EQ(r.exitCode, 0) << r.log;
+  ASSERT_NE(r.log.find("loaded 'base'"), std::string::npos) << "the hall was not reached:\n" << r.log;
   eng::PixelImage img;
   std::string err;
   ASSERT_TRUE(eng::readImage(png.string(), img, &err)) << err << "\n" << r.log;
-  RegionStats whole = stats(img, 0, 0, img.width, img.height);
-  EXPECT_GT(whole.lumaStdDev, 10) << "the frame is close to one flat colour";
-  EXPECT_GT(whole.colours, 40);
+
+  RegionStats bars = stats(img, 12, 11, 432, 141);  // hero health, energy and stamina
+  EXPECT_GT(bars.red, 2000) << "no health bar in the HUD";
+  EXPECT_GT(bars.lumaStdDev, 20);
+  RegionStats fire = stats(img, 1075, 515, 1245, 685);
+  EXPECT_GT(fire.red, 3000) << "no fire button in the HUD";
+  RegionStats world = stats(img, 400, 250, 1000, 500);
+  EXPECT_GT(world.lumaStdDev, 12) << "the 3D view of the hall is close to one flat colour";
+  EXPECT_GT(world.colours, 30);
 }
 
 TEST(DesktopNoDisplay, SuggestsHeadless) {

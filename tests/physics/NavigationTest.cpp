@@ -188,14 +188,18 @@ TEST_F(NavYard, StoppedDisabledAndWarpedAgents) {
 
   a->setEnabled(false);
   EXPECT_FALSE(a->isOnNavMesh());
+  EXPECT_FALSE(a->hasPath()) << "switching off ends the walk";
   Vec3 p3 = a->node()->position();
   run(1);
   EXPECT_EQ(a->node()->position(), p3) << "a disabled agent does not move";
   // Other code may move the node meanwhile (a floor marker moving the pet).
   a->node()->setPosition({-8, 0, 8});
+  a->setDestination({-4, 0, 8});  // ordered while off: followed once on
   a->setEnabled(true);
   EXPECT_TRUE(a->isOnNavMesh());
   EXPECT_LT(flat(a->node()->position(), {-8, 0, 8}), 0.01f);
+  run(2);
+  EXPECT_LT(flat(a->node()->position(), {-4, 0, 8}), 0.1f);
 
   ASSERT_TRUE(a->warp({5, 0, 8}));
   EXPECT_FALSE(a->hasPath()) << "a warp forgets the path";
@@ -255,4 +259,30 @@ TEST_F(EngineTest, CrowdRunsRepeatAcrossWorlds) {
   auto second = runOnce();
   ASSERT_EQ(first.size(), second.size());
   for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i], second[i]) << "agent " << i;
+}
+
+TEST_F(EngineTest, RenderersUnderASurfaceAreGroundAndRolesOverride) {
+  // Ground made of a renderer only (no collider), a crate marked as an obstacle
+  // inside the surface, and a box outside any surface marked walkable.
+  Node* ground = world->createNode("Ground");
+  ground->addComponent<NavSurface>();
+  Node* plane = ground->createChild("Plane");
+  auto* r = plane->addComponent<MeshRenderer>();
+  r->shape = MeshShape::Plane;
+  r->size = {20, 1, 20};
+  Node* crate = solid(*world, ground, "Crate", {0, 1, 0}, {4, 2, 4});
+  crate->getComponent<BoxCollider>()->navRole = NavRole::Obstacle;
+  Node* deck = solid(*world, nullptr, "Deck", {30, 0.5f, 0}, {6, 1, 6});
+  deck->getComponent<BoxCollider>()->navRole = NavRole::Walkable;
+  Node* ghost = solid(*world, ground, "Ghost", {6, 1, 6}, {2, 2, 2});
+  ghost->getComponent<BoxCollider>()->navRole = NavRole::Ignore;
+  ASSERT_TRUE(NavMesh::build());
+
+  NavHit hit;
+  EXPECT_TRUE(NavMesh::samplePosition({-8, 0, -8}, hit, 0.5f)) << "the renderer is ground";
+  EXPECT_FALSE(NavMesh::samplePosition({0, 0, 0}, hit, 1)) << "the obstacle carves its footprint";
+  EXPECT_FALSE(NavMesh::samplePosition({0, 2, 0}, hit, 0.5f)) << "and its top is not ground";
+  EXPECT_TRUE(NavMesh::samplePosition({30, 1, 0}, hit, 0.5f)) << "the walkable deck";
+  EXPECT_TRUE(NavMesh::samplePosition({6, 0, 6}, hit, 0.5f)) << "an ignored box carves nothing";
+  EXPECT_TRUE(NavMesh::pathExists({-8, 0, -8}, {8, 0, 8}));
 }

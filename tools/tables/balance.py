@@ -3,7 +3,9 @@
 tables (assets/data) and a player who spends sensibly, and prints per city:
 enemies, their total hit points, the hero's damage per second, the time to
 clear, the worst fight as a share of the hero's hit points, coins earned and
-what was bought. Deterministic (expected values, no dice).
+kept, the stages and ranks reached, the price of each next evolution and what
+was bought. Deterministic (expected values, no dice). docs/balance.md explains
+the model and its assumptions.
 
     python3 tools/tables/balance.py [DATA_DIR] [--quiet | --markdown]
 

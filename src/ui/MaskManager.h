@@ -1,0 +1,44 @@
+#pragma once
+// The guided tour's spotlight: dark panels around one UI element at a time,
+// a frame over it and a hand pointing at it from the side of the screen
+// centre. `guide0` lists the elements in order; nextGuide() moves on.
+#include <string>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/Node.h"
+
+class MaskManager : public eng::Behaviour {
+ public:
+  static inline MaskManager* inst = nullptr;
+  static inline int gid = 0;
+  static inline bool onHint = false;
+  static void resetStatics() {
+    inst = nullptr;
+    gid = 0;
+    onHint = false;
+  }
+
+  std::vector<eng::Ref<eng::Node>> guide0;
+  eng::Ref<eng::Node> mask, top, bot, left, right, imgFrame, handLT, handRT, handLB, handRB, desc, npcImage,
+      uiItemRoot, popItemRoot;
+  float handsW = 45, handsH = 45;
+  eng::Ref<eng::Node> item;
+
+  void awake() override;
+  void onDestroy() override;
+  void fixedUpdate() override;
+
+  void startGuide();
+  void nextGuide();
+  void maskItem(eng::Node* element);
+  void maskNPC(const std::string& text);
+  void clear();
+  void hidePanels();
+  /// The hand shown now (null when none).
+  eng::Node* shownHand() const;
+
+ private:
+  void build();
+  void layout();
+};
