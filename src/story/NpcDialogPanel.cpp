@@ -88,11 +88,11 @@ void NpcDialogPanel::build() {
 int NpcDialogPanel::pendingStory(int speaker) {
   switch (speaker) {
     case NPC_DR:
-      if (seen(1) && !seen(2)) return 2;
+      if (!seen(2)) return 2;
       if (seen(2) && seen(4) && !seen(3)) return 3;
       return 0;
     case NPC_TRADER: return seen(2) && !seen(4) ? 4 : 0;
-    case NPC_THIEF: return seen(1) && !seen(6) ? 6 : 0;
+    case NPC_THIEF: return seen(6) ? 0 : 6;
     default: return 0;
   }
 }

@@ -10,6 +10,7 @@
 #include "platform/UIWidgets.h"
 #include "services/AnalyticsManager.h"
 #include "services/SoundManager.h"
+#include "story/StoryUIManager.h"
 
 FC_COMPONENT(Story, [](Story& s, const eng::Fields& f) {
   f.ref("mask", s.mask);
@@ -67,6 +68,7 @@ float Story::shotLength(int s) const {
 }
 
 void Story::start() {
+  StoryUIManager::introPending = true;
   maskAlpha = 1;
   if (eng::Image* m = mask.get()) m->color = eng::Color{0, 0, 0, 1};
   show(btnSkip, false);

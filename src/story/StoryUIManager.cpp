@@ -81,7 +81,6 @@ void walkTo(eng::NavAgent* a, eng::Vec3 to, float speed) {
 void StoryUIManager::awake() {
   inst = this;
   build();
-  ActorHooks::storyMode = [] { return storyMode; };
 }
 
 void StoryUIManager::onDestroy() {
@@ -274,10 +273,14 @@ void StoryUIManager::checkTriggers() {
   SceneMap* map = SceneMap::inst;
   if (!map || !map->initEnemy || !Root::actor) return;
   const ModelCity* city = SceneManager::curCity;
-  if (!city) {
-    if (HallManager::inst && !NpcDialogPanel::seen(1)) doStory(1);
-    return;
+  if (introPending) {
+    introPending = false;  // only the level the cinematic leads into
+    if (!city && HallManager::inst && !NpcDialogPanel::seen(1)) {
+      doStory(1);
+      return;
+    }
   }
+  if (!city) return;
   // A city's closing words come once its stage-clear reward has been taken.
   constexpr int kRewardTaken = 3;
   if (map->passState != kRewardTaken || passedMap_ == map->node()->id()) return;

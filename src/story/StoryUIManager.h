@@ -35,9 +35,12 @@ class StoryUIManager : public eng::Behaviour {
   static inline StoryUIManager* inst = nullptr;
   static inline bool talkMode = false;
   static inline bool storyMode = false;
+  /// The opening cinematic was shown in this run and no level has been entered
+  /// since: the first hall arrival then plays the hall cutscene.
+  static inline bool introPending = false;
   static void resetStatics() {
     inst = nullptr;
-    talkMode = storyMode = false;
+    talkMode = storyMode = introPending = false;
   }
 
   /// Told when a dialog closes (the hall refreshes its NPCs).
@@ -72,7 +75,7 @@ class StoryUIManager : public eng::Behaviour {
   bool walkTimedOut = false;      ///< the hero was placed at dest by the timeout
 
   /// What starts the story beats by itself (see docs/story.md): the hall cutscene
-  /// on the first arrival in the hall, a city's closing words once its reward is taken.
+  /// when the cinematic leads into the hall, a city's closing words once its reward is taken.
   void checkTriggers();
   /// The scripted dialog a cleared city earns (0 none): a boss trophy, else the first clear.
   static int cityStory(int bossId);

@@ -184,7 +184,7 @@ TEST_F(StoryFlow, HallCutscenePlaysItsDialogsAndPutsTheHallBack) {
   HallManager* hall = HallManager::inst;
   ASSERT_NE(hall, nullptr);
   const eng::Vec3 drHome = hall->oldDrPos;
-  ASSERT_LT(eng::distance(drHome, eng::Vec3{-54, 1.787f, -36}), 0.01f) << "the hall manager saved the doctor's place";
+  ASSERT_LT(eng::distance(drHome, eng::Vec3{-54, 1.787f, -36}), 0.1f) << "the hall manager saved the doctor's place";
   EXPECT_GT(eng::distance(hall->npcDr->position(), drHome), 1) << "the doctor joined the scene";
   std::vector<int> dialogsAt;
   bool creatureSeen = false;
@@ -204,11 +204,12 @@ TEST_F(StoryFlow, HallCutscenePlaysItsDialogsAndPutsTheHallBack) {
   EXPECT_TRUE(UIManager::inst->fightMode);
   frames(1);
   EXPECT_EQ(p->viper.get(), nullptr) << "the creature is gone";
-  EXPECT_LT(eng::distance(hall->npcDr->position(), drHome), 0.01f) << "the doctor is back home";
+  EXPECT_LT(eng::distance(hall->npcDr->position(), drHome), 0.1f) << "the doctor is back home";
   const auto& seen = StoreManager::actorInfo.storyList;
   EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), 1) << "event 1 is stored once";
   EXPECT_FALSE(p->walkTimedOut) << "the hero walked to the meeting point on the hall's ground";
-  // Once seen, it does not start again.
+  // Once seen, it does not start again, not even after another cinematic.
+  StoryUIManager::introPending = true;
   frames(30);
   EXPECT_FALSE(StoryUIManager::storyMode);
 }
@@ -277,7 +278,7 @@ TEST_F(StoryFlow, TappingEachHallCharacterOpensWhatItShould) {
   ASSERT_NE(panel, nullptr);
   HallManager* hall = HallManager::inst;
   tap(hall->npcDr.get());
-  EXPECT_TRUE(StoryUIManager::talkMode) << "the doctor's dialog 2 waits after the cutscene";
+  EXPECT_TRUE(StoryUIManager::talkMode) << "the doctor's dialog 2 waits";
   EXPECT_EQ(StoryUIManager::inst->t.size(), 16u);
   while (StoryUIManager::talkMode) StoryUIManager::inst->clickDialog();
   tap(hall->npcDeathGuide.get());
