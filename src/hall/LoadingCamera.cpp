@@ -66,7 +66,8 @@ void LoadingCamera::start() {
 void LoadingCamera::update() {
   if (!onload) return;
   if (eng::Time::time - loadingStartTime > kHoldSeconds) {
-    if (bgAlpha + kDarkenPerFrame >= kDarkLimit) {
+    // Compared with a little slack: 59 float steps of 0.015 fall just short of 0.885.
+    if (bgAlpha + kDarkenPerFrame >= kDarkLimit - kAlphaSlack) {
       onload = false;
       if (Root::inst) Root::inst->showLoadingFinished();
       return;

@@ -18,6 +18,7 @@ class LoadingCamera : public eng::Behaviour {
   static constexpr double kHoldSeconds = 2.5;   ///< before the darkening starts [s]
   static constexpr float kDarkenPerFrame = 0.015f;
   static constexpr float kDarkLimit = 0.9f;     ///< the screen ends before the alpha reaches this
+  static constexpr float kAlphaSlack = 1e-4f;
   static constexpr float kTurnRate = 15;        ///< camera turn [deg/s]
   static constexpr int kFirstHint = 1314, kLastHint = 1319;
   static constexpr int kFogDrawMax = 110;       ///< fog colour draw in 0..109

@@ -310,3 +310,39 @@ TEST_F(StoryFlow, OfficerWithAMissionRewardShowsTheArrowAndNoGreeting) {
   SceneMap::inst->checkNpcMission();
   EXPECT_FALSE(officer->nn->arrowShown());
 }
+
+TEST_F(StoryFlow, NameLabelsFollowTheirNpcAndSurviveEveryReturnToTheHall) {
+  enterHall({1});
+  eng::Node* labels = UIManager::inst->tempUIRoot.get();
+  auto npcLabels = [&] {
+    size_t n = 0;
+    for (size_t i = 0; i < labels->childCount(); ++i)
+      if (labels->child(i)->getComponent<NpcName>()) ++n;
+    return n;
+  };
+  EXPECT_EQ(npcLabels(), 5u) << "one label per service NPC";
+  Npc* pilot = app->world().find("NPCs/npc4")->getComponent<Npc>();
+  frames(2);
+  ASSERT_TRUE(pilot->npcName->activeSelf()) << "the pilot stands in front of the camera";
+  const eng::Vec3 sp = Root::mainCamera->worldToScreenPoint(pilot->namePos);
+  const eng::Vec2 at = pilot->npcName->getComponent<eng::RectTransform>()->screenPosition();
+  EXPECT_NEAR(at.x, sp.x, 1.5f);
+  EXPECT_NEAR(at.y, sp.y, 1.5f);
+  // Away through the loading screen and back: the temporary UI is emptied
+  // while loading, and the hall's NPCs make their labels again, none swept.
+  for (int trip = 0; trip < 2; ++trip) {
+    SCOPED_TRACE(trip);
+    Root::inst->changeLevel();
+    ASSERT_TRUE(runUntilScene("loading", 1));
+    frames(2);
+    EXPECT_EQ(labels->childCount(), 0u) << "emptied while loading";
+    ASSERT_TRUE(runUntilScene("base", 10));
+    frames(2);
+    EXPECT_EQ(npcLabels(), 5u);
+    for (const char* path : {"NPCs/npc1", "NPCs/npc2", "NPCs/npc3", "NPCs/npc4", "NPCs/npc6"}) {
+      Npc* n = app->world().find(path)->getComponent<Npc>();
+      ASSERT_NE(n->nn.get(), nullptr) << path;
+      EXPECT_FALSE(n->nn->name().empty()) << path;
+    }
+  }
+}
