@@ -3,12 +3,19 @@
 #include "core/Root.h"
 #include "platform/World.h"
 #include "services/SoundManager.h"
+#include "story/Npc.h"
+#include "story/NpcDialogPanel.h"
+#include "story/StoryUIManager.h"
+#include "ui/MaskManager.h"
 #include "ui/UIManager.h"
 
 namespace combat {
 
-// Story dialogs, NPCs and the guided tour are wired here once they exist.
-bool talkMode() { return false; }
+bool talkMode() { return StoryUIManager::talkMode; }
+
+namespace {
+Npc* npcOf(eng::Node* n) { return n ? n->getComponentInParent<Npc>() : nullptr; }
+}  // namespace
 
 void playSound(int id, eng::Node* at) {
   ++links.sounds;
@@ -56,10 +63,26 @@ void clearTempUI() {
   for (size_t i = 0; i < root->childCount(); ++i) root->world()->destroy(root->child(i));
 }
 
-void npcShowTalk(eng::Node* /*npc*/, bool /*on*/) {}
-void npcResetName(eng::Node* /*npc*/) {}
-void npcClick(eng::Node* /*npc*/) {}
-void npcCheckMission(eng::Node* /*npc*/) {}
-void startGuide() {}
+void npcShowTalk(eng::Node* npc, bool on) {
+  if (Npc* n = npcOf(npc)) n->showTalk(on);
+}
+void npcResetName(eng::Node* npc) {
+  if (Npc* n = npcOf(npc)) n->resetName();
+}
+void npcClick(eng::Node* npc) {
+  // A service NPC opens its panel; a story character of the hall talks.
+  if (Npc* n = npcOf(npc)) {
+    n->clickNPC();
+    return;
+  }
+  const int speaker = NpcDialogPanel::speakerOf(npc);
+  if (speaker >= 0 && NpcDialogPanel::inst) NpcDialogPanel::inst->talkTo(speaker);
+}
+void npcCheckMission(eng::Node* npc) {
+  if (Npc* n = npcOf(npc)) n->checkMissoin();
+}
+void startGuide() {
+  if (MaskManager* m = MaskManager::inst) m->startGuide();
+}
 
 }  // namespace combat
