@@ -140,7 +140,7 @@ TEST_F(HeroSkills, RapidFireChangesTheCadenceForSixSecondsAndRestoresItExactly) 
   EXPECT_LT(a->buff1Time, 0);
 }
 
-TEST_F(HeroSkills, RollMovesAtRollSpeedGivesStaminaLowersHateAndResumesHeldFire) {
+TEST_F(HeroSkills, RollMovesAtRollSpeedGivesStaminaLocksTheBarAndResumesHeldFire) {
   GameActor* a = makeHero();
   profile().m_str = 40;
   a->shotBtnDown();
