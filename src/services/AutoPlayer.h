@@ -14,6 +14,7 @@
 #include "platform/Node.h"
 
 class Enemy;
+class Npc;
 
 class AutoPlayer : public eng::Behaviour {
  public:
@@ -57,7 +58,10 @@ class AutoPlayer : public eng::Behaviour {
   Enemy* nearestEnemy() const;
   void noteProgress(const std::string& why);
   void finish(int code, const std::string& why);
-  void spend();
+  /// Spends coins and potions in the hall; true while it is busy doing so.
+  bool spend();
+  bool bestTalent(int& mode, int& t) const;
+  bool approachAndTap(Npc* n);
   /// Picks the next city on the open city map; false when the map is not open.
   bool pickCity();
   int targetCity() const;
