@@ -1,5 +1,7 @@
 #include "ui/SkillPanelView.h"
 
+#include "platform/Input.h"
+
 #include <cmath>
 
 #include "actors/GameActor.h"
@@ -48,6 +50,8 @@ SkillPanelView* SkillPanelView::build(eng::Node* parent) {
     eng::Button* b = uib::button(bar, "skill" + std::to_string(i), {1, 0}, {kButton, kButton}, pos,
                                  "image/ui/skill/" + std::to_string(i), "", [v, i] { v->skillCast(i); });
     v->btnSkills[size_t(i)] = b->node()->getComponent<eng::Image>();
+    // Keyboard and gamepad: "Skill1".."Skill3" cast the first three skills after the roll.
+    if (i >= 1 && i <= 3) b->node()->addComponent<eng::InputBinding>()->button = "Skill" + std::to_string(i);
     const ModelHero* row = i == 0 ? nullptr : DataTableManager::heroTable.find(i);
     if (row && row->skillCost > 0) {
       eng::Label* c = pk::text(b->node(), "cost", {0.5f, 0}, {60, 24}, {0, 4}, 18);
