@@ -162,6 +162,14 @@ TEST_F(DesktopScreenshot, HallShowsTheWorldAndTheHud) {
   EXPECT_GT(world.colours, 30);
 }
 
+TEST_F(DesktopScreenshot, UnwritableFileFailsTheRunWithTheReason) {
+  std::string env = "FC_ASSETS='" FC_TEST_FIXTURES "/desktop' FC_BUILT_ASSETS='" +
+                    (fs::path(FC_GAME_BINARY).parent_path() / "assets").string() + "'";
+  GameRun r = runGame("--scene probe --screenshot /nonexistent-dir/shot.png --at-frame 2", tmp.path(), env);
+  EXPECT_EQ(r.exitCode, 1) << r.log;
+  EXPECT_NE(r.log.find("could not be written"), std::string::npos) << r.log;
+}
+
 TEST(DesktopNoDisplay, SuggestsHeadless) {
   TempDir tmp;
   fs::path log = tmp.path() / "run.log";
