@@ -62,8 +62,7 @@ TEST(DesktopCity, FirstCityShowsTheFightAndTheHud) {
   std::string cmd = "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " + std::string(kInnerEnv) +
                     "='" + png.string() + "' xvfb-run -a -s '-screen 0 1280x720x24' '" + self +
                     "' --gtest_filter=DesktopCityInner.* > '" + log.string() + "' 2>&1";
-  int rc = std::system(cmd.c_str());
-  ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << readAll(log);
+  ASSERT_EQ(desktest::runUnderXvfb(cmd, log), 0) << readAll(log);
   eng::PixelImage img;
   std::string err;
   ASSERT_TRUE(eng::readImage(png.string(), img, &err)) << err << "\n" << readAll(log);

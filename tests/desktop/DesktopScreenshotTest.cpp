@@ -45,8 +45,7 @@ GameRun runGame(const std::string& args, const fs::path& dir, const std::string&
                     " xvfb-run -a -s '-screen 0 1280x720x24' '" FC_GAME_BINARY "' --data-dir '" +
                     (dir / "data").string() + "' " + args + " > '" + log.string() + "' 2>&1";
   GameRun r;
-  int rc = std::system(cmd.c_str());
-  r.exitCode = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  r.exitCode = desktest::runUnderXvfb(cmd, log);
   r.log = readAll(log);
   return r;
 }

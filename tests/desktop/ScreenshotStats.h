@@ -1,6 +1,8 @@
 #pragma once
 // Helpers of the desktop tests: finding tools, reading files and measuring
 // regions of a screenshot.
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -63,6 +65,21 @@ inline RegionStats stats(const eng::PixelImage& img, int x0, int y0, int x1, int
   double mean = sum / n;
   s.lumaStdDev = std::sqrt(std::max(0.0, sq / n - mean * mean));
   return s;
+}
+
+/// Runs a shell command that starts xvfb-run, again when the virtual server
+/// itself failed to start (parallel runs race for a display number). Returns
+/// the exit status (-1 when killed); the command's output goes to `log`.
+inline int runUnderXvfb(const std::string& cmd, const fs::path& log) {
+  int code = -1;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    int rc = std::system(cmd.c_str());
+    code = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    std::string out = readAll(log);
+    if (out.find("Xvfb failed to start") == std::string::npos && out.find("xvfb-run: error") == std::string::npos)
+      break;
+  }
+  return code;
 }
 
 }  // namespace desktest
