@@ -109,6 +109,8 @@ class PreviewStage : public eng::Behaviour {
   /// The preview of stage `id` of kind `mode` (0 hero with its equipped gun,
   /// 1 pet, 2 gun), placed, scaled and turned as the panels show them.
   eng::Node* placeKind(int mode, int id);
+  /// Moves the camera so the meshes of `model` fill about `share` of the window's height.
+  void frameHeight(eng::Node* model, float share = 0.85f);
   /// Destroys every preview of the stage.
   void clear();
   /// Shows or hides the camera and the holder.

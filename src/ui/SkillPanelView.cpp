@@ -15,10 +15,6 @@
 #include "ui/PanelKit.h"
 #include "ui/UIBuild.h"
 #include "ui/UIManager.h"
-#if __has_include("actors/ActorHooks.h")
-#include "actors/ActorHooks.h"
-#define FC_SKILLS_HAVE_ACTOR_HOOKS 1
-#endif
 
 FC_COMPONENT(SkillPanelView);
 FC_UI_HANDLER(SkillPanelView, clickSkill0);
@@ -29,11 +25,6 @@ FC_UI_HANDLER(SkillPanelView, clickSkill4);
 FC_UI_HANDLER(SkillPanelView, clickSkill5);
 
 namespace {
-/// The hero's own cast, where the hero offers one.
-template <class A>
-void heroCast(A* a, int id) {
-  if constexpr (requires { a->addBuff(id); }) a->addBuff(id);
-}
 constexpr float kArcRadius = 205;
 constexpr float kButton = 80;
 const eng::Vec2 kFireCentre{-120, 120};  ///< the fire button in the fire area (bottom-right anchored)
@@ -82,11 +73,6 @@ void SkillPanelView::init() {
   UIManager::skillBarReset = [] {
     if (inst) inst->reset();
   };
-#ifdef FC_SKILLS_HAVE_ACTOR_HOOKS
-  ActorHooks::lockSkillPanel = [](bool l) {
-    if (inst) inst->lockSkillPanel(l);
-  };
-#endif
   reset();
 }
 
@@ -98,9 +84,6 @@ void SkillPanelView::onDestroy() {
   UIManager::strminaChanged = nullptr;
   UIManager::skillBarLock = nullptr;
   UIManager::skillBarReset = nullptr;
-#ifdef FC_SKILLS_HAVE_ACTOR_HOOKS
-  ActorHooks::lockSkillPanel = nullptr;
-#endif
 }
 
 void SkillPanelView::reset() {
@@ -163,5 +146,5 @@ void SkillPanelView::skillCast(int id) {
   if (castSkill)
     castSkill(id);
   else
-    heroCast(hero, id);
+    hero->addBuff(id);
 }

@@ -35,7 +35,7 @@ class SkillPanelView : public eng::Behaviour {
   std::map<int, ActorSkill> skillList;
   bool lk = false;
 
-  /// Hands a cast to the hero (GameActor.addBuff); installed by whoever links the hero.
+  /// Hands a paid cast to the hero; empty: GameActor.addBuff on the live hero.
   static inline std::function<void(int id)> castSkill;
 
   /// Builds the six buttons under `parent` (the HUD's fire area) and the component on it.

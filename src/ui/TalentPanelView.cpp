@@ -313,7 +313,7 @@ TalentPanelView* TalentPanelView::build(eng::Node* canvas) {
   v->txtLevel = pk::text(f.body, "txtLevel", {0.5f, 0.5f}, {390, 44}, {-345, -38}, 28, eng::TextAnchor::MiddleCenter,
                          DEF::COLOR_GOLD);
   v->txtLevel.get()->bold = true;
-  eng::Node* info = uib::rect(f.body, "info", {0.5f, 0.5f}, {390, 240}, {-345, -190});
+  eng::Node* info = uib::rect(f.body, "info", {0.5f, 0.5f}, {390, 220}, {-345, -180});
   uib::image(info, "image/ui/white", {0, 0, 0, 0.25f}, false);
   v->txtInfo = uib::label(uib::fill(info, "txt", 10), "", 19, eng::TextAnchor::UpperLeft);
 
@@ -350,7 +350,7 @@ TalentPanelView* TalentPanelView::build(eng::Node* canvas) {
     });
     pk::local(uib::caption(b), TextIds::LABEL_UPGRADE);
     up->btnUpgrade = b->node()->getComponent<eng::Image>();
-    uib::button(u, "btnClose", {1, 1}, {pk::kTouch, pk::kTouch}, {-40, -40}, "image/ui/btn_close", "", [v] {
+    uib::button(u, "btnClose", {1, 1}, {pk::kTouch, pk::kTouch}, {-52, -52}, "image/ui/btn_close", "", [v] {
       SoundManager::playButton();
       v->hideUpgrade();
     });
