@@ -76,7 +76,7 @@ struct Frame {
 };
 Frame panel(eng::Node* parent, const std::string& name, eng::Vec2 size, std::function<void()> onClose,
             const std::vector<eng::UIRect>& holes = {});
-const eng::Color kBody{0.11f, 0.14f, 0.2f, 0.97f};
+const eng::Color kBody{0.11f, 0.14f, 0.2f, 1};
 const eng::Color kEdge{0.95f, 0.78f, 0.35f, 1};
 
 /// The shared panel canvas (made on first use under Root's game UI, or a new root).

@@ -15,6 +15,7 @@
 #include "services/AnalyticsManager.h"
 #include "services/SoundManager.h"
 #include "tables/DataTableManager.h"
+#include "ui/MaskManager.h"
 #include "ui/PanelKit.h"
 #include "ui/PopupManager.h"
 #include "ui/SmallWidgets.h"
@@ -74,6 +75,10 @@ std::string I(float v) { return std::to_string(static_cast<long long>(v)); }
 std::string N(float v) { return std::to_string(static_cast<long long>(std::nearbyint(v))); }
 std::string F(float v) { return TalentUpgradeView::f2s(v); }
 std::string L(int id) { return DEF::getLLStr(id); }
+/// The guided tour moves on when it waits for this step.
+void advanceGuide() {
+  if (MaskManager::onHint && MaskManager::inst) MaskManager::inst->nextGuide();
+}
 
 const char* kTalentIcon[] = {"hero", "pet", "gun"};
 
@@ -212,6 +217,7 @@ void TalentCellView::setModel(int m, int t) {
 void TalentCellView::onClick() {
   SoundManager::playButton();
   if (TalentPanelView::inst) TalentPanelView::inst->showUpgrade(mode, talentId);
+  advanceGuide();
 }
 
 // --- upgrade view ------------------------------------------------------------------------
@@ -258,6 +264,7 @@ void TalentUpgradeView::init(int m, int t) {
 }
 
 void TalentUpgradeView::clickUpgrade() {
+  advanceGuide();
   if (!mth && !mtp && !mtg) return;
   Hero& h = TalentPanelView::record(mode);
   const int level = rowLevel();
@@ -377,6 +384,7 @@ void TalentPanelView::showItem(int m) {
   hideUpgrade();
   showCurentItem();
   if (PreviewStage* s = stage.get()) s->setShown(true);
+  advanceGuide();
 }
 
 void TalentPanelView::showCurentItem() {
