@@ -194,6 +194,7 @@ void EvolutePanelView::checkCondition(int m, int heroLevel, int c1, int c2, int 
     t3ok = draw(a.stn >= c3, std::to_string(c3), txtFoodNeedNum, ok3, no3);
   const bool all = t1ok && t2ok && t3ok;
   pk::setColor(arrow, all ? eng::Color::white() : DEF::COLOR_DEEP_GREY);
+  if (eng::Image* a = arrow.get()) a->sprite = all ? "image/ui/btn_green" : "image/ui/btn_grey";
   pk::setColor(btnEvolute, all ? eng::Color::white() : DEF::COLOR_DEEP_GREY);
 }
 
