@@ -39,11 +39,12 @@ SkillPanelView* SkillPanelView::build(eng::Node* parent) {
     eng::Button* b = uib::button(bar, "skill" + std::to_string(i), {1, 0}, {kButton, kButton}, pos,
                                  "image/ui/skill/" + std::to_string(i), "", [v, i] { v->skillCast(i); });
     v->btnSkills[size_t(i)] = b->node()->getComponent<eng::Image>();
-    const ModelHero* row = i == 0 ? nullptr : DataTableManager::heroTable.find(i);
-    if (row && row->skillCost > 0) {
-      eng::Label* c = pk::text(b->node(), "cost", {0.5f, 0}, {60, 24}, {0, 4}, 18);
-      c->text = std::to_string(row->skillCost);
-      c->bold = true;
+    if (i > 0) {
+      eng::Node* tag = uib::rect(b->node(), "costTag", {0.5f, 0}, {46, 24}, {0, -4});
+      uib::image(tag, "image/ui/white", {0, 0, 0, 0.65f}, false);
+      v->costLabels[size_t(i)] =
+          uib::label(uib::fill(tag, "cost"), "", 18, eng::TextAnchor::MiddleCenter, {0.55f, 0.9f, 1, 1});
+      v->costLabels[size_t(i)].get()->bold = true;
     }
   }
   v->init();
@@ -59,8 +60,6 @@ void SkillPanelView::init() {
     ActorSkill s;
     s.id = i;
     s.CD = i == 0 ? kRollCooldown : 0;
-    const ModelHero* row = i == 0 ? nullptr : DataTableManager::heroTable.find(i);
-    s.cost = row ? row->skillCost : 0;
     s.btn = btnSkills[size_t(i)];
     skillList[i] = s;
   }
@@ -68,15 +67,29 @@ void SkillPanelView::init() {
     if (inst) inst->strminaChanged();
   };
   UIManager::skillBarLock = [](bool l) {
-    if (inst) inst->lockSkillPanel(l);
+    if (!inst) return;
+    if (!l) inst->refresh();  // a level starts: the profile and the tables are loaded by now
+    inst->lockSkillPanel(l);
   };
   UIManager::skillBarReset = [] {
     if (inst) inst->reset();
   };
-  reset();
+  refresh();
 }
 
 void SkillPanelView::start() { init(); }
+
+void SkillPanelView::refresh() {
+  for (auto& [id, s] : skillList) {
+    const ModelHero* row = id == 0 ? nullptr : DataTableManager::heroTable.find(id);
+    s.cost = row ? row->skillCost : 0;
+    if (eng::Label* l = costLabels[size_t(id)].get()) {
+      l->text = std::to_string(s.cost);
+      l->node()->parent()->setActive(s.cost > 0);
+    }
+  }
+  reset();
+}
 
 void SkillPanelView::onDestroy() {
   if (inst != this) return;
