@@ -19,7 +19,14 @@
 #include "platform/UI.h"
 #include "platform/World.h"
 #include "profile/StoreManager.h"
+#include "story/Npc.h"
+#include "platform/Physics.h"
+#include "core/DEF.h"
+#include "story/StoryUIManager.h"
+#include "actors/MouseControl.h"
+#include "tables/DataTableManager.h"
 #include "tables/ModelCity.h"
+#include "ui/CityPanelView.h"
 #include "ui/PopupManager.h"
 #include "ui/UIManager.h"
 
@@ -240,6 +247,18 @@ bool AutoPlayer::handleOverlays() {
       if (eng::Node* b = box->findDeep(yes ? "yes" : "no")) tapUI(b);
     return true;
   }
+  // A dialog: read it line by line.
+  if (StoryUIManager* st = StoryUIManager::inst; st && StoryUIManager::talkMode && st->talkShown) {
+    if (fireHeld_) hold("Fire", false), fireHeld_ = false;
+    walk({});
+    tapUI(st->talkFrame());
+    return true;
+  }
+  // A cutscene runs by itself.
+  if (StoryUIManager::storyMode) {
+    walk({});
+    return true;
+  }
   if (PopupManager* pm = PopupManager::inst; pm && pm->msgShown) {
     if (eng::Node* b = findActive(*world(), "msgBox"))
       if (eng::Node* ok = b->findDeep("ok")) tapUI(ok);
@@ -316,9 +335,68 @@ void AutoPlayer::playCity() {
 
 void AutoPlayer::spend() {}
 
+int AutoPlayer::targetCity() const {
+  int c = StoreManager::actorInfo.city;
+  // The last row may be passed already: replay it rather than look for a 45th.
+  while (c > 1 && !DataTableManager::cityTable.find(c)) --c;
+  return c;
+}
+
+bool AutoPlayer::pickCity() {
+  CityPanelView* panel = CityPanelView::inst;
+  if (!panel || !panel->panelRoot || !panel->panelRoot->activeInHierarchy()) return false;
+  walk({});
+  if (CityPanelView::transitionStarted) return true;
+  const ModelCity* want = DataTableManager::cityTable.find(targetCity());
+  if (!want) return true;
+  for (CityEntry* e : world()->findObjectsOfType<CityEntry>()) {
+    if (!e->mc || e->mc->id != want->id || !e->node()->activeInHierarchy()) continue;
+    if (eng::Node* b = e->node()->findDeep("node")) tapUI(b);
+    return true;
+  }
+  // The city's chapter is not on the map yet: choose the chapter.
+  for (CityGridView* g : world()->findObjectsOfType<CityGridView>()) {
+    if (!g->mc || g->mc->chapter != want->chapter || !g->node()->activeInHierarchy()) continue;
+    tapUI(g->node());
+    return true;
+  }
+  return true;
+}
+
 void AutoPlayer::playHall() {
   if (fireHeld_) hold("Fire", false), fireHeld_ = false;
+  if (pickCity()) return;
   spend();
-  // The city map: tap the node of the frontier city when the panel is up.
+  // To the pilot, who opens the city map when tapped.
+  Npc* pilot = nullptr;
+  for (Npc* n : world()->findObjectsOfType<Npc>())
+    if (n->npcID == Npc::NPC_POILOT && n->node()->activeInHierarchy()) pilot = n;
+  GameActor* hero = Root::actor.get();
+  static double dbg = 0;
+  if (eng::Time::time - dbg > 5) {
+    dbg = eng::Time::time;
+    eng::log("AUTODBG", "pilot ", pilot != nullptr, " hero ", hero != nullptr, hero ? hero->position().x : 0.f, ",", hero ? hero->position().z : 0.f,
+             " pilot at ", pilot ? pilot->node()->position().x : 0.f, ",", pilot ? pilot->node()->position().z : 0.f, " path ", path_.size(), " at ", pathAt_, " story ", StoryUIManager::storyMode, " talk ", StoryUIManager::talkMode,
+             " taps ", MouseControl::inst ? MouseControl::inst->tapCount : -1);
+  }
+  if (!pilot || !hero) return;
+  const eng::Vec3 at = pilot->node()->position();
+  if (eng::distance(hero->position(), at) > kTalkRange) {
+    walkTo(at);
+    return;
+  }
   walk({});
+  tapWorld(at + eng::Vec3{0, 1, 0});
+  static double dbg2 = 0;
+  if (eng::Time::time - dbg2 > 5) {
+    dbg2 = eng::Time::time;
+    if (eng::Camera* cam = Root::mainCamera.get()) {
+      eng::Vec3 sp = cam->worldToScreenPoint(at + eng::Vec3{0, 1, 0});
+      eng::Vec3 o, d;
+      cam->screenPointToRay({sp.x, sp.y}, o, d);
+      eng::RaycastHit hit;
+      bool got = eng::Physics::raycast(o, d, hit, 200);
+      eng::log("AUTODBG", "cam ", cam->node()->position().x, ",", cam->node()->position().y, ",", cam->node()->position().z, " fwd ", cam->node()->forward().x, ",", cam->node()->forward().y, ",", cam->node()->forward().z, " scr ", eng::Screen::width, "x", eng::Screen::height, " screen ", sp.x, ",", sp.y, ",", sp.z, " hit ", got, " ", got && hit.node() ? hit.node()->name : "-", " overUI ", DEF::IsPointerOverUI(eng::Vec2{sp.x, sp.y}));
+    }
+  }
 }
