@@ -163,6 +163,7 @@ void StoryUIManager::closeTalk() {
   if (!storyMode && UIManager::inst) UIManager::inst->gotoFightMode();
   talkMode = false;
   idx = int(t.size());
+  if (HallManager::inst) HallManager::inst->refNpcStatus();
   if (closedHook) closedHook();
 }
 
