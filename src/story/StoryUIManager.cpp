@@ -194,7 +194,9 @@ void StoryUIManager::doStory(int /*id*/) {
     ui->gotoStoryMode();
     if (eng::Node* s = ui->storyUI.get()) s->setActive(true);
   }
-  if (eng::Camera* cam = Root::mainCamera.get()) cam->node()->localRotation = eng::Quat{};
+  // The main camera is its own follow rig here: its "zero" turn is the follow
+  // view it has now, and the cutscene's turns are taken relative to that.
+  if (eng::Camera* cam = Root::mainCamera.get()) camRest = cam->node()->localRotation;
   if (GameActor* hero = Root::actor.get()) {
     place(hero->node(), kHeroPos, yaw(kHeroYaw));
     if (GamePet* pet = Root::pet.get()) pet->node()->setPosition(hero->node()->position());
@@ -303,7 +305,7 @@ void StoryUIManager::playCutsceneStep() {
     case 1: {
       if (eng::Camera* cam = Root::mainCamera.get()) {
         eng::Node* c = cam->node();
-        c->localRotation = eng::slerp(c->localRotation, eng::Quat::euler(kCamTurn), kCamBlend);
+        c->localRotation = eng::slerp(c->localRotation, camRest * eng::Quat::euler(kCamTurn), kCamBlend);
       }
       if (!late && heroPathLeft() >= kArrivedPath) break;
       heroWalks(false);
@@ -365,7 +367,7 @@ void StoryUIManager::playCutsceneStep() {
         place(h->npcDr.get(), h->oldDrPos, h->oldDrRot);
         place(h->npcTrder.get(), h->oldTraderPos, h->oldTraderRot);
       }
-      if (eng::Camera* cam = Root::mainCamera.get()) cam->node()->localRotation = eng::Quat{};
+      if (eng::Camera* cam = Root::mainCamera.get()) cam->node()->localRotation = camRest;
       storyEventID = 7;
       break;
     }

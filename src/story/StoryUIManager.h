@@ -71,6 +71,7 @@ class StoryUIManager : public eng::Behaviour {
   eng::Vec3 dest{-54.75f, 1.787f, -40.23f};
   eng::Ref<eng::Node> viper, assistant, mask;
   float maskAlpha = 0;
+  eng::Quat camRest;              ///< the main camera's follow view when the cutscene began
   double walkStart = 0;           ///< [s] when the hero set off
   bool walkTimedOut = false;      ///< the hero was placed at dest by the timeout
 
