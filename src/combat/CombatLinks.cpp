@@ -6,11 +6,11 @@
 #include "story/Npc.h"
 #include "story/NpcDialogPanel.h"
 #include "story/StoryUIManager.h"
+#include "ui/MaskManager.h"
 #include "ui/UIManager.h"
 
 namespace combat {
 
-// The guided tour is wired here once it exists.
 bool talkMode() { return StoryUIManager::talkMode; }
 
 namespace {
@@ -81,6 +81,8 @@ void npcClick(eng::Node* npc) {
 void npcCheckMission(eng::Node* npc) {
   if (Npc* n = npcOf(npc)) n->checkMissoin();
 }
-void startGuide() {}
+void startGuide() {
+  if (MaskManager* m = MaskManager::inst) m->startGuide();
+}
 
 }  // namespace combat
