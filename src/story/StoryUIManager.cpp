@@ -47,7 +47,6 @@ const eng::Vec3 kAssistantPos{-63.92f, 1.77f, -46.76f};
 constexpr float kAssistantYaw = 60;
 const eng::Vec3 kExitPos{-82, 1.787f, -45};
 constexpr float kAssistantSpeed = 5, kCreatureSpeed = 4.5f;
-const eng::Vec3 kCamTurn{10, 30, 0};
 
 eng::Quat yaw(float deg) { return eng::Quat::euler(0, deg, 0); }
 
@@ -305,7 +304,9 @@ void StoryUIManager::playCutsceneStep() {
     case 1: {
       if (eng::Camera* cam = Root::mainCamera.get()) {
         eng::Node* c = cam->node();
-        c->localRotation = eng::slerp(c->localRotation, camRest * eng::Quat::euler(kCamTurn), kCamBlend);
+        // The follow rig keeps its place over the hero; the view turns to the meeting.
+        const eng::Vec3 to = kCreaturePos - c->position();
+        if (to.sqrLength() > 1e-6f) c->setRotation(eng::slerp(c->rotation(), eng::Quat::lookRotation(to), kCamBlend));
       }
       if (!late && heroPathLeft() >= kArrivedPath) break;
       heroWalks(false);
