@@ -384,6 +384,8 @@ void StoryUIManager::playCutsceneStep() {
 
 void StoryUIManager::endCutscene() {
   heroWalks(false);
+  // Back to the player's camera behind the hero.
+  if (Root::inst && Root::actor) Root::inst->resetCarema(Root::actor->position(), true);
   if (eng::Node* m = mask.get()) world()->destroy(m);
   mask = nullptr;
   if (UIManager::inst) UIManager::inst->gotoFightMode();

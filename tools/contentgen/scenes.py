@@ -80,6 +80,7 @@ def main_scene():
     # MouseControl turns taps on characters into conversations.
     mgr = node("Managers", comps=[manager_refs(), {"type": "UIManager"}, {"type": "PopupManager"},
                                   {"type": "SoundManager"}, {"type": "StoryUIManager"}, {"type": "NpcDialogPanel"},
+                                  {"type": "GamePanels"}, {"type": "MaskManager"},
                                   {"type": "MouseControl"}],
                children=[node("grenade", template="Prefabs/Effect/Grenade", active=False),
                          node("npcRing", template="Prefabs/Effect/NpcRing", active=False)])
