@@ -14,6 +14,8 @@ using Json = nlohmann::ordered_json;
 
 namespace eng {
 
+size_t jsonNumberOverflowAt(std::string_view text);  // platform/Json.h (not included: its Json is another type)
+
 struct BuildContext {
   struct Fixup {
     Node* owner;
@@ -78,6 +80,10 @@ std::shared_ptr<const Json> parseFile(const std::filesystem::path& file, const s
     std::string msg = e.what();
     if (auto p = msg.find("parse error"); p != std::string::npos) msg = msg.substr(p);
     throw DataError(Resources::displayPath(file), line, col, "invalid JSON (" + msg + ")");
+  } catch (const Json::out_of_range&) {
+    // A number beyond a double: the library gives no position, so find it.
+    auto [line, col] = lineColumnOf(text, jsonNumberOverflowAt(text));
+    throw DataError(Resources::displayPath(file), line, col, "number out of range (beyond a double)");
   }
 }
 
