@@ -211,18 +211,30 @@ void resolveFixups(BuildContext& ctx) {
 
 void readRenderSettings(const Json& r, const std::string& file) {
   RenderSettings s;
+  if (!r.is_object()) throw DataError(file, 0, 0, "render: expected an object");
   auto color = [&](const char* key, Color def) {
     if (!r.contains(key)) return def;
     const Json& v = r[key];
-    if (!v.is_array() || v.size() < 3) throw DataError(file, 0, 0, std::string("render.") + key + ": expected [r, g, b(, a)]");
+    if (!v.is_array() || v.size() < 3 || v.size() > 4)
+      throw DataError(file, 0, 0, std::string("render.") + key + ": expected [r, g, b(, a)]");
+    for (const Json& e : v)
+      if (!e.is_number()) throw DataError(file, 0, 0, std::string("render.") + key + ": expected [r, g, b(, a)] of numbers");
     return Color(v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() > 3 ? v[3].get<float>() : 1.0f);
   };
+  auto number = [&](const char* key, float def) {
+    if (!r.contains(key)) return def;
+    if (!r[key].is_number()) throw DataError(file, 0, 0, std::string("render.") + key + ": expected a number");
+    return r[key].get<float>();
+  };
   s.ambient = color("ambient", s.ambient);
-  s.fog = r.value("fog", s.fog);
+  if (r.contains("fog")) {
+    if (!r["fog"].is_boolean()) throw DataError(file, 0, 0, "render.fog: expected true or false");
+    s.fog = r["fog"].get<bool>();
+  }
   s.fogColor = color("fogColor", s.fogColor);
-  s.fogStart = r.value("fogStart", s.fogStart);
-  s.fogEnd = r.value("fogEnd", s.fogEnd);
-  s.fogDensity = r.value("fogDensity", s.fogDensity);
+  s.fogStart = number("fogStart", s.fogStart);
+  s.fogEnd = number("fogEnd", s.fogEnd);
+  s.fogDensity = number("fogDensity", s.fogDensity);
   s.skyColor = color("skyColor", s.skyColor);
   RenderSettings::current = s;
 }

@@ -141,3 +141,41 @@ TEST_F(FuzzRegress, SceneWithAnOverflowingNumberIsADataError) {
     EXPECT_NE(std::string(e.what()).find("scenes/big.json"), std::string::npos) << e.what();
   }
 }
+
+// Scene render settings of the wrong type stop with the file and the member, not a crash.
+TEST_F(FuzzRegress, SceneRenderSettingsOfTheWrongTypeAreDataErrors) {
+  struct Case {
+    const char* render;
+    const char* member;
+  };
+  const Case cases[] = {
+      {"{\"ambient\":[\"a\",1,1]}", "render.ambient"},
+      {"{\"skyColor\":[1,1]}", "render.skyColor"},
+      {"{\"fog\":\"yes\"}", "render.fog"},
+      {"{\"fogEnd\":null}", "render.fogEnd"},
+      {"7", "render"},
+  };
+  TempDir dir;
+  fs::path scenes = fs::path(dir.file("assets")) / "scenes";
+  fs::create_directories(scenes);
+  eng::Resources::setRoots(dir.file("assets"), dir.file("assets"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.render);
+    std::ofstream(scenes / "r.json") << "{\"name\":\"r\",\"render\":" << c.render << ",\"nodes\":[]}";
+    eng::SceneIO::clearCache();
+    eng::World w;
+    try {
+      eng::SceneIO::buildScene(w, "r");
+      ADD_FAILURE() << "no error";
+    } catch (const eng::DataError& e) {
+      EXPECT_NE(std::string(e.what()).find("scenes/r.json"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.member), std::string::npos) << e.what();
+    }
+  }
+  // Well-typed settings still build.
+  std::ofstream(scenes / "r.json") << "{\"name\":\"r\",\"render\":{\"ambient\":[0.1,0.2,0.3],\"fog\":true,"
+                                      "\"fogEnd\":50,\"skyColor\":[1,1,1,0.5]},\"nodes\":[]}";
+  eng::SceneIO::clearCache();
+  eng::World w;
+  EXPECT_NO_THROW(eng::SceneIO::buildScene(w, "r"));
+}
