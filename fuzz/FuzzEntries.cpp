@@ -236,16 +236,12 @@ void writeFile(const fs::path& p, std::string_view text) {
 int scene(const uint8_t* data, size_t size) {
   quietOnce();
   const SceneRoot& r = sceneRoot();
-  shippedTables();  // game components read the tables when they wake
-  static bool tablesLoaded = [] {
-    DataTableManager::init();
-    return true;
-  }();
-  (void)tablesLoaded;
   if (size == 0) return 0;
   const bool isScene = (data[0] & 1) == 0;
   writeFile(isScene ? r.sceneFile : r.templateFile, body(data, size));
   eng::Resources::setRoots(r.root, eng::Resources::builtRoot());
+  // Game components read the shipped tables when they wake (another entry may have emptied them).
+  if (DataTableManager::cityTable.size() == 0) DataTableManager::init();
   eng::SceneIO::clearCache();
   eng::Time::reset();
   eng::Random::seed(1);
