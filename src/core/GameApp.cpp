@@ -17,6 +17,9 @@
 #include "platform/Services.h"
 #include "platform/Time.h"
 #include "profile/StoreManager.h"
+#include "combat/SceneManager.h"
+#include "tables/DataTableManager.h"
+#include "ui/UIManager.h"
 
 GameApp::GameApp(eng::AppOptions opt) : opt_(std::move(opt)) {}
 
@@ -115,6 +118,7 @@ bool GameApp::frame() {
     eng::reportFatal(e.what(), 2);
   }
   ++frames_;
+  if (!opt_.debugScreen.empty()) debugScreenStep();
   if (const auto& fatal = eng::fatalError()) {
     std::fprintf(stderr, "feral-cities: cannot go on: %s\n", fatal->message.c_str());
     exitCode_ = fatal->exitCode;
@@ -149,6 +153,31 @@ int GameApp::run() {
   }
   if (backend_ && backend_->headless()) std::printf("%s\n", summary().c_str());
   return exitCode_;
+}
+
+void GameApp::debugScreenStep() {
+#ifdef NDEBUG
+  opt_.debugScreen.clear();
+#else
+  // Frames of fight in the city before the forced state, so the enemies come.
+  constexpr int64_t kFightFrames = 90;
+  if (debugStage_ == 0 && world_->sceneName() == "story" && Root::inst && !DataTableManager::cityTable.empty()) {
+    // What the loading screen does at its end, without its fade.
+    const ModelCity& city = *DataTableManager::cityTable.begin();
+    SceneManager::curCity = &city;
+    Root::inst->nextScene = city.scene;
+    Root::inst->showLoadingFinished();
+    debugStage_ = 1;
+    return;
+  }
+  if (debugStage_ != 1 || !SceneManager::curCity || world_->sceneName() != SceneManager::curCity->scene) return;
+  if (++debugCityFrame_ < kFightFrames || !UIManager::inst) return;
+  debugStage_ = 2;
+  eng::log("APP", "debug screen ", opt_.debugScreen);
+  if (opt_.debugScreen == "clear0") UIManager::inst->showStageClearPanel(0);
+  if (opt_.debugScreen == "clear1") UIManager::inst->showStageClearPanel(1);
+  if (opt_.debugScreen == "dead") UIManager::inst->onDead();
+#endif
 }
 
 void GameApp::saveOnExit() {
