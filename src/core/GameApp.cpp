@@ -53,6 +53,7 @@ int GameApp::boot() {
   eng::Services::openAnalytics((std::filesystem::path(dataDir_) / "analytics.jsonl").string(), !opt_.noAnalytics);
   try {
     eng::Adverts::configure(eng::Adverts::loadSettings(eng::Resources::assetRoot() / "config" / "adverts.json"));
+    eng::Services::loadSettings(eng::Resources::assetRoot() / "config" / "services.json");
   } catch (const eng::DataError& e) {
     std::fprintf(stderr, "feral-cities: data error: %s\n", e.what());
     return 2;

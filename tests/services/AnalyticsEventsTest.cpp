@@ -164,6 +164,14 @@ TEST_F(AnalyticsEvents, EveryPlayActionSendsItsEvent) {
          ASSERT_NE(t, nullptr);
          t->clickUpgrade();
        }, "upgradeHero_1"},
+      {"gun evolved", [&] {
+         a.coin = 10000000;
+         a.stn = 1000;
+         a.gun.s1 = a.gun.s2 = a.gun.s3 = a.gun.s4 = a.gun.s5 = 20;
+         UIManager::inst->showEvolutePanel(2);
+         ASSERT_NE(EvolutePanelView::inst, nullptr);
+         EvolutePanelView::inst->clickEvolute();
+       }, "evoluteGun_" + std::to_string(a.gun.id + 1)},
       {"first pass of a city", [&] { killEnemies(); }, "firstPass_1"},
       {"pet dies", [&] {
          ASSERT_NE(Root::pet.get(), nullptr);
