@@ -20,6 +20,10 @@
 #include "combat/SceneManager.h"
 #include "tables/DataTableManager.h"
 #include "ui/UIManager.h"
+#include "ui/PopupManager.h"
+#include "actors/GameActor.h"
+#include "core/DEF.h"
+#include "core/TextIds.h"
 
 GameApp::GameApp(eng::AppOptions opt) : opt_(std::move(opt)) {}
 
@@ -126,7 +130,8 @@ bool GameApp::frame() {
     return false;
   }
   backend_->render(*world_);
-  if (!opt_.screenshot.empty() && frames_ == opt_.atFrame) {
+  const int64_t shotFrame = opt_.debugScreen.empty() ? frames_ : (debugStage_ == 2 ? ++debugShownFrames_ : -1);
+  if (!opt_.screenshot.empty() && shotFrame == opt_.atFrame) {
     if (!backend_->screenshot(opt_.screenshot)) {
       std::fprintf(stderr, "feral-cities: no screenshot could be taken (headless has no picture)\n");
       exitCode_ = 1;
@@ -175,6 +180,28 @@ void GameApp::debugScreenStep() {
   if (++debugCityFrame_ < kFightFrames || !UIManager::inst) return;
   debugStage_ = 2;
   eng::log("APP", "debug screen ", opt_.debugScreen);
+  UIManager* ui = UIManager::inst;
+  if (opt_.debugScreen == "fight") {
+    // A hero hurt and low on energy outside a fight shows the paid buttons with prices.
+    DEF::ON_FIGHT = false;
+    auto& a = StoreManager::actorInfo;
+    if (GameActor* h = Root::actor.get()) {
+      a.m_hp = h->maxHp * 0.55f;
+      a.m_eng = h->m_max_engry * 0.4f;
+      a.m_str = 70;
+      h->updateHp();
+      if (PopupManager::inst) PopupManager::inst->addMoney(h->node()->position(), 120, 0, 0, 30);
+    }
+    a.m_pet_hp = ui->maxPetHp * 0.5f;
+    if (GameActor* h = Root::actor.get()) h->updatePetHp();
+    ui->updateGunEngry();
+    ui->updateStrmina();
+    ui->chckCureBtn(true);
+    ui->chckCurePetBtn(true);
+    ui->checkTempBtn(true);
+    if (PopupManager::inst) PopupManager::inst->showTips(DEF::getLLStr(TextIds::TIP_PET_HUNTS));
+  }
+  if (opt_.debugScreen == "confirm" && PopupManager::inst) PopupManager::inst->showConfirmGotoHall();
   if (opt_.debugScreen == "clear0") UIManager::inst->showStageClearPanel(0);
   if (opt_.debugScreen == "clear1") UIManager::inst->showStageClearPanel(1);
   if (opt_.debugScreen == "dead") UIManager::inst->onDead();

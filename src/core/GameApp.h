@@ -44,6 +44,7 @@ class GameApp {
   int64_t frames_ = 0;
   int debugStage_ = 0;      ///< 0 waiting for the story, 1 in the city, 2 done
   int64_t debugCityFrame_ = 0;
+  int64_t debugShownFrames_ = 0;  ///< frames since the forced state
   int exitCode_ = 0;
   bool saved_ = false;
 };

@@ -25,8 +25,9 @@ struct AppOptions {
   int untilCity = 0;                 ///< --until-city N
   double frameTime = 1.0 / 55;       ///< fixed frame time of the headless runner [s]
   bool quiet = false;                ///< --quiet: no log lines on stderr
-  /// Hidden --debug-screen fight|clear0|clear1|dead: jump into city 1 and force
-  /// that HUD state for a screenshot (debug builds act on it; release ignores it).
+  /// Hidden --debug-screen fight|clear0|clear1|dead|confirm: jump into city 1 and
+  /// force that HUD state for a screenshot; --at-frame then counts from the
+  /// forced state (debug builds act on it; release ignores it).
   std::string debugScreen;
 };
 
