@@ -310,6 +310,12 @@ void UIManager::build() {
     eng::Node* m = uib::fill(root, "deadMask");
     uib::image(m, "image/ui/dead_mask", eng::Color{1, 1, 1, 0.95f});
     uib::image(uib::rect(m, "skull", {0.5f, 0.66f}, {140, 140}), "image/ui/icon_skull", eng::Color::white(), false);
+    // A dark band under the title: the fallen hero lies right behind it.
+    eng::Node* band = uib::rect(m, "band", {0.5f, 0.47f}, {1400, 110});
+    band->getComponent<eng::RectTransform>()->anchorMin = {0, 0.47f};
+    band->getComponent<eng::RectTransform>()->anchorMax = {1, 0.47f};
+    band->getComponent<eng::RectTransform>()->size = {0, 110};
+    uib::image(band, "", eng::Color{0, 0, 0, 0.6f}, false);
     localShadow(uib::rect(m, "title", {0.5f, 0.47f}, {900, 84}), TextIds::LABEL_YOU_DIED, 64,
                 eng::TextAnchor::MiddleCenter, eng::Color{1, 0.3f, 0.25f, 1});
     eng::Button* back = uib::button(m, "goHall", {0.5f, 0.26f}, {340, 96}, {}, "image/ui/btn_red", "",
