@@ -83,9 +83,9 @@ def main_scene():
     cam = node("camera", tag="MainCamera", pos=(0, 12, -12), rot=(45, 0, 0), comps=[
         camera(fov=40, near=0.3, far=220, layers=[0, 1, 2, 3, 4, 8, 9, 10, 11, 12, 13], background="#1b2430"),
         {"type": "XrayEffect", "targetObject": None, "height": 3, "destTransparent": 0.2, "fadeInTime": 1,
-         "transparentLayer": [LAYER_SEE_THROUGH]},
+},
         {"type": "Black_white", "grayScaleAmount": 1, "enabled": False},
-        {"type": "ScreencolorsAdjuster", "m_brightness": 1.05, "m_saturation": 1.15, "m_contrast": 1.05}])
+        {"type": "ScreencolorsAdjuster", "brightness": 1.05, "saturation": 1.15, "contrast": 1.05}])
     # The gun camera draws the 3D models shown inside UI panels (their layer).
     gun_cam = node("gunCamera", pos=(0, -100, -4), comps=[camera(fov=30, depth=2, layers=[LAYER_UI], clear=False)])
     game_ui = node("gameUI", active=False, layer=LAYER_UI, comps=[canvas(0)], children=[
