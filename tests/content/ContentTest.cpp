@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <regex>
@@ -392,6 +394,24 @@ TEST_F(Content, EverySpriteNamedExists) {
   if (eng::ComponentRegistry::has("Image")) {
     EXPECT_GT(seen, 0u);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The checked-in files are what the generator writes from the current sources
+// (a component class that lands later changes the output: rerun the generator).
+TEST(ContentGenerator, CheckedInOutputIsCurrent) {
+  if (std::system("python3 -c 'import json' > /dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+  std::string cmd = "python3 '" FC_SOURCE_DIR "/tools/contentgen/gen.py' --check 2>&1";
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[512];
+  while (fgets(buf, sizeof buf, p)) out += buf;
+  int rc = pclose(p);
+  EXPECT_EQ(rc, 0) << out << "run: python3 tools/contentgen/gen.py";
 }
 
 }  // namespace

@@ -92,7 +92,8 @@ def main_scene():
         node("tempUIRoot", layer=LAYER_UI, comps=[rect(stretch=True)])])
     logo = node("loadingRoot", layer=LAYER_UI, comps=[canvas(10)], children=[
         node("bg", layer=LAYER_UI, comps=[rect(stretch=True), image(color="#10161e")]),
-        node("logo", layer=LAYER_UI, comps=[rect(pos=(0, 40), size=(520, 200)), image("image/ui/logo")]),
+        node("logo", layer=LAYER_UI, comps=[rect(pos=(0, 40), size=(520, 200)),
+                                            dict(image("image/ui/logo"), preserveAspect=True)]),
         node("txtLoading", layer=LAYER_UI, comps=[rect(anchor_min=(0.5, 0), pos=(0, 70), size=(600, 40)),
                                                   label("", 26, "#d8e0e8")])])
     root = node("Root", comps=[{"type": "Root", "gameUI": "Root/gameUI", "gunCamera": "Root/gunCamera",
@@ -124,8 +125,8 @@ def loading_scene():
     props.append(node("zombie", pos=(-3, 0, 5), rot=(0, 160, 0), template="Prefabs/Monster/1/3"))
     ui = node("LoadingUI", layer=LAYER_UI, comps=[canvas(5)], children=[
         node("bgimg", layer=LAYER_UI, comps=[rect(stretch=True), image(color="#00000000")]),
-        node("title", layer=LAYER_UI, comps=[rect(anchor_min=(0.5, 1), pos=(0, -80), size=(700, 80)),
-                                            image("image/ui/logo", raycast=False)]),
+        node("title", layer=LAYER_UI, comps=[rect(anchor_min=(0.5, 1), pos=(0, -90), size=(416, 160)),
+                                            dict(image("image/ui/logo", raycast=False), preserveAspect=True)]),
         node("txtHint", layer=LAYER_UI, comps=[rect(anchor_min=(0.5, 0), pos=(0, 60), size=(1000, 60)),
                                               label("", 26, "#e8e8d8")]),
         node("paidHint", layer=LAYER_UI, active=False,
