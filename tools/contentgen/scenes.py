@@ -90,7 +90,9 @@ def main_scene():
     gun_cam = node("gunCamera", pos=(0, -100, -4), comps=[camera(fov=30, depth=2, layers=[LAYER_UI], clear=False)])
     game_ui = node("gameUI", active=False, layer=LAYER_UI, comps=[canvas(0)], children=[
         node("tempUIRoot", layer=LAYER_UI, comps=[rect(stretch=True)])])
-    logo = node("loadingRoot", layer=LAYER_UI, comps=[canvas(10)], children=[
+    # The logo screen shown while the game boots: the title breathes (title-screen script).
+    logo = node("loadingRoot", layer=LAYER_UI, comps=[canvas(10), {"type": "MenuCamera", "logo": "Root/loadingRoot/logo"}],
+                children=[
         node("bg", layer=LAYER_UI, comps=[rect(stretch=True), image(color="#10161e")]),
         node("logo", layer=LAYER_UI, comps=[rect(pos=(0, 40), size=(520, 200)),
                                             dict(image("image/ui/logo"), preserveAspect=True)]),
