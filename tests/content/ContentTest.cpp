@@ -411,7 +411,9 @@ TEST(ContentGenerator, CheckedInOutputIsCurrent) {
   char buf[512];
   while (fgets(buf, sizeof buf, p)) out += buf;
   int rc = pclose(p);
-  EXPECT_EQ(rc, 0) << out << "run: python3 tools/contentgen/gen.py";
+  EXPECT_EQ(rc, 0) << out
+                   << "scenes and templates are generated: change tools/contentgen/*.py (not the JSON), then run "
+                      "python3 tools/contentgen/gen.py";
 }
 
 }  // namespace

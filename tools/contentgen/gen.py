@@ -48,7 +48,7 @@ PENDING = {
     "Black_white": "screen effects", "ScreencolorsAdjuster": "screen effects",
     "HallManager": "hall", "HallZombie": "hall", "HallDragon": "hall", "HallPet": "hall", "Raven": "hall",
     "FloatShip": "hall", "LoadingCamera": "hall", "MenuCamera": "hall", "Npc": "NPCs", "NpcName": "NPCs", "Story": "story",
-    "GoldAdd": "popups", "BloodBarView": "mini map and bars", "BossBloodView": "mini map and bars",
+    "GoldAdd": "popups", "GamePanels": "progression panels", "BloodBarView": "mini map and bars", "BossBloodView": "mini map and bars",
 }
 
 # Fields that name nodes, per component type (checked on the full output, before

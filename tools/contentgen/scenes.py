@@ -76,7 +76,7 @@ def manager_refs():
 
 
 def main_scene():
-    mgr = node("Managers", comps=[manager_refs(), {"type": "UIManager"}, {"type": "PopupManager"},
+    mgr = node("Managers", comps=[manager_refs(), {"type": "UIManager"}, {"type": "GamePanels"}, {"type": "PopupManager"},
                                   {"type": "SoundManager"}],
                children=[node("grenade", template="Prefabs/Effect/Grenade", active=False),
                          node("npcRing", template="Prefabs/Effect/NpcRing", active=False)])
