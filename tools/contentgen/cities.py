@@ -254,8 +254,8 @@ def hexrgb(c):
 
 def make_block(kind, name, cx, cz, pal, rnd, night, buildings, optional, trees):
     half = BLOCK / 2
-    walk = decal(name + "_walk", BLOCK + 1.2, BLOCK + 1.2, pal["walk"], (cx, cz), y=0.035)
-    buildings.append(walk)
+    if kind != "quay":   # sidewalk round the block (the quay is its own edge)
+        buildings.append(decal(name + "_walk", BLOCK + 1.2, BLOCK + 1.2, pal["walk"], (cx, cz), y=0.035))
     col = lambda: pal["buildings"][rnd.randrange(len(pal["buildings"]))]
     if kind == "tower":
         w, d = rnd.uniform(7, BLOCK - 1), rnd.uniform(7, BLOCK - 1)
