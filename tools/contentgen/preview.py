@@ -139,6 +139,7 @@ def main():
     ap.add_argument("--exe", default=os.path.join(REPO, "build", "dev", "feral-cities"))
     ap.add_argument("--out", default=os.path.join(REPO, "docs", "content"))
     ap.add_argument("--frame", type=int, default=20)
+    ap.add_argument("--keep", action="store_true", help="keep the single shots next to the sheet")
     ap.add_argument("scenes", nargs="*")
     a = ap.parse_args()
     a.out = os.path.abspath(a.out)
@@ -172,7 +173,7 @@ def main():
                 scene = json.load(f)
             with open(os.path.join(root, "scenes", name + ".json"), "w", encoding="utf-8") as f:
                 json.dump(preview_scene(scene, monsters["default"], night=name in nights, at=at), f)
-            png = os.path.join(a.out, name + ("_%d_%d" % at if at else "") + ".png")
+            png = os.path.join(a.out if a.keep else tmp, name + ("_%d_%d" % at if at else "") + ".png")
             env = dict(os.environ, FC_ASSETS=root)
             if os.path.isdir(built):
                 env["FC_BUILT_ASSETS"] = built
