@@ -209,7 +209,7 @@ def city(row, put_scene):
     # --- sun and sky --------------------------------------------------------------
     sun_yaw = rnd.uniform(-60, 60)
     sun = node("sun", rot=(48, sun_yaw, 0), comps=[light("directional", "#fff2d8", 1.05, shadows=True)])
-    moon = node("moon", rot=(60, sun_yaw + 120, 0), comps=[light("directional", "#8aa0d0", 0.35)])
+    moon = node("moon", rot=(60, sun_yaw + 120, 0), comps=[light("directional", "#8aa0d0", 0.5)])
 
     scene_map = {
         "type": "SceneMap",
@@ -234,7 +234,7 @@ def city(row, put_scene):
              node("Props", children=optional)]
     amb = pal["ambient"]
     if night:
-        amb = [a * 0.55 for a in amb]
+        amb = [a * 0.7 for a in amb]
     render = {"ambient": [round(a, 3) for a in amb], "skyColor": hexrgb(mix(pal["sky"], "#101828", 0.75) if night else pal["sky"])}
     if fog:
         render.update({"fog": True, "fogColor": hexrgb(pal["fog"] if not night else mix(pal["fog"], "#101820", 0.7)),
