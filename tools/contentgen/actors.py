@@ -1,6 +1,6 @@
 """Templates of every creature and person: heroes, pets, guns, ordinary
 monsters, elites, bosses, NPCs and the hall's ambient animals."""
-from core import (LAYER_ACTOR, LAYER_ENEMY, LAYER_GUN, LAYER_PET, light, mesh, node, part, set_layer,
+from core import (LAYER_ACTOR, LAYER_ENEMY, LAYER_GUN, LAYER_PET, light, node, part, set_layer,
                   shade)
 from anims import creature_set, hero_set, raven_clips, rest_pose, viper_clips, humanoid_clips
 from rigs import biped, find, humanoid, quadruped, rig_of, snake
@@ -198,7 +198,7 @@ def gun(model):
 
 
 # ---------------------------------------------------------------------------
-# Pets 1..10 (kind by stage: see docs/content-list.md).
+# Pets 1..10 (kind by the pet table's type column).
 
 def pet(stage):
     """Pet looks follow the pet table's kind: 1 wolf, 2 tiger, 3 snake, 4 raptor, 5 leopard, 6 tyrannosaur."""

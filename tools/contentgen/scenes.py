@@ -4,8 +4,7 @@ cutscene script walks its characters to."""
 import math
 import random
 
-from core import (LAYER_ACTOR, LAYER_ENEMY, LAYER_GROUND, LAYER_GUN, LAYER_PET, LAYER_SEE_THROUGH, LAYER_UI,
-                  camera, light, mesh, node, part, shade)
+from core import LAYER_UI, camera, light, mesh, node, part, shade
 from props import box_collider, building, decal, fence, ground, wall, water
 
 HALL_Y = 1.787
