@@ -296,6 +296,12 @@ def make_block(kind, name, cx, cz, pal, rnd, night, buildings, optional, trees):
         b = building(name, BLOCK - 1, BLOCK - 3, rnd.uniform(5, 7), col(), rnd, windows=False, roof="gable")
         b["children"].append(part("door", "box", (4, 3.5, 0.1), "#5a5a60", pos=(0, 1.75, -(BLOCK - 3) / 2 - 0.06),
                                   layer=LAYER_SEE_THROUGH))
+        # A roof fan that turns (level prop).
+        h_roof = b["components"][0]["size"][1]
+        b["children"].append(node("fan", pos=(2.5, h_roof + 0.9, 0), layer=LAYER_SEE_THROUGH,
+                                  comps=[{"type": "RotItem", "turnspeed": 3 + rnd.random() * 3, "mode": 0}],
+                                  children=[part("blade%d" % k, "box", (2.2, 0.06, 0.35), "#c0c0c8", rot=(0, 60 * k, 0),
+                                                 layer=LAYER_SEE_THROUGH) for k in range(3)]))
         buildings.append(_at(b, cx, cz + 1, 0))
         for k in range(3):
             optional.append(node(name + "_crate%d" % (k + 1), pos=(cx - half + 1.5 + k * 1.5, 0, cz - half + 1),
@@ -336,6 +342,13 @@ def make_block(kind, name, cx, cz, pal, rnd, night, buildings, optional, trees):
                                  template="Prefabs/Scenes/Prop/Barrel%d" % (k % 4 + 1)))
         buildings.append(_at(building(name + "_shed", 4, 3.5, 3, col(), rnd, windows=False, roof="gable",
                                       see_through=False), cx + 3, cz + 3, 0))
+        # A small wind turbine turning about its hub (level prop, x-axis mode).
+        buildings.append(node(name + "_turbine", pos=(cx - 3.5, 0, cz + 3.5), comps=[
+            {"type": "CapsuleCollider", "radius": 0.2, "height": 5, "center": [0, 2.5, 0], "nav": "obstacle"}],
+            children=[part("mast", "cylinder", (0.25, 5.5, 0.25), "#d8d8d8", pos=(0, 2.75, 0), segments=6),
+                      node("rotor", pos=(0, 5.5, -0.3), rot=(0, 90, 0), comps=[{"type": "RotItem", "turnspeed": 4, "mode": 1}],
+                           children=[part("vane%d" % k, "box", (0.08, 2.4, 0.3), "#f0f0f0", rot=(120 * k, 0, 0),
+                                          offset=(0, 1.1, 0)) for k in range(3)])]))
         return None
     if kind == "parking":
         buildings.append(decal(name + "_lot", BLOCK - 1, BLOCK - 1, "#3e3e44", (cx, cz), y=0.04))
