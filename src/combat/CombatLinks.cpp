@@ -3,6 +3,8 @@
 #include "core/Root.h"
 #include "platform/World.h"
 #include "services/SoundManager.h"
+#include "story/Npc.h"
+#include "story/NpcDialogPanel.h"
 #include "story/StoryUIManager.h"
 #include "ui/MaskManager.h"
 #include "ui/UIManager.h"
@@ -10,6 +12,10 @@
 namespace combat {
 
 bool talkMode() { return StoryUIManager::talkMode; }
+
+namespace {
+Npc* npcOf(eng::Node* n) { return n ? n->getComponentInParent<Npc>() : nullptr; }
+}  // namespace
 
 void playSound(int id, eng::Node* at) {
   ++links.sounds;
@@ -57,10 +63,24 @@ void clearTempUI() {
   for (size_t i = 0; i < root->childCount(); ++i) root->world()->destroy(root->child(i));
 }
 
-void npcShowTalk(eng::Node* /*npc*/, bool /*on*/) {}
-void npcResetName(eng::Node* /*npc*/) {}
-void npcClick(eng::Node* /*npc*/) {}
-void npcCheckMission(eng::Node* /*npc*/) {}
+void npcShowTalk(eng::Node* npc, bool on) {
+  if (Npc* n = npcOf(npc)) n->showTalk(on);
+}
+void npcResetName(eng::Node* npc) {
+  if (Npc* n = npcOf(npc)) n->resetName();
+}
+void npcClick(eng::Node* npc) {
+  // A service NPC opens its panel; a story character of the hall talks.
+  if (Npc* n = npcOf(npc)) {
+    n->clickNPC();
+    return;
+  }
+  const int speaker = NpcDialogPanel::speakerOf(npc);
+  if (speaker >= 0 && NpcDialogPanel::inst) NpcDialogPanel::inst->talkTo(speaker);
+}
+void npcCheckMission(eng::Node* npc) {
+  if (Npc* n = npcOf(npc)) n->checkMissoin();
+}
 void startGuide() {
   if (MaskManager* m = MaskManager::inst) m->startGuide();
 }

@@ -67,7 +67,9 @@ void SceneMap::onDestroy() {
 void SceneMap::start() {
   if (eng::Node* b = npcBuff.get()) b->setActive(StoreManager::actorInfo.city > 1);
   inst = this;
-  combat::clearTempUI();
+  // The temporary UI of the previous scene was emptied by the loading screen:
+  // clearing it here would sweep the name labels this scene's NPCs may already
+  // have made at their own start.
   initActor();
   if (isRandomTree) {
     for (eng::Node* root : {treeRoot.get(), buildingRoot.get()}) {

@@ -4,10 +4,25 @@
 #include "core/Root.h"
 #include "platform/Registry.h"
 #include "platform/Render.h"
+#include "platform/Services.h"
 #include "platform/Time.h"
+#include "platform/UI.h"
+#include "platform/UIWidgets.h"
+#include "platform/World.h"
+#include "profile/StoreManager.h"
+#include "services/SoundManager.h"
+#include "ui/UIManager.h"
 
-namespace {
-eng::Color fogFor(int draw) {
+FC_COMPONENT(LoadingCamera, [](LoadingCamera& c, const eng::Fields& f) {
+  f.ref("bgimg", c.bgimg);
+  f.ref("camera", c.camera);
+  f.ref("txtHint", c.txtHint);
+  f.ref("paidHint", c.paidHint);
+  c.speed = f.getFloat("speed", c.speed);
+});
+FC_UI_HANDLER(LoadingCamera, clickPaid);
+
+eng::Color LoadingCamera::fogFor(int draw) {
   auto c = [](int r, int g, int b) { return eng::Color(r / 255.0f, g / 255.0f, b / 255.0f, 1); };
   if (draw < 10) return c(0, 0, 0);
   if (draw < 20) return c(245, 245, 245);
@@ -20,42 +35,54 @@ eng::Color fogFor(int draw) {
   if (draw < 100) return c(152, 251, 255);
   return c(191, 0, 0);
 }
-}  // namespace
 
 void LoadingCamera::start() {
-  fogColor = fogFor(DEF::randomInt(0, 110));
+  // 1. The paid hint, once boot has loaded a profile.
+  if (eng::Node* p = paidHint.get()) {
+    const ActorInfo& a = StoreManager::actorInfo;
+    const bool loaded = Root::inst != nullptr;
+    p->setActive(loaded && a.gun.rank() + a.pet.rank() + a.hero.rank() > kPaidHintAbove);
+  }
+  // 2. Loading music.
+  if (SoundManager::inst) SoundManager::inst->playBG(0);
+  // 3. Fog colour; 4. turn sign.
+  fogColor = fogFor(DEF::randomInt(0, kFogDrawMax));
   eng::RenderSettings::current.fogColor = fogColor;
   if (DEF::randomInt(0, 2) == 0) div = 1;
+  // 5. The previous scene's temporary UI goes before the next scene's NPCs make theirs.
+  if (UIManager* ui = UIManager::inst)
+    if (Root::inst) Root::inst->delChilds(ui->tempUIRoot.get());
   loadingStartTime = eng::Time::time;
   if (Root::inst) Root::inst->hideFightItem();
+  if (SoundManager::inst) SoundManager::inst->stopBG();
+  // 6. A hint.
   hintId = DEF::randomInt(float(kFirstHint), float(kLastHint + 1));
+  if (eng::Label* l = txtHint.get()) l->text = DEF::getLLStr(hintId);
+  // 7. The main camera rests while this screen's own camera shows.
   if (Root::mainCamera) Root::mainCamera->setEnabled(false);
+  if (eng::Image* b = bgimg.get()) bgAlpha = b->color.a;
 }
 
 void LoadingCamera::update() {
   if (!onload) return;
   if (eng::Time::time - loadingStartTime > kHoldSeconds) {
-    if (bgAlpha + kDarkenPerFrame >= kDarkLimit) {
+    // Compared with a little slack: 59 float steps of 0.015 fall just short of 0.885.
+    if (bgAlpha + kDarkenPerFrame >= kDarkLimit - kAlphaSlack) {
       onload = false;
       if (Root::inst) Root::inst->showLoadingFinished();
       return;
     }
     bgAlpha += kDarkenPerFrame;
+    if (eng::Image* b = bgimg.get()) b->color = eng::Color{0, 0, 0, bgAlpha};
     return;
   }
   node()->localPosition.z += speed * eng::Time::deltaTime;
   if (eng::Node* cam = camera.get()) {
     eng::Vec3 pivot = node()->position();
-    eng::Quat turn = eng::Quat::angleAxis(15 * div * eng::Time::deltaTime, axis);
+    eng::Quat turn = eng::Quat::angleAxis(kTurnRate * div * eng::Time::deltaTime, axis);
     cam->setPosition(pivot + turn * (cam->position() - pivot));
     cam->setRotation(turn * cam->rotation());
   }
 }
 
-FC_COMPONENT(LoadingCamera, [](LoadingCamera& c, const eng::Fields& f) {
-  f.ref("bgimg", c.bgimg);
-  f.ref("camera", c.camera);
-  f.ref("txtHint", c.txtHint);
-  f.ref("paidHint", c.paidHint);
-  c.speed = f.getFloat("speed", c.speed);
-});
+void LoadingCamera::clickPaid() { eng::Services::openStorePage(companionStoreId); }

@@ -1,21 +1,37 @@
 #pragma once
-// The loading screen's script: a short camera move over a tinted backdrop,
-// then a fade to dark, after which Root loads the next scene.
+// The loading screen's script: a tinted fog, a random hint, a short camera
+// turn over the set, then the backdrop darkens and Root loads the next scene.
+// It also empties the HUD's temporary UI root before the next scene builds,
+// so the labels the next scene's NPCs create at their start are never swept.
+#include <string>
+
+#include "platform/Math.h"
 #include "platform/Node.h"
+
+namespace eng {
+class Image;
+class Label;
+}  // namespace eng
 
 class LoadingCamera : public eng::Behaviour {
  public:
   static constexpr double kHoldSeconds = 2.5;   ///< before the darkening starts [s]
   static constexpr float kDarkenPerFrame = 0.015f;
-  static constexpr float kDarkLimit = 0.9f;
+  static constexpr float kDarkLimit = 0.9f;     ///< the screen ends before the alpha reaches this
+  static constexpr float kAlphaSlack = 1e-4f;
+  static constexpr float kTurnRate = 15;        ///< camera turn [deg/s]
   static constexpr int kFirstHint = 1314, kLastHint = 1319;
+  static constexpr int kFogDrawMax = 110;       ///< fog colour draw in 0..109
+  static constexpr int kPaidHintAbove = 7;      ///< paid hint above this sum of ranks
+  /// Store page of the companion app the paid hint promotes (a setting).
+  static inline std::string companionStoreId = "https://feralcities.example/companion";
 
-  eng::Ref<eng::Node> bgimg;     ///< full-screen backdrop image
+  eng::Ref<eng::Image> bgimg;    ///< full-screen backdrop image
   eng::Ref<eng::Node> camera;    ///< the loading scene's camera
-  eng::Ref<eng::Node> txtHint;
+  eng::Ref<eng::Label> txtHint;
   eng::Ref<eng::Node> paidHint;
-  float speed = 0.1f;
-  float div = -1;
+  float speed = 0.1f;            ///< forward drift [wu/s]
+  float div = -1;                ///< turn sign
   bool onload = true;
   eng::Vec3 axis{0, 1, 0};
   double loadingStartTime = 0;
@@ -26,4 +42,8 @@ class LoadingCamera : public eng::Behaviour {
 
   void start() override;
   void update() override;
+  /// The paid hint's tap: the companion app's store page.
+  void clickPaid();
+  /// Fog colour of a draw in 0..109.
+  static eng::Color fogFor(int draw);
 };

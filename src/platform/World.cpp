@@ -22,7 +22,17 @@ void guardedCall(Component* c, const char* what, F&& f) {
 }
 }  // namespace
 
-World::World() : previous_(gActive) { gActive = this; }
+// Live worlds in the order they were made: the active one is the newest, so a
+// world destroyed out of order never leaves a dangling active pointer.
+std::vector<World*>& liveWorlds() {
+  static std::vector<World*> v;
+  return v;
+}
+
+World::World() {
+  liveWorlds().push_back(this);
+  gActive = this;
+}
 
 World::~World() {
   behaviours_.clear();
@@ -34,7 +44,9 @@ World::~World() {
   behaviours_.clear();
   roots_.clear();
   services_.clear();  // after the nodes: their onDestroy may still reach a service
-  if (gActive == this) gActive = previous_;
+  auto& live = liveWorlds();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+  gActive = live.empty() ? nullptr : live.back();
 }
 
 World* World::active() { return gActive; }

@@ -181,7 +181,6 @@ class World {
   uint64_t nextId_ = 1;
   int buildDepth_ = 0;
   bool behavioursDirty_ = false;
-  World* previous_ = nullptr;
   std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
 };
 

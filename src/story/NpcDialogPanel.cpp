@@ -5,8 +5,9 @@
 #include "actors/GameActor.h"
 #include "core/DEF.h"
 #include "core/Localization.h"
-#include "core/Root.h"
 #include "core/TextIds.h"
+#include "core/Root.h"
+#include "hall/HallScripts.h"
 #include "platform/Registry.h"
 #include "platform/UI.h"
 #include "profile/StoreManager.h"
@@ -41,12 +42,12 @@ std::string prefixed(int speaker, const std::string& text) {
   return DEF::getGoldText(DEF::getLLStr(n)) + " : " + text;
 }
 
-bool seen(int event) {
+}  // namespace
+
+bool NpcDialogPanel::seen(int event) {
   const auto& l = StoreManager::actorInfo.storyList;
   return std::find(l.begin(), l.end(), event) != l.end();
 }
-
-}  // namespace
 
 void NpcDialogPanel::awake() {
   inst = this;
@@ -77,8 +78,53 @@ void NpcDialogPanel::build() {
     labels_[i] = uib::caption(b);
     b->node()->setActive(false);
   }
+  title_ = uib::label(uib::rect(panel, "title", {0.5f, 1}, {320, 50}, {0, -24}), "", 28);
+  uib::button(panel, "close", {0.5f, 0}, {200, 64}, {0, 48}, "image/ui/btn_grey", DEF::getLLStr(kTextBack),
+              [this] { hide(); });
   panel_ = root;
   root->setActive(false);
+}
+
+int NpcDialogPanel::pendingStory(int speaker) {
+  switch (speaker) {
+    case NPC_DR:
+      if (!seen(2)) return 2;
+      if (seen(2) && seen(4) && !seen(3)) return 3;
+      return 0;
+    case NPC_TRADER: return seen(2) && !seen(4) ? 4 : 0;
+    case NPC_THIEF: return seen(6) ? 0 : 6;
+    default: return 0;
+  }
+}
+
+int NpcDialogPanel::speakerOf(eng::Node* n) {
+  HallManager* h = HallManager::inst;
+  if (!h) return -1;
+  const std::pair<eng::Node*, int> speakers[] = {{h->npcDr.get(), NPC_DR},
+                                                 {h->npcTrder.get(), NPC_TRADER},
+                                                 {h->npcThief.get(), NPC_THIEF},
+                                                 {h->npcGuide.get(), NPC_GUARD},
+                                                 {h->npcDeathGuide.get(), NPC_GHOST}};
+  for (eng::Node* p = n; p; p = p->parent())
+    for (auto [node, id] : speakers)
+      if (node && node == p) return id;
+  return -1;
+}
+
+void NpcDialogPanel::talkTo(int speaker) {
+  if (StoryUIManager::talkMode || StoryUIManager::storyMode) return;  // one conversation at a time
+  if (int story = pendingStory(speaker)) {
+    gotoStory(story);
+    return;
+  }
+  show(speaker);
+  // One function here: talking. Its button carries the character's name ("talk to ...").
+  const int name = nameText(speaker);
+  if (auto* t = title_.get()) t->text = "";
+  bindText1(name ? DEF::getLLStr(name) : "", talkDict.count(speaker) ? FUNC_TALK : 0);
+  bindText2("", 0);
+  bindText3("", 0);
+  bindText4("", 0);
 }
 
 void NpcDialogPanel::show(int id) {

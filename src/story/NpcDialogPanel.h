@@ -24,6 +24,8 @@ class NpcDialogPanel : public eng::Component {
   static constexpr int FUNC_TALK = 1, FUNC_SHOP = 2, FUNC_TOMB_GUIDE = 3, FUNC_LIFE_GENE = 4, FUNC_CREATURES = 5,
                        FUNC_ARENA = 6, FUNC_TREASURE_TRADE = 7, FUNC_WEAPON_SHOP = 8;
 
+  static constexpr int kTextBack = 1525;  ///< caption of the close button
+
   int npcID = 0;
   int func1 = 0, func2 = 0, func3 = 0, func4 = 0;
   std::vector<Talk> trader_normal, dr_normal, thief_normal, guard_normal, arena_normal, ghost_normal;
@@ -40,6 +42,15 @@ class NpcDialogPanel : public eng::Component {
 
   /// Opens the panel for character `id` (its lists rebuilt first).
   void show(int id);
+  /// A tap on story character `speaker`: its pending scripted dialog if it has
+  /// one, otherwise the panel with its talk button.
+  void talkTo(int speaker);
+  /// The scripted dialog character `speaker` has waiting (0 none), by the story events seen.
+  static int pendingStory(int speaker);
+  /// The story character a hall object stands for (the hall manager's speakers), or -1.
+  static int speakerOf(eng::Node* n);
+  /// Whether story event `e` was recorded.
+  static bool seen(int e);
   void hide();
   /// Rebuilds the everyday talk lists from the profile's story events.
   void reset();
@@ -66,4 +77,5 @@ class NpcDialogPanel : public eng::Component {
   eng::Ref<eng::Node> panel_;
   eng::Ref<eng::Node> buttons_[4];
   eng::Ref<eng::Label> labels_[4];
+  eng::Ref<eng::Label> title_;
 };

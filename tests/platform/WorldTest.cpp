@@ -250,3 +250,13 @@ TEST_F(EngineTest, FileErrorsNameTheFileAndTheFix) {
     }
   }
 }
+
+TEST(WorldActive, DestroyingWorldsOutOfOrderNeverLeavesADanglingActiveWorld) {
+  auto a = std::make_unique<eng::World>();
+  auto b = std::make_unique<eng::World>();
+  EXPECT_EQ(eng::World::active(), b.get());
+  a.reset();  // the older one goes first
+  EXPECT_EQ(eng::World::active(), b.get());
+  b.reset();
+  EXPECT_EQ(eng::World::active(), nullptr);
+}

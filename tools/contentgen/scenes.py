@@ -75,8 +75,11 @@ def manager_refs():
 
 
 def main_scene():
+    # The dialog player and the story characters' panel draw under the HUD, so they follow it;
+    # MouseControl turns taps on characters into conversations.
     mgr = node("Managers", comps=[manager_refs(), {"type": "UIManager"}, {"type": "GamePanels"}, {"type": "PopupManager"},
-                                  {"type": "SoundManager"}],
+                                  {"type": "SoundManager"}, {"type": "StoryUIManager"}, {"type": "NpcDialogPanel"},
+                                  {"type": "MouseControl"}],
                children=[node("grenade", template="Prefabs/Effect/Grenade", active=False),
                          node("npcRing", template="Prefabs/Effect/NpcRing", active=False)])
     cam = node("camera", tag="MainCamera", pos=(0, 12, -12), rot=(45, 0, 0), comps=[
@@ -131,7 +134,9 @@ def loading_scene():
         node("txtHint", layer=LAYER_UI, comps=[rect(anchor_min=(0.5, 0), pos=(0, 60), size=(1000, 60)),
                                               label("", 26, "#e8e8d8")]),
         node("paidHint", layer=LAYER_UI, active=False,
-             comps=[rect(anchor_min=(1, 1), pos=(-90, -70), size=(140, 120)), image("image/ad/banner1", raycast=True)])])
+             comps=[rect(anchor_min=(1, 1), pos=(-90, -70), size=(140, 120)), image("image/ad/banner1", raycast=True),
+                    {"type": "Button", "onClick": [{"target": "LoadingScreen", "component": "LoadingCamera",
+                                                    "method": "clickPaid"}]}])])
     screen = node("LoadingScreen", comps=[{"type": "LoadingCamera", "camera": "LoadingScreen/Camera",
                                            "bgimg": "LoadingUI/bgimg", "txtHint": "LoadingUI/txtHint",
                                            "paidHint": "LoadingUI/paidHint", "speed": 0.1}],
