@@ -513,6 +513,17 @@ def hall_creatures(put):
     put("Prefabs/Scenes/Hall/Raven", raven())
 
 
+def story_runner(name, tree, kind):
+    """A creature of the opening cinematic: the script slides it along the road, so it
+    carries no agent or driver, only its clips with "run" first (played at once)."""
+    from anims import BUILDERS
+    clips = BUILDERS[kind](rest_pose(tree, kind))
+    clips.sort(key=lambda c: c["name"] != "run")
+    tree["name"] = name
+    tree["components"] = [{"type": "AnimationPlayer", "clips": clips, "playAutomatically": True}]
+    return set_layer(tree, LAYER_ENEMY)
+
+
 GUN_TYPES = (1, 2, 3)
 
 
@@ -539,4 +550,7 @@ def collect(put):
     for sid, (nm, spec) in NPC_SERVICE.items():
         put("Prefabs/Scenes/Npc/s%d" % sid, npc(nm, spec))
     put("Prefabs/Scenes/Enemy/boss/102", story_creature())
+    put("Prefabs/Scenes/Story/Rex", story_runner("StoryRex", trex("Rex", "#6a7a4a", "#3a4a2a", 1.6), "biped"))
+    put("Prefabs/Scenes/Story/Raptor1", story_runner("StoryRaptor1", raptor("R1", "#7a9a4a", "#4a6a2a"), "biped"))
+    put("Prefabs/Scenes/Story/Raptor2", story_runner("StoryRaptor2", raptor("R2", "#a08050", "#6a4a2a"), "biped"))
     hall_creatures(put)

@@ -211,9 +211,10 @@ def story_scene():
     sets = [node("itm1", children=street), node("itm2", pos=(CAMP, 0, 0), children=camp),
             node("itm3", pos=(ROAD, 0, 0), children=road)]
     # The chase: the rex behind the camera's path, raptors coming from behind.
-    sets.append(node("trex", pos=(ROAD, 0, -2), rot=(0, 0, 0), template="Prefabs/Monster/boss/110"))
-    sets.append(node("raptor1", pos=(ROAD - 3, 0, -30), template="Prefabs/Monster/21"))
-    sets.append(node("raptor2", pos=(ROAD + 3, 0, -40), template="Prefabs/Monster/22"))
+    # The chase: the rex runs ahead of the camera up the road, the raptors dash past from behind.
+    sets.append(node("trex", pos=(ROAD, 0, 10), template="Prefabs/Scenes/Story/Rex"))
+    sets.append(node("raptor1", pos=(ROAD - 3, 0, -30), template="Prefabs/Scenes/Story/Raptor1"))
+    sets.append(node("raptor2", pos=(ROAD + 3, 0, -40), template="Prefabs/Scenes/Story/Raptor2"))
     story = node("Story", comps=[{"type": "Story", "mask": "StoryUI/mask", "txtStory": "StoryUI/txtStory",
                                   "camera": "Story/Camera", "itm1": "itm1", "itm2": "itm2", "itm3": "itm3",
                                   "imgRoot": "imgRoot",
