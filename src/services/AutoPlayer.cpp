@@ -17,6 +17,7 @@
 #include "platform/Render.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
+#include "platform/UISystem.h"
 #include "platform/World.h"
 #include "profile/StoreManager.h"
 #include "story/Npc.h"
@@ -38,7 +39,9 @@ bool screenCentre(eng::Node* n, eng::Vec2& out) {
   if (!n || !n->activeInHierarchy()) return false;
   auto* r = n->getComponent<eng::RectTransform>();
   if (!r) return false;
-  out = r->frame().screenBounds().center();
+  // The frame of a fresh layout pass: layout groups and scroll views place their children there.
+  eng::UISystem::layout();
+  out = r->lastFrame().screenBounds().center();
   return true;
 }
 
@@ -87,6 +90,17 @@ void AutoPlayer::tapUI(eng::Node* n) {
   eng::Input::push(e);
   tapUp_ = true;
   tapAt_ = p;
+  lastTap_ = now;
+}
+
+void AutoPlayer::drag(eng::Vec2 from, eng::Vec2 to) {
+  const double now = eng::Time::unscaledTime;
+  if (tapUp_ || !dragSteps_.empty() || now - lastTap_ < kTapGap) return;
+  eng::InputEvent e;
+  e.type = eng::InputEvent::Type::MouseDown;
+  e.position = from;
+  eng::Input::push(e);
+  for (int i = 1; i <= kDragFrames; ++i) dragSteps_.push_back(from + (to - from) * (float(i) / kDragFrames));
   lastTap_ = now;
 }
 
@@ -177,6 +191,19 @@ void AutoPlayer::update() {
     eng::Input::push(e);
     tapUp_ = false;
   }
+  if (!dragSteps_.empty()) {
+    eng::InputEvent e;
+    e.type = eng::InputEvent::Type::MouseMove;
+    e.position = dragSteps_.front();
+    dragSteps_.erase(dragSteps_.begin());
+    eng::Input::push(e);
+    if (dragSteps_.empty()) {
+      e.type = eng::InputEvent::Type::MouseUp;
+      eng::Input::push(e);
+      lastTap_ = eng::Time::unscaledTime;
+    }
+    return;
+  }
   // Progress: the profile's frontier.
   const int city = StoreManager::actorInfo.city;
   if (city != lastCity) {
@@ -253,7 +280,16 @@ bool AutoPlayer::handleOverlays() {
   if (StoryUIManager* st = StoryUIManager::inst; st && StoryUIManager::talkMode && st->talkShown) {
     if (fireHeld_) hold("Fire", false), fireHeld_ = false;
     walk({});
-    tapUI(st->talkFrame());
+    // Return reads the next line (the talk frame answers it like a tap).
+    const double now = eng::Time::unscaledTime;
+    if (submitDown_) {
+      hold("Submit", false);
+      submitDown_ = false;
+    } else if (now - lastTap_ >= kTapGap) {
+      hold("Submit", true);
+      submitDown_ = true;
+      lastTap_ = now;
+    }
     return true;
   }
   // A cutscene runs by itself.
@@ -303,10 +339,16 @@ bool AutoPlayer::walkTo(eng::Vec3 goal) {
     lastPos_ = at;
     lastMoved_ = now;
   } else if (now - lastMoved_ > kBlockedSeconds && now >= detourUntil_) {
+    // First sideways, then any direction: a player wiggles free the same way.
     const float side = DEF::random(0, 1) < 0.5f ? -1.0f : 1.0f;
     eng::Vec3 d = (pathAt_ < path_.size() ? path_[pathAt_] : goal) - at;
     d.y = 0;
-    detourDir_ = eng::Vec3{d.z * side, 0, -d.x * side} + d * -0.3f;
+    if (++detours_ % 3 == 0) {
+      const float a = DEF::random(0, 6.2831853f);
+      detourDir_ = {std::cos(a), 0, std::sin(a)};
+    } else {
+      detourDir_ = eng::Vec3{d.z * side, 0, -d.x * side} + d * -0.3f;
+    }
     detourUntil_ = now + kDetourSeconds;
     lastMoved_ = now;
   }
@@ -336,8 +378,15 @@ void AutoPlayer::playCity() {
     const float d = eng::distance(e->position(), hero->position());
     const float range = hero->m_shotRange > 0 ? hero->m_shotRange : 8;
     const bool locked = hero->myEnemy.get() != nullptr;
-    if (d > range * kEngageShare || !locked) walkTo(e->position());
-    else walk({});
+    // Keep the enemy at shooting distance: close in when far, back off when it comes too near.
+    if (d > range * kEngageShare || !locked) {
+      walkTo(e->position());
+    } else if (d < range * kBackOffShare) {
+      eng::Vec3 away = hero->position() - e->position();
+      walk(away);
+    } else {
+      walk({});
+    }
     const bool fire = locked && d <= range;
     if (fire != fireHeld_) {
       hold("Fire", fire);
@@ -501,7 +550,13 @@ bool AutoPlayer::pickCity() {
   // The city's chapter is not on the map yet: choose the chapter.
   for (CityGridView* g : world()->findObjectsOfType<CityGridView>()) {
     if (!g->mc || g->mc->chapter != want->chapter || !g->node()->activeInHierarchy()) continue;
-    tapUI(g->node());
+    eng::Vec2 at;
+    if (!screenCentre(g->node(), at)) return true;
+    const float w = float(eng::Screen::width);
+    // Off the visible strip: drag the strip towards it, as a finger would.
+    if (at.x > w - kEdge) drag({w * 0.75f, at.y}, {w * 0.25f, at.y});
+    else if (at.x < kEdge) drag({w * 0.25f, at.y}, {w * 0.75f, at.y});
+    else tapUI(g->node());
     return true;
   }
   return true;

@@ -25,12 +25,15 @@ class AutoPlayer : public eng::Behaviour {
   static constexpr double kStuckSeconds = 900;   ///< game time without progress before giving up [s]
   static constexpr float kArrive = 1.2f;         ///< close enough to a waypoint [wu]
   static constexpr float kEngageShare = 0.75f;   ///< walk until the enemy is within this share of the gun range
+  static constexpr float kBackOffShare = 0.35f;  ///< step back when an enemy is closer than this share
   static constexpr double kTapGap = 0.35;        ///< between two taps [s]
   static constexpr double kRepathSeconds = 1.0;  ///< path refresh [s]
   static constexpr float kTalkRange = 3.0f;      ///< close enough to tap a character [wu]
   static constexpr float kRestUntil = 0.95f;     ///< share of hit points and energy to leave the hall with
   static constexpr double kSkillGap = 1.5;       ///< between two skill taps [s]
   static constexpr double kMaxRest = 60;         ///< longest rest in the hall per visit [s]
+  static constexpr float kEdge = 90;             ///< a cell this close to the screen edge is dragged in [px]
+  static constexpr int kDragFrames = 8;          ///< frames of one drag
   static constexpr float kMovedEnough = 0.3f;    ///< moved at least this far counts as moving [wu]
   static constexpr double kBlockedSeconds = 1.5; ///< not moving this long while walking: blocked [s]
   static constexpr double kDetourSeconds = 1.0;  ///< a sideways step around the block [s]
@@ -49,6 +52,8 @@ class AutoPlayer : public eng::Behaviour {
   // --- input, as a person gives it --------------------------------------------
   /// Taps a UI node at its centre (down this frame, up the next).
   void tapUI(eng::Node* n);
+  /// Drags a finger from `from` to `to` over a few frames [px].
+  void drag(eng::Vec2 from, eng::Vec2 to);
   /// Taps the screen point of a world position.
   void tapWorld(eng::Vec3 p);
   /// Walks in world direction `dir` (y ignored) through the gamepad stick; zero stops.
@@ -86,6 +91,9 @@ class AutoPlayer : public eng::Behaviour {
   std::string sceneSeen_;
   bool done_ = false;
   double lastSkill_ = 0;
+  std::vector<eng::Vec2> dragSteps_;
+  int detours_ = 0;
+  bool submitDown_ = false;
   double restStart_ = -1;
   eng::Vec3 lastPos_, detourDir_;
   double lastMoved_ = 0, detourUntil_ = -1;

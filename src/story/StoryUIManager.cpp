@@ -16,6 +16,7 @@
 #include "platform/Log.h"
 #include "platform/Navigation.h"
 #include "platform/Physics.h"
+#include "platform/Input.h"
 #include "platform/Registry.h"
 #include "platform/Render.h"
 #include "platform/Time.h"
@@ -97,6 +98,7 @@ void StoryUIManager::build() {
   uib::image(frame, "image/ui/talk_frame");
   auto* trig = frame->addComponent<eng::EventTrigger>();
   trig->click.addListener([this](const eng::PointerEvent&) { clickDialog(); });
+  frame->addComponent<eng::InputBinding>()->button = "Submit";  // Return or the pad's A reads on
   eng::Node* headFrame = uib::rect(frame, "headFrame", {0, 0.5f}, {170, 170}, {110, 10});
   head_ = uib::image(headFrame, "", eng::Color::white(), false);
   dialog_ = uib::label(uib::rect(frame, "dialog", {0.58f, 0.5f}, {860, 170}), "", 28, eng::TextAnchor::MiddleLeft);
