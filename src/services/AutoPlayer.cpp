@@ -378,8 +378,20 @@ void AutoPlayer::playCity() {
     const float d = eng::distance(e->position(), hero->position());
     const float range = hero->m_shotRange > 0 ? hero->m_shotRange : 8;
     const bool locked = hero->myEnemy.get() != nullptr;
+    // Shots that do no harm (a wall in the line of fire): go round to the enemy for a while.
+    const double now = eng::Time::time;
+    if (e != lastTarget_ || e->hp < lastTargetHp_ - 1e-3f) {
+      lastTarget_ = e;
+      lastTargetHp_ = e->hp;
+      lastHarm_ = now;
+    } else if (now - lastHarm_ > kNoHarmSeconds) {
+      closeInUntil_ = now + kCloseInSeconds;
+      lastHarm_ = now;
+    }
     // Keep the enemy at shooting distance: close in when far, back off when it comes too near.
-    if (d > range * kEngageShare || !locked) {
+    if (now < closeInUntil_) {
+      walkTo(e->position());
+    } else if (d > range * kEngageShare || !locked) {
       walkTo(e->position());
     } else if (d < range * kBackOffShare) {
       eng::Vec3 away = hero->position() - e->position();

@@ -34,6 +34,8 @@ class AutoPlayer : public eng::Behaviour {
   static constexpr double kMaxRest = 60;         ///< longest rest in the hall per visit [s]
   static constexpr float kEdge = 90;             ///< a cell this close to the screen edge is dragged in [px]
   static constexpr int kDragFrames = 8;          ///< frames of one drag
+  static constexpr double kNoHarmSeconds = 4;    ///< firing without harm this long: go round [s]
+  static constexpr double kCloseInSeconds = 2.5; ///< how long to walk at the enemy then [s]
   static constexpr float kMovedEnough = 0.3f;    ///< moved at least this far counts as moving [wu]
   static constexpr double kBlockedSeconds = 1.5; ///< not moving this long while walking: blocked [s]
   static constexpr double kDetourSeconds = 1.0;  ///< a sideways step around the block [s]
@@ -94,6 +96,9 @@ class AutoPlayer : public eng::Behaviour {
   std::vector<eng::Vec2> dragSteps_;
   int detours_ = 0;
   bool submitDown_ = false;
+  Enemy* lastTarget_ = nullptr;  ///< compared only, never followed
+  float lastTargetHp_ = 0;
+  double lastHarm_ = 0, closeInUntil_ = -1;
   double restStart_ = -1;
   eng::Vec3 lastPos_, detourDir_;
   double lastMoved_ = 0, detourUntil_ = -1;

@@ -26,6 +26,7 @@
 #include "services/SoundManager.h"
 #include "tables/DataTableManager.h"
 #include "core/TextIds.h"
+#include "story/StoryUIManager.h"
 #include "ui/MiniMap.h"
 #include "ui/PanelKit.h"
 #include "ui/PopupManager.h"
@@ -345,6 +346,8 @@ void UIManager::sceneChange(const std::string& name, int dan) {
     setShown(petFightFlag, !a.p);
     updateStn();
   }
+  // A dialog never outlives its level: a new level starts in fight mode with no talk frame.
+  if (StoryUIManager::talkMode && StoryUIManager::inst) StoryUIManager::inst->closeTalk();
   gotoFightMode();
   updateHero();
   if (GameActor* h = Root::actor.get()) h->ChangeStateIdle();
