@@ -1,5 +1,7 @@
 #include "platform/Node.h"
 
+#include "platform/Guarded.h"
+
 #include <algorithm>
 #include <atomic>
 #include <typeinfo>
@@ -13,12 +15,7 @@ std::atomic<uint64_t> gNextNodeId{0};
 
 template <class F>
 void guarded(Component* c, const char* what, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    logError("ENGINE", what, " of ", c->typeName().empty() ? typeid(*c).name() : c->typeName(), " on '",
-             c->node() ? c->node()->name : "?", "' failed: ", e.what());
-  }
+  detail::guardedCall(c, what, std::forward<F>(f));
 }
 }  // namespace
 

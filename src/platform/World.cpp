@@ -1,5 +1,7 @@
 #include "platform/World.h"
 
+#include "platform/Guarded.h"
+
 #include <algorithm>
 #include <typeinfo>
 
@@ -11,15 +13,7 @@ namespace eng {
 namespace {
 World* gActive = nullptr;
 
-template <class F>
-void guardedCall(Component* c, const char* what, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    logError("ENGINE", what, " of ", c->typeName().empty() ? typeid(*c).name() : c->typeName(), " on '",
-             c->node() ? c->node()->name : "?", "' failed: ", e.what());
-  }
-}
+using detail::guardedCall;
 }  // namespace
 
 // Live worlds in the order they were made: the active one is the newest, so a
