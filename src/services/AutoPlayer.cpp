@@ -206,7 +206,10 @@ void AutoPlayer::update() {
   }
   // Progress: the profile's frontier.
   const int city = StoreManager::actorInfo.city;
+  if (farmNext_ && SceneManager::curCity && SceneManager::curCity->id < city) farmNext_ = false;
   if (city != lastCity) {
+    deathsAtFrontier_ = 0;
+    farmNext_ = false;
     if (lastCity > 0 && city > lastCity) {
       char buf[256];
       std::snprintf(buf, sizeof buf, "city %d passed at %.1f s game time, deaths %d, coins %d, %s", city - 1,
@@ -222,8 +225,18 @@ void AutoPlayer::update() {
       return;
     }
   }
+  // Growing stronger counts as progress too (replays for coins end in upgrades).
+  {
+    const auto& a = StoreManager::actorInfo;
+    auto sum = [](const Hero& h) { return h.id * 100 + h.s1 + h.s2 + h.s3 + h.s4 + h.s5; };
+    const int power = sum(a.hero) + sum(a.gun) + sum(a.pet);
+    if (power != lastPower_) {
+      lastPower_ = power;
+      noteProgress("");
+    }
+  }
   if (eng::Time::time - lastProgress > kStuckSeconds) {
-    finish(3, "stuck: no city passed for " + std::to_string(int(kStuckSeconds)) + " s of game time in scene '" +
+    finish(3, "stuck: no city passed and no upgrade for " + std::to_string(int(kStuckSeconds)) + " s of game time in scene '" +
                   world()->sceneName() + "'");
     return;
   }
@@ -257,7 +270,11 @@ bool AutoPlayer::handleOverlays() {
     if (fireHeld_) hold("Fire", false), fireHeld_ = false;
     walk({});
     if (eng::Node* b = hud->deadMask->findDeep("goHall")) {
-      if (!tapUp_ && eng::Time::unscaledTime - lastTap_ >= kTapGap) ++deaths;
+      if (!tapUp_ && eng::Time::unscaledTime - lastTap_ >= kTapGap) {
+        ++deaths;
+        // Beaten twice at the frontier: earn coins in the city before it first.
+        if (++deathsAtFrontier_ >= kDeathsBeforeFarming) farmNext_ = true;
+      }
       tapUI(b);
     }
     return true;
@@ -542,6 +559,7 @@ bool AutoPlayer::approachAndTap(Npc* n) {
 
 int AutoPlayer::targetCity() const {
   int c = StoreManager::actorInfo.city;
+  if (farmNext_ && c > 1) return c - 1;
   // The last row may be passed already: replay it rather than look for a 45th.
   while (c > 1 && !DataTableManager::cityTable.find(c)) --c;
   return c;

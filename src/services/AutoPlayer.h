@@ -35,6 +35,7 @@ class AutoPlayer : public eng::Behaviour {
   static constexpr float kEdge = 90;             ///< a cell this close to the screen edge is dragged in [px]
   static constexpr int kDragFrames = 8;          ///< frames of one drag
   static constexpr double kNoHarmSeconds = 4;    ///< firing without harm this long: go round [s]
+  static constexpr int kDeathsBeforeFarming = 2; ///< deaths at the frontier before a replay for coins
   static constexpr double kCloseInSeconds = 2.5; ///< how long to walk at the enemy then [s]
   static constexpr float kMovedEnough = 0.3f;    ///< moved at least this far counts as moving [wu]
   static constexpr double kBlockedSeconds = 1.5; ///< not moving this long while walking: blocked [s]
@@ -96,6 +97,9 @@ class AutoPlayer : public eng::Behaviour {
   std::vector<eng::Vec2> dragSteps_;
   int detours_ = 0;
   bool submitDown_ = false;
+  int deathsAtFrontier_ = 0;
+  int lastPower_ = -1;
+  bool farmNext_ = false;  ///< the next city run replays the last cleared city
   Enemy* lastTarget_ = nullptr;  ///< compared only, never followed
   float lastTargetHp_ = 0;
   double lastHarm_ = 0, closeInUntil_ = -1;
