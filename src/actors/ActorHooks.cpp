@@ -5,10 +5,8 @@
 #include "services/SoundManager.h"
 #include "ui/PopupManager.h"
 #include "ui/UIManager.h"
-#if __has_include("ui/SkillPanelView.h")
 #include "ui/SkillPanelView.h"
 #define FC_HAVE_SKILL_PANEL 1
-#endif
 
 namespace {
 // The HUD grows its operations over time: each call is made as soon as the

@@ -25,10 +25,8 @@
 #include "tables/ModelEnemy.h"
 #include "ui/MiniMap.h"
 
-#if __has_include("ui/SkillPanelView.h")
 #include "ui/SkillPanelView.h"
 #define FC_HAVE_SKILL_PANEL 1
-#endif
 
 namespace {
 double now() { return eng::Time::time; }

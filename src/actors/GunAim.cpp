@@ -4,10 +4,8 @@
 
 #include "platform/Time.h"
 
-#if __has_include("platform/UI.h")
 #include "platform/UI.h"
 #define FC_HAVE_UI 1
-#endif
 
 namespace {
 void setColor(eng::Node* n, eng::Color c) {

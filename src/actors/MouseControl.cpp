@@ -6,14 +6,10 @@
 #include "platform/Render.h"
 #include "platform/Time.h"
 
-#if __has_include("platform/Physics.h")
 #include "platform/Physics.h"
 #define FC_HAVE_PHYSICS 1
-#endif
-#if __has_include("platform/Input.h")
 #include "platform/Input.h"
 #define FC_HAVE_INPUT 1
-#endif
 
 void MouseControl::update() {
   if (ActorHooks::inStory()) return;

@@ -16,18 +16,12 @@
 
 // Engine services that arrive with the engine-world work: the code below uses
 // them as soon as their headers are part of the build.
-#if __has_include("platform/Physics.h")
 #include "platform/Physics.h"
 #define FC_HAVE_PHYSICS 1
-#endif
-#if __has_include("platform/Animation.h")
 #include "platform/Animation.h"
 #define FC_HAVE_ANIMATION 1
-#endif
-#if __has_include("platform/Input.h")
 #include "platform/Input.h"
 #define FC_HAVE_INPUT 1
-#endif
 
 namespace {
 constexpr uint32_t kBelow = 4;  // collision flag: standing on something
