@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -150,6 +151,9 @@ void BM_DenseFrame(benchmark::State& state) {
   state.counters["draws"] = desk()->stats().draws;
   state.counters["triangles"] = double(desk()->stats().triangles);
   if (r.emptySeconds > 0) state.counters["ratio"] = per / r.emptySeconds;
+  state.counters["culled"] = desk()->stats().culled;
+  // FC_BENCH_SHOT=file.png keeps a picture of what was measured.
+  if (const char* shot = std::getenv("FC_BENCH_SHOT"); shot && *shot) r.backend->screenshot(shot);
 }
 BENCHMARK(BM_DenseFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -30,6 +30,49 @@ FC_UI_HANDLER_EVENT(UIJoyStick, OnPointDown);
 FC_UI_HANDLER_EVENT(UIJoyStick, OnDragIng);
 FC_UI_HANDLER_EVENT(UIJoyStick, OnDragEnd);
 
+UIJoyStick* UIJoyStick::build(eng::Node* area) {
+  if (!area) return nullptr;
+  if (auto* j = area->getComponent<UIJoyStick>()) return j;
+  auto rect = [](eng::Node* parent, const char* name, eng::Vec2 anchor, eng::Vec2 size, eng::Vec2 pos) {
+    eng::Node* n = parent->createChild(name);
+    auto* rt = n->addComponent<eng::RectTransform>();
+    rt->anchorMin = rt->anchorMax = anchor;
+    rt->size = size;
+    rt->anchoredPosition = pos;
+    return n;
+  };
+  auto image = [](eng::Node* n, const char* sprite) {
+    auto* img = n->addComponent<eng::Image>();
+    img->sprite = sprite;
+    img->raycastTarget = false;  // the area takes the touches
+    return img;
+  };
+  eng::Node* ring = rect(area, "bg", {0, 0}, {kRingSize, kRingSize}, {kRestX, kRestY});
+  image(ring, "image/ui/joystick_base");
+  ring->setActive(false);
+  eng::Node* rest = rect(area, "stick", {0, 0}, {0, 0}, {kRestX, kRestY});
+  eng::Node* knob = rect(rest, "knob", {0.5f, 0.5f}, {kKnobSize, kKnobSize}, {0, 0});
+  image(knob, "image/ui/joystick_knob");
+  eng::Node* rim = rect(rest, "border", {0.5f, 0.5f}, {0, 0}, {kRadius, 0});
+  UIJoyStick* j = area->addComponent<UIJoyStick>();
+  j->aim = knob;
+  j->bg = ring;
+  j->border = rim;
+  auto* trig = area->getComponent<eng::EventTrigger>();
+  if (!trig) trig = area->addComponent<eng::EventTrigger>();
+  eng::Ref<UIJoyStick> self = j;
+  trig->down.addListener([self](const eng::PointerEvent& e) {
+    if (UIJoyStick* s = self.get()) s->OnPointDown(e);
+  });
+  trig->drag.addListener([self](const eng::PointerEvent& e) {
+    if (UIJoyStick* s = self.get()) s->OnDragIng(e);
+  });
+  trig->up.addListener([self](const eng::PointerEvent& e) {
+    if (UIJoyStick* s = self.get()) s->OnDragEnd(e);
+  });
+  return j;
+}
+
 void UIJoyStick::OnPointDown(const eng::PointerEvent& e) { OnPointDown(e.position); }
 void UIJoyStick::OnDragIng(const eng::PointerEvent& e) { OnDragIng(e.position); }
 void UIJoyStick::OnDragEnd(const eng::PointerEvent&) { OnDragEnd(); }

@@ -31,6 +31,16 @@ class UIJoyStick : public eng::Behaviour {
   eng::Ref<eng::Node> bg;                   ///< the ring, shown only while touched
   eng::Ref<eng::Node> border;               ///< found by name at start
 
+  // --- layout of build() [canvas units] ----------------------------------------
+  static constexpr float kRestX = 150, kRestY = 180;  ///< knob at rest, from the area's bottom-left
+  static constexpr float kKnobSize = 110, kRingSize = 230;
+  static constexpr float kRadius = 90;                ///< knob rest to "border"
+
+  /// Builds the stick into `area` (a HUD element that takes the touches): the
+  /// ring, the knob under its rest element, the "border" marker and the
+  /// pointer handlers (press, drag, release).
+  static UIJoyStick* build(eng::Node* area);
+
   void start() override;
   void onEnable() override;
   void onDisable() override;

@@ -3,12 +3,13 @@
 #include "core/Root.h"
 #include "platform/World.h"
 #include "services/SoundManager.h"
+#include "story/StoryUIManager.h"
+#include "ui/MaskManager.h"
 #include "ui/UIManager.h"
 
 namespace combat {
 
-// Story dialogs, NPCs and the guided tour are wired here once they exist.
-bool talkMode() { return false; }
+bool talkMode() { return StoryUIManager::talkMode; }
 
 void playSound(int id, eng::Node* at) {
   ++links.sounds;
@@ -60,6 +61,8 @@ void npcShowTalk(eng::Node* /*npc*/, bool /*on*/) {}
 void npcResetName(eng::Node* /*npc*/) {}
 void npcClick(eng::Node* /*npc*/) {}
 void npcCheckMission(eng::Node* /*npc*/) {}
-void startGuide() {}
+void startGuide() {
+  if (MaskManager* m = MaskManager::inst) m->startGuide();
+}
 
 }  // namespace combat

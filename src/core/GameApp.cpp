@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "platform/Adverts.h"
 #include "services/AdOverlay.h"
+#include "services/AutoPlayer.h"
 #include "platform/Prefs.h"
 #include "platform/Random.h"
 #include "platform/Render.h"
@@ -84,6 +85,11 @@ int GameApp::boot() {
   eng::Node* ads = world_->createNode("AdvertOverlay");
   world_->dontDestroyOnLoad(ads);
   ads->addComponent<AdOverlay>();
+  if (opt_.autoplay) {
+    eng::Node* bot = world_->createNode("AutoPlayer");
+    world_->dontDestroyOnLoad(bot);
+    bot->addComponent<AutoPlayer>()->untilCity = opt_.untilCity > 0 ? opt_.untilCity : 44;
+  }
   try {
     world_->loadSceneNow(opt_.scene.empty() ? kFirstScene : opt_.scene);
   } catch (const eng::DataError& e) {
@@ -133,6 +139,14 @@ int GameApp::run() {
   while (frame()) {
   }
   saveOnExit();
+  if (opt_.autoplay && exitCode_ == 0) {
+    exitCode_ = AutoPlayer::exitCode;
+    // A frame budget that ran out before the goal is not a finished game.
+    if (AutoPlayer::inst && exitCode_ == 0 && StoreManager::actorInfo.city - 1 < AutoPlayer::inst->untilCity) {
+      std::printf("AUTOPLAY: stopped before city %d was passed (frame budget)\n", AutoPlayer::inst->untilCity);
+      exitCode_ = 3;
+    }
+  }
   if (backend_ && backend_->headless()) std::printf("%s\n", summary().c_str());
   return exitCode_;
 }

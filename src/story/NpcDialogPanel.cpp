@@ -6,6 +6,7 @@
 #include "core/DEF.h"
 #include "core/Localization.h"
 #include "core/Root.h"
+#include "core/TextIds.h"
 #include "platform/Registry.h"
 #include "platform/UI.h"
 #include "profile/StoreManager.h"
@@ -173,17 +174,17 @@ void NpcDialogPanel::gotoStory(int id) {
            line(NPC_DR, 3095), line(NPC_ME, 3096)};
       break;
     case 4:
-      l = {line(NPC_TRADER, 3099), line(NPC_TRADER, 3100), line(NPC_DR, 3101), line(NPC_TRADER, 3102, items({{306, 1}}), 4),
-           line(NPC_ME, 3103)};
+      l = {line(NPC_TRADER, 3099), line(NPC_TRADER, 3100), line(NPC_DR, TextIds::STORY4_DOCTOR),
+           line(NPC_TRADER, TextIds::STORY4_TRADER, items({{306, 1}}), 4), line(NPC_ME, TextIds::STORY4_PLAYER)};
       break;
     case 5: l = {line(NPC_ME, 3127), line(NPC_ME, 3128, {}, 5)}; break;
     case 6:
       if (SoundManager::inst) SoundManager::inst->play(Root::actor ? Root::actor->node() : nullptr, SoundManager::SOUND_HELLO_F_2);
-      l = {line(NPC_THIEF, 3071, {}, 6), line(NPC_ME, 3103), Talk::control(3)};
+      l = {line(NPC_THIEF, 3071, {}, 6), line(NPC_ME, TextIds::STORY4_PLAYER), Talk::control(3)};
       break;
-    case 102: l = {line(NPC_ME, 3106, items({{204, 1}}), 102), line(NPC_ME, 3107)}; break;
-    case 106: l = {line(NPC_ME, 3108, items({{401, 1}}), 106), line(NPC_ME, 3109)}; break;
-    case 110: l = {line(NPC_ME, 3110, items({{205, 1}}), 110), line(NPC_ME, 3111)}; break;
+    case 102: l = {line(NPC_ME, TextIds::STORY102_FIRST, items({{204, 1}}), 102), line(NPC_ME, TextIds::STORY102_SECOND)}; break;
+    case 106: l = {line(NPC_ME, TextIds::STORY106_FIRST, items({{401, 1}}), 106), line(NPC_ME, TextIds::STORY106_SECOND)}; break;
+    case 110: l = {line(NPC_ME, TextIds::STORY110_FIRST, items({{205, 1}}), 110), line(NPC_ME, TextIds::STORY110_SECOND)}; break;
     case 1001:
       l = {line(NPC_GENTMAN, 3114), line(NPC_HUNTER, 3115), line(NPC_GENTMAN, 3116), line(NPC_HUNTER, 3117),
            line(NPC_ARENA, 3118),   line(NPC_GENTMAN, 3119), line(NPC_HUNTER, 3120), Talk::control(1)};

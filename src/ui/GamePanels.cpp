@@ -1,5 +1,9 @@
 #include "ui/GamePanels.h"
 
+#include <cstdlib>
+#include <string>
+
+#include "combat/SceneMap.h"
 #include "core/LocalText.h"
 #include "platform/Registry.h"
 #include "platform/World.h"
@@ -53,6 +57,36 @@ void GamePanels::build() {
     if (inst && inst->menu) inst->menu->show();
   };
 }
+
+#ifndef NDEBUG
+void GamePanels::start() {
+  // Developer aid for screenshots: FC_OPEN_PANEL=city|evolute:M|talent:M|menu|mission|wanted|lan
+  // opens that panel once a level map is up (debug builds only).
+  const char* want = std::getenv("FC_OPEN_PANEL");
+  if (!want || !*want) return;
+  std::string w = want;
+  every(0.5, [this, w] {
+    if (!SceneMap::inst || opened_) return;
+    opened_ = true;
+    const auto colon = w.find(':');
+    const std::string name = w.substr(0, colon);
+    const int mode = colon == std::string::npos ? 0 : std::atoi(w.c_str() + colon + 1);
+    if (name == "city" && city) city->show();
+    if (name == "evolute" && evolute) evolute->showItem(mode);
+    if (name == "talent" && talent) {
+      talent->showItem(mode % 10);
+      if (mode >= 10) talent->showUpgrade(mode % 10, 2);
+    }
+    if (name == "menu" && menu) menu->show();
+    if (name == "lan" && menu) {
+      menu->show();
+      menu->clickBtnLan();
+    }
+    if (name == "mission" && mission) mission->show();
+    if (name == "wanted" && wanted) wanted->show();
+  });
+}
+#endif
 
 void GamePanels::onDestroy() {
   if (inst != this) return;

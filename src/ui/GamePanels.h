@@ -25,6 +25,9 @@ class GamePanels : public eng::Behaviour {
   eng::Ref<SkillPanelView> skills;
 
   void awake() override;
+#ifndef NDEBUG
+  void start() override;
+#endif
   void onDestroy() override;
   /// Builds everything (once); called by awake, or later when the HUD comes after.
   void build();
@@ -33,4 +36,5 @@ class GamePanels : public eng::Behaviour {
 
  private:
   bool built_ = false;
+  bool opened_ = false;
 };

@@ -423,10 +423,23 @@ void PopupManager::setLoseBlootEft(int id, int value, eng::Vec3 pos, bool isDeat
   if (loseBloodEfts.size() >= loseBloodPoolSize) return;
   eng::Node* parent = canvas_.get() ? canvas_.get() : node();
   if (!parent) return;
-  eng::Node* n = parent->createChild("LoseBlood");
+  eng::Node* n = uib::rect(parent, "LoseBlood", {0, 0}, {260, 60});
+  uib::label(n, "", 20, eng::TextAnchor::MiddleCenter)->bold = true;
   auto* lb = n->addComponent<LoseBlood>();
   loseBloodEfts.push_back(lb);
   lb->setEft(id, value, pos, isDeath);
+  syncLoseBlood(*lb);
+}
+
+void PopupManager::syncLoseBlood(LoseBlood& lb) {
+  eng::Node* n = lb.node();
+  if (!n) return;
+  if (auto* l = n->getComponent<eng::Label>()) {
+    l->text = lb.text;
+    l->color = lb.color;
+    l->fontSize = float(std::max(8, lb.fontSize)) * kNumberScale;
+  }
+  if (auto* r = n->getComponent<eng::RectTransform>()) r->setScreenPosition(lb.screenPos);
 }
 
 void PopupManager::showAddGold(GoldAdd& g, eng::Vec3 pos, int count, int mode, int addition, int offx) {
@@ -597,5 +610,8 @@ void PopupManager::update() {
   showPopItem();
   updatePrograss();
   for (auto& r : loseBloodEfts)
-    if (LoseBlood* lb = r.get(); lb && lb->onShow) lb->update();
+    if (LoseBlood* lb = r.get(); lb && lb->onShow) {
+      lb->update();
+      syncLoseBlood(*lb);
+    }
 }

@@ -201,6 +201,8 @@ class PopupManager : public eng::Component {
   /// pool entry; nothing when all are busy.
   void setLoseBlootEft(int id, int value, eng::Vec3 pos) { setLoseBlootEft(id, value, pos, false); }
   void setLoseBlootEft(int id, int value, eng::Vec3 pos, bool isDeath);
+  /// Damage numbers draw a little larger than their nominal size on a phone-sized canvas.
+  static constexpr float kNumberScale = 1.4f;
 
   void showPrograss(PrograssItem* o, int sec);
   /// Forgets a progress owner that is going away (its bar stops silently).
@@ -229,6 +231,7 @@ class PopupManager : public eng::Component {
   void showPopItem();
   void updatePrograss();
   void setVisible(const eng::Ref<eng::Node>& n, bool on);
+  void syncLoseBlood(LoseBlood& lb);
 
   eng::Ref<eng::Node> canvas_;
   eng::Ref<eng::Node> msgBox_, confirmBox_, ratingBox_, exitBox_, skillBox_, saleBox_, popPanel_, prograssPanel_,

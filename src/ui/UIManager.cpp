@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "actors/GameActor.h"
+#include "actors/MouseControl.h"
+#include "actors/UIJoyStick.h"
 #include "actors/GamePet.h"
 #include "combat/SceneManager.h"
 #include "combat/SceneMap.h"
@@ -217,6 +219,8 @@ void UIManager::build() {
     eng::Node* joy = uib::rect(fight, "joystick", {0, 0}, {520, 420}, {260, 210});
     uib::image(joy, "", eng::Color{1, 1, 1, 0}, true);  // takes the touches of the stick
     joystickArea = joy;
+    UIJoyStick::build(joy);  // the floating stick takes this area's touches
+    if (!MouseControl::inst) root->addComponent<MouseControl>();  // taps on characters outside the UI
     eng::Node* fire = uib::rect(fight, "fireArea", {1, 0}, {420, 360}, {-210, 180});
     fireArea = fire;
     eng::Node* shot = uib::rect(fire, "shotBtn", {1, 0}, {170, 170}, {-120, 120});

@@ -382,3 +382,50 @@ TEST_F(DeviceInput, MouseClickOnAnNpcOpensItsConversation) {
   EXPECT_EQ(clicks, 1);
 }
 #endif
+
+// --- the joystick built into a HUD area, driven by the UI toolkit's pointer events ----
+
+#include "platform/UISystem.h"
+#include "ui/UIBuild.h"
+
+namespace {
+class HudJoystick : public Movement {
+ protected:
+  UIJoyStick* stick = nullptr;
+  void SetUp() override {
+    eng::UISystem::reset();
+    Movement::SetUp();
+    world->destroy(js->node());  // the bare one of Movement
+    eng::Node* canvas = uib::canvas(*world, "HUD", 100);
+    eng::Node* area = uib::rect(canvas, "joystick", {0, 0}, {520, 420}, {260, 210});
+    uib::image(area, "", eng::Color{1, 1, 1, 0}, true);
+    stick = UIJoyStick::build(area);
+    frames(2);
+  }
+  void TearDown() override {
+    Movement::TearDown();
+    eng::UISystem::reset();
+  }
+};
+}  // namespace
+
+TEST_F(HudJoystick, PressAndDragInTheAreaSteerTheHero) {
+  ASSERT_EQ(UIJoyStick::inst, stick);
+  EXPECT_GT(stick->r, 0);
+  heading(0);
+  const eng::Vec3 from = hero->node()->position();
+  eng::UISystem::pointerDown(0, {300, 250});
+  EXPECT_TRUE(UIJoyStick::onMove);
+  EXPECT_TRUE(stick->bg->activeSelf());
+  eng::UISystem::pointerMove(0, {300, 280});
+  eng::UISystem::pointerMove(0, {300, 600});  // far above: full deflection up
+  EXPECT_NEAR(stick->moveDis.y, 1, 1e-4);
+  EXPECT_NEAR(stick->moveDis.x, 0, 1e-4);
+  run(0.5);
+  EXPECT_GT(hero->node()->position().z, from.z + 1) << "up on the stick is the camera heading";
+  eng::UISystem::pointerUp(0, {300, 600});
+  EXPECT_FALSE(UIJoyStick::onMove);
+  EXPECT_FALSE(stick->bg->activeSelf());
+  frames(2);
+  EXPECT_EQ(hero->state, GameActor::STATE_IDLE);
+}

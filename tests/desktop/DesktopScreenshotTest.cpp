@@ -46,10 +46,13 @@ struct GameRun {
 };
 
 // Runs the game binary under xvfb-run with a 1280x720 screen. The test
-// environment picks SDL's dummy video driver; the game must use X here.
+// environment picks SDL's dummy video driver; the game must use X here. In
+// sanitizer builds the leak check is off for this child: Mesa and fontconfig
+// keep allocations to exit, and the engine's own leaks are caught by the
+// headless suites.
 GameRun runGame(const std::string& args, const fs::path& dir, const std::string& env = "") {
   fs::path log = dir / "run.log";
-  std::string cmd = "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy " + env +
+  std::string cmd = "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " + env +
                     " xvfb-run -a -s '-screen 0 1280x720x24' '" FC_GAME_BINARY "' --data-dir '" +
                     (dir / "data").string() + "' " + args + " > '" + log.string() + "' 2>&1";
   GameRun r;

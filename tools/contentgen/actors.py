@@ -6,12 +6,19 @@ from anims import creature_set, hero_set, raven_clips, rest_pose, viper_clips, h
 from rigs import biped, find, humanoid, quadruped, rig_of, snake
 
 # Main renderers per rig (tinted by poison, cold and hit flashes), below the template root.
+# The driver restores all of them to the first one's colour, so they share one colour:
+# a humanoid's shirt and sleeves, an animal's fur, a reptile's skin.
 RENDER_PARTS = {
-    "humanoid": ["model/hips/body", "model/hips/body/head", "model/hips"],
+    "humanoid": ["model/hips/body", "model/hips/body/armL", "model/hips/body/armR"],
     "quadruped": ["model/body", "model/body/head"],
     "biped": ["model/body", "model/body/neck/head", "model/body/neck"],
     "snake": ["model/body", "model/body/neck/head", "model/body/neck"],
 }
+
+
+def check_tint_parts(kind, tree):
+    colours = {find(tree, p)["components"][0]["color"] for p in RENDER_PARTS[kind]}
+    assert len(colours) == 1, (tree["name"], colours)
 
 
 def bounds_of(kind, tree):
@@ -42,6 +49,7 @@ def wire_creature(tree, layer, *, speeds=None, nav_speed=3.5, random_item=None, 
     else:
         anim_comp = {"type": "AnimationPlayer", "clips": anim["clips"], "playAutomatically": True}
     parts = RENDER_PARTS[kind]
+    check_tint_parts(kind, tree)
     drv = {"type": "MyAnimator", "render": parts[0]}
     if len(parts) > 1:
         drv["render1"] = parts[1]
@@ -116,13 +124,18 @@ def hero(stage):
                  active=False, shadows=False)]),
         node("flasLight", pos=(0, 0.5, 0.25), rot=(18, 0, 0), active=False,
              comps=[light("spot", "#fff2cc", 1.6, rng=16, spot=55)]),
+        # White status pieces: the game tints these blue (slowed) or green (poisoned) and
+        # back to white, so the shirt and face keep their own colours.
+        part("statusBand", "box", (0.56, 0.09, 0.34), "#f4f4f0", pos=(0, 0.36, 0), rot=(0, 0, 32)),
     ]
+    find(h, "model/hips/body/head")["children"].append(
+        part("headband", "box", (0.345, 0.07, 0.345), "#f4f4f0", pos=(0, 0.27, 0)))
     set_layer(h, LAYER_ACTOR)
     h["tag"] = "Player"
     b = "model/hips/body/"
     h["components"] = [
-        {"type": "GameActor", "flasLight": b + "flasLight", "gunRoot": b + "gunRoot", "body": "model/hips/body",
-         "head": b + "head", "grenadeRoot": b + "grenadeRoot", "gunFire": b + "gunFire"},
+        {"type": "GameActor", "flasLight": b + "flasLight", "gunRoot": b + "gunRoot", "body": b + "statusBand",
+         "head": b + "head/headband", "grenadeRoot": b + "grenadeRoot", "gunFire": b + "gunFire"},
         {"type": "ThirdPersonControl", "runSpeed": 6, "rollSpeed": 6, "gravity": 20, "inAirControlAcceleration": 3},
         {"type": "CharacterController", "radius": 0.35, "height": 1.8, "center": [0, 0.9, 0], "slopeLimit": 45,
          "stepOffset": 0.4, "skinWidth": 0.04},
@@ -300,7 +313,13 @@ MONSTER_NUMBERS = sorted(MONSTERS)
 
 def enemy_template(tree, speeds=None, nav_speed=3.5):
     set_layer(tree, LAYER_ENEMY)
-    return wire_creature(tree, LAYER_ENEMY, speeds=speeds, nav_speed=nav_speed)
+    # A zombie's cap or backpack is its random accessory: shown on about half of them.
+    item = None
+    for path in ("model/hips/body/head/cap", "model/hips/body/head/beret", "model/hips/body/backpack"):
+        if find(tree, path) is not None:
+            item = path
+            break
+    return wire_creature(tree, LAYER_ENEMY, speeds=speeds, nav_speed=nav_speed, random_item=item)
 
 
 def monster(num):
@@ -431,7 +450,8 @@ def npc(name, spec):
     n["components"] = [{"type": "AnimationPlayer", "clips": humanoid_clips(rest_pose(n, "humanoid")),
                         "playAutomatically": True},
                        {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]},
-                       {"type": "NavAgent", "enabled": False, "radius": 0.35, "height": 1.8, "speed": 5,
+                       # On (standing still) so a cutscene can simply send it somewhere.
+                       {"type": "NavAgent", "radius": 0.35, "height": 1.8, "speed": 5,
                         "angularSpeed": 360, "acceleration": 12, "stoppingDistance": 0.2}]
     n["tag"] = "Npc"
     return n

@@ -44,11 +44,11 @@ PALETTES = {
 }
 
 BLOCK_KINDS = {
-    "streets": ["tower", "tower", "shops", "shops", "parking", "plaza", "tower", "park"],
-    "park": ["park", "park", "pond", "plaza", "shops", "park", "grove"],
+    "streets": ["tower", "tower", "shops", "shops", "parking", "plaza", "tower", "park", "houses"],
+    "park": ["park", "park", "pond", "plaza", "shops", "park", "grove", "houses"],
     "docks": ["warehouse", "containers", "containers", "shops", "parking", "warehouse"],
     "industrial": ["warehouse", "tanks", "containers", "yard", "warehouse", "tanks"],
-    "ruins": ["ruin", "ruin", "rubble", "grove", "ruin", "parking"],
+    "ruins": ["ruin", "ruin", "rubble", "grove", "ruin", "parking", "houses"],
 }
 
 
@@ -139,9 +139,9 @@ def city(row, put_scene):
             kind = kinds[rnd.randrange(len(kinds))]
             if theme == "docks" and i == L.C - 1 and j % 2 == 0:
                 kind = "quay"
-            blk = make_block(kind, "block%d_%d" % (i, j), cx, cz, pal, rnd, night, buildings, optional, trees)
-            if blk:
-                open_blocks.append((cx, cz))
+            lair = make_block(kind, "block%d_%d" % (i, j), cx, cz, pal, rnd, night, buildings, optional, trees)
+            if lair:
+                open_blocks.append(lair)
     env.append(node("Buildings", children=buildings))
 
     # --- street furniture: lamps at the crossings, parked cars -------------
@@ -214,7 +214,6 @@ def city(row, put_scene):
     scene_map = {
         "type": "SceneMap",
         "bornPoints": ["BornPoints/" + b["name"] for b in born],
-        "bornPoint": ["BornPoints/" + b["name"] for b in born],
         "enemyBornRoot": "EnemyBornRoot",
         "treeRoot": "Trees",
         "buildingRoot": "Props",
@@ -250,7 +249,8 @@ def hexrgb(c):
 
 
 # ---------------------------------------------------------------------------
-# Blocks. Each returns True when the block is open ground (a good lair).
+# Blocks. Each returns a clear ground point for a birth point when the block is
+# open (a good lair), else None.
 
 def make_block(kind, name, cx, cz, pal, rnd, night, buildings, optional, trees):
     half = BLOCK / 2
@@ -261,7 +261,7 @@ def make_block(kind, name, cx, cz, pal, rnd, night, buildings, optional, trees):
         w, d = rnd.uniform(7, BLOCK - 1), rnd.uniform(7, BLOCK - 1)
         h = rnd.uniform(9, 18)
         buildings.append(_at(building(name, w, d, h, col(), rnd, night_glow=night), cx, cz, rnd.choice([0, 90])))
-        return False
+        return None
     if kind == "shops":
         n = rnd.choice([2, 3])
         wpart = (BLOCK - 1) / n
@@ -273,7 +273,25 @@ def make_block(kind, name, cx, cz, pal, rnd, night, buildings, optional, trees):
             b["children"].append(part("awning", "wedge", (wpart - 0.6, 0.5, 1.2), rnd.choice(["#d04a3a", "#3a8ad0", "#e0b030", "#4aa060"]),
                                       pos=(0, 2.8, -(BLOCK - 3) / 2 - 0.55), layer=LAYER_SEE_THROUGH))
             buildings.append(_at(b, cx - BLOCK / 2 + 0.5 + wpart * (k + 0.5), cz, 0))
-        return False
+        return None
+    if kind == "houses":
+        # Four cottages round a garden, a hedge along the street.
+        ruined = pal is PALETTES["ruins"]
+        buildings.append(decal(name + "_garden", BLOCK - 1, BLOCK - 1, "#6a9a4a" if not ruined else "#7a7050", (cx, cz),
+                               y=0.04))
+        roofs = ["#a04030", "#5a4a8a", "#3a6a8a", "#8a5a2a"]
+        for k, (dx, dz) in enumerate(((-3, -3), (3, -3), (-3, 3), (3, 3))):
+            b = building("%s_house%d" % (name, k + 1), 4.2, 4.0, rnd.uniform(2.8, 3.6), col(), rnd, roof="gable",
+                         night_glow=night, ruined=ruined and rnd.random() < 0.6)
+            for ch in b.get("children", []):
+                if ch["name"] in ("roof", "roof2"):
+                    ch["components"][0]["color"] = roofs[(k + len(name)) % len(roofs)]
+            buildings.append(_at(b, cx + dx, cz + dz, rnd.choice([0, 90, 180, 270])))
+        for k in range(2):
+            optional.append(node("%s_bush%d" % (name, k + 1), pos=(cx + (k * 2 - 1) * 1.2, 0, cz - half + 0.8),
+                                 template="Prefabs/Scenes/Prop/Bush%d" % (k % 3 + 1)))
+        trees.append(node(name + "_tree", pos=(cx, 0, cz), template="Prefabs/Scenes/Prop/Tree%d" % (4 if ruined else 1)))
+        return None
     if kind == "warehouse":
         b = building(name, BLOCK - 1, BLOCK - 3, rnd.uniform(5, 7), col(), rnd, windows=False, roof="gable")
         b["children"].append(part("door", "box", (4, 3.5, 0.1), "#5a5a60", pos=(0, 1.75, -(BLOCK - 3) / 2 - 0.06),
@@ -282,7 +300,7 @@ def make_block(kind, name, cx, cz, pal, rnd, night, buildings, optional, trees):
         for k in range(3):
             optional.append(node(name + "_crate%d" % (k + 1), pos=(cx - half + 1.5 + k * 1.5, 0, cz - half + 1),
                                  rot=(0, rnd.uniform(0, 30), 0), template="Prefabs/Scenes/Prop/Crate%d" % (k % 3 + 1)))
-        return False
+        return None
     if kind == "containers":
         for r in range(2):
             for k in range(3):
@@ -295,7 +313,7 @@ def make_block(kind, name, cx, cz, pal, rnd, night, buildings, optional, trees):
                 if rnd.random() < 0.4:
                     t2 = "Prefabs/Scenes/Prop/Container%d" % (rnd.randrange(len(CONTAINER_COLORS)) + 1)
                     buildings.append(node("%s_c%d_%d_top" % (name, r, k), pos=(x, 2.6, z), template=t2))
-        return False
+        return None
     if kind == "tanks":
         for k, (dx, dz) in enumerate(((-2.8, -2.5), (2.8, -2.5), (0, 3))):
             r = rnd.uniform(1.8, 2.4)
@@ -310,7 +328,7 @@ def make_block(kind, name, cx, cz, pal, rnd, night, buildings, optional, trees):
                                                  pos=(0, h * 0.6, 0), segments=12, layer=LAYER_SEE_THROUGH)]))
         buildings.append(node(name + "_pipe", pos=(cx, 3.2, cz - 2.5), comps=[mesh("cylinder", (0.5, 5.6, 0.5), "#8a8a90",
                                                                                       rotation=(0, 0, 90), segments=8)]))
-        return False
+        return None
     if kind == "yard":
         buildings.append(_at(fence(BLOCK - 1), cx, cz - half + 0.5, 0))
         for k in range(6):
@@ -318,7 +336,7 @@ def make_block(kind, name, cx, cz, pal, rnd, night, buildings, optional, trees):
                                  template="Prefabs/Scenes/Prop/Barrel%d" % (k % 4 + 1)))
         buildings.append(_at(building(name + "_shed", 4, 3.5, 3, col(), rnd, windows=False, roof="gable",
                                       see_through=False), cx + 3, cz + 3, 0))
-        return False
+        return None
     if kind == "parking":
         buildings.append(decal(name + "_lot", BLOCK - 1, BLOCK - 1, "#3e3e44", (cx, cz), y=0.04))
         for k in range(5):
@@ -328,7 +346,7 @@ def make_block(kind, name, cx, cz, pal, rnd, night, buildings, optional, trees):
             if pal is PALETTES["ruins"]:
                 t = "Prefabs/Scenes/Prop/Wreck"
             optional.append(node("%s_car%d" % (name, k + 1), pos=(cx - 3 + 2 * k, 0, cz + 2), rot=(0, 180, 0), template=t))
-        return True
+        return (cx, cz - 3)
     if kind == "plaza":
         buildings.append(decal(name + "_tiles", BLOCK - 1, BLOCK - 1, "#c8b8a0", (cx, cz), y=0.04))
         buildings.append(node(name + "_fountain", pos=(cx, 0, cz),
@@ -342,7 +360,7 @@ def make_block(kind, name, cx, cz, pal, rnd, night, buildings, optional, trees):
         for k, (dx, dz) in enumerate(((-4, -4), (4, -4), (-4, 4), (4, 4))):
             optional.append(node("%s_bench%d" % (name, k + 1), pos=(cx + dx, 0, cz + dz), rot=(0, 45 + 90 * k, 0),
                                  template="Prefabs/Scenes/Prop/Bench"))
-        return True
+        return (cx, cz - 3.2)
     if kind in ("park", "grove"):
         buildings.append(decal(name + "_grass", BLOCK - 0.5, BLOCK - 0.5, shade(pal["ground"], 0.9) if kind == "grove"
                                else "#5a9a40", (cx, cz), y=0.04))
@@ -362,14 +380,14 @@ def make_block(kind, name, cx, cz, pal, rnd, night, buildings, optional, trees):
             for k in range(3):
                 optional.append(node("%s_bush%d" % (name, k + 1), pos=(cx + rnd.uniform(-4, 4), 0, cz + rnd.uniform(2, 4.5)),
                                      template="Prefabs/Scenes/Prop/Bush%d" % (k % 3 + 1)))
-        return True
+        return (cx, cz + 0.8) if kind == "park" else (cx, cz)
     if kind == "pond":
         buildings.append(decal(name + "_grass", BLOCK - 0.5, BLOCK - 0.5, "#5a9a40", (cx, cz), y=0.04))
         buildings.append(water(name + "_pond", BLOCK - 5, BLOCK - 6, (cx, 0, cz + 0.5), color="#4a90c8"))
         for k in range(4):
             trees.append(node("%s_tree%d" % (name, k + 1), pos=(cx + (-1) ** k * (half - 1.2), 0, cz + (k // 2 * 2 - 1) * (half - 1.4)),
                               template="Prefabs/Scenes/Prop/Tree%d" % rnd.choice([1, 3, 5])))
-        return False
+        return None
     if kind == "quay":
         buildings.append(water(name + "_water", BLOCK + 1, BLOCK + 1, (cx, 0, cz), color="#2f6aa0"))
         boat = "Prefabs/Scenes/Prop/Boat%d" % (rnd.randrange(3) + 1)
@@ -377,7 +395,7 @@ def make_block(kind, name, cx, cz, pal, rnd, night, buildings, optional, trees):
         for k in range(3):
             buildings.append(node("%s_bollard%d" % (name, k + 1), pos=(cx - half - 0.3, 0, cz - 4 + 4 * k),
                                   comps=[mesh("cylinder", (0.4, 0.7, 0.4), "#2a2a2a", offset=(0, 0.35, 0), segments=6)]))
-        return False
+        return None
     if kind == "ruin":
         c = col()
         h = rnd.uniform(4, 9)
@@ -385,7 +403,7 @@ def make_block(kind, name, cx, cz, pal, rnd, night, buildings, optional, trees):
                              cx, cz, rnd.choice([0, 90])))
         optional.append(node(name + "_rubble", pos=(cx + rnd.uniform(-3, 3), 0, cz - half + 1.2),
                              template="Prefabs/Scenes/Prop/Rubble%d" % (rnd.randrange(3) + 1)))
-        return False
+        return None
     if kind == "rubble":
         for k in range(4):
             optional.append(node("%s_rubble%d" % (name, k + 1), pos=(cx + rnd.uniform(-3.5, 3.5), 0, cz + rnd.uniform(-3.5, 3.5)),
@@ -393,7 +411,7 @@ def make_block(kind, name, cx, cz, pal, rnd, night, buildings, optional, trees):
         for k in range(2):
             buildings.append(wall("%s_wall%d" % (name, k + 1), rnd.uniform(3, 6), rnd.uniform(1.5, 4), col(),
                                   (cx + (k * 2 - 1) * 3.5, 0, cz + rnd.uniform(-3, 3)), rot=(0, rnd.uniform(0, 180), 0)))
-        return True
+        return None
     raise ValueError(kind)
 
 

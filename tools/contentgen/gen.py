@@ -220,6 +220,7 @@ def main():
     ap.add_argument("--check", action="store_true")
     ap.add_argument("--pending", action="store_true")
     ap.add_argument("--all", action="store_true", help="keep every component, registered or not")
+    ap.add_argument("--verbose", action="store_true", help="one line per city")
     ap.add_argument("--src", action="append", help="extra source folders to scan for registered components")
     a = ap.parse_args()
     src = [os.path.join(REPO, "src")] + (a.src or [])
@@ -245,7 +246,7 @@ def main():
     w.write()
     print("wrote %d files (%d scenes); %d component types left out until registered" %
           (len(w.files), sum(1 for k in w.files if k.startswith("scenes/")), len(w.dropped)))
-    for name, m in sorted(meta.items()):
+    for name, m in sorted(meta.items()) if a.verbose else ():
         if m:
             print("  %s: %s %dx%d, %d birth points%s%s" % (name, m["theme"], m["cols"], m["rows"], m["birth"],
                                                          ", night" if m["night"] else "", ", fog" if m["fog"] else ""))

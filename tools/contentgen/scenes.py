@@ -364,7 +364,7 @@ def base_scene():
                                        "guideRoad1": "Guide/guideRoad1", "drEventFlag": "Flags/drEventFlag",
                                        "trderEventFlag": "Flags/trderEventFlag", "tombCover": "tombCover"}])
     scene_map = node("SceneMap", comps=[{"type": "SceneMap", "bornPoints": ["BornPoints/BornPoint1"],
-                                         "bornPoint": ["BornPoints/BornPoint1"], "treeRoot": "Trees",
+                                         "treeRoot": "Trees",
                                          "buildingRoot": "Props", "isRandomTree": False, "sun": "sun",
                                          "npcList": npc_paths, "startArraw": "startArraw"}])
     nodes = [scene_map, hall, node("BornPoints", children=born),

@@ -852,7 +852,7 @@ TEXTS = [
      "Um cristal estranho... a rainha deve ter engolido.", "Ein seltsamer Kristall... die Königin muss ihn verschluckt haben.",
      "Uno strano cristallo... la regina deve averlo ingoiato.", "Un cristal étrange... la reine a dû l'avaler.",
      "Tuhaf bir kristal... kraliçe yutmuş olmalı."),
-    (3207, "", "Dr. Winter will want to see this.", "温特博士一定想看看这个。", "溫特博士一定想看看這個。",
+    (3207, "STORY102_SECOND", "Dr. Winter will want to see this.", "温特博士一定想看看这个。", "溫特博士一定想看看這個。",
      "ウィンター博士が見たがるだろう。", "Доктор Винтер захочет это увидеть.", "La Dra. Winter querrá ver esto.",
      "A Dra. Winter vai querer ver isso.", "Dr. Winter wird das sehen wollen.", "La dottoressa Winter vorrà vederlo.",
      "Le Dr Winter voudra voir ça.", "Dr. Winter bunu görmek isteyecek."),
@@ -860,7 +860,7 @@ TEXTS = [
      "この牙、俺の腕くらいあるぞ。", "Этот клык длиной с мою руку.", "Este colmillo es tan largo como mi brazo.",
      "Esta presa é do tamanho do meu braço.", "Dieser Reißzahn ist so lang wie mein Arm.", "Questa zanna è lunga come il mio braccio.",
      "Ce croc est aussi long que mon bras.", "Bu diş kolum kadar uzun."),
-    (3209, "", "Proof enough for the bounty board.", "拿去领赏足够了。", "拿去領賞足夠了。", "賞金首の証拠には十分だ。",
+    (3209, "STORY106_SECOND", "Proof enough for the bounty board.", "拿去领赏足够了。", "拿去領賞足夠了。", "賞金首の証拠には十分だ。",
      "Для доски наград доказательство что надо.", "Prueba suficiente para el tablón de recompensas.",
      "Prova suficiente para o quadro de recompensas.", "Beweis genug fürs Kopfgeldbrett.", "Prova sufficiente per la bacheca delle taglie.",
      "Une preuve suffisante pour le tableau des primes.", "Ödül panosu için yeterli kanıt."),
@@ -871,7 +871,7 @@ TEXTS = [
      "Das Herz des Tyrannen ist noch warm... Fürs Erste ist es vorbei.",
      "Il cuore del tiranno è ancora caldo... Per ora è finita.", "Le cœur du tyran est encore chaud... C'est fini, pour l'instant.",
      "Tiranın kalbi hâlâ sıcak... Şimdilik bitti."),
-    (3111, "", "Time to go home.", "该回家了。", "該回家了。", "家に帰ろう。", "Пора домой.", "Hora de volver a casa.",
+    (3111, "STORY110_SECOND", "Time to go home.", "该回家了。", "該回家了。", "家に帰ろう。", "Пора домой.", "Hora de volver a casa.",
      "Hora de ir para casa.", "Zeit, nach Hause zu gehen.", "È ora di tornare a casa.", "Il est temps de rentrer.", "Eve dönme vakti."),
 
     # --- the wager (dialogs 1001 and 1002) ----------------------------------------------

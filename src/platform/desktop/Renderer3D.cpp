@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 
 #include "platform/Log.h"
 #include "platform/World.h"
@@ -181,6 +182,41 @@ uint64_t hashBytes(const void* p, size_t n, uint64_t h) {
 
 bool isTransparent(const Material& m, float alpha) { return m.transparent || alpha < 0.999f; }
 
+/// The six planes (xyz normal pointing inwards, w offset) of a view-projection.
+struct Frustum {
+  float p[6][4];
+  explicit Frustum(const Mat4& vp) {
+    auto row = [&](int r, int c) { return vp.m[c * 4 + r]; };
+    for (int i = 0; i < 3; ++i)
+      for (int sgn = 0; sgn < 2; ++sgn) {
+        float* pl = p[i * 2 + sgn];
+        float k = sgn ? -1.0f : 1.0f;
+        for (int c = 0; c < 4; ++c) pl[c] = row(3, c) + k * row(i, c);
+        float len = std::sqrt(pl[0] * pl[0] + pl[1] * pl[1] + pl[2] * pl[2]);
+        if (len > 1e-8f)
+          for (float& v : std::span<float>(pl, 4)) v /= len;
+      }
+  }
+  bool sees(Vec3 c, float r) const {
+    for (auto& pl : p)
+      if (pl[0] * c.x + pl[1] * c.y + pl[2] * c.z + pl[3] < -r) return false;
+    return true;
+  }
+};
+
+/// Bounding sphere of a vertex list (centre of the box around it).
+void boundsOf(const std::vector<MeshVertex>& v, Vec3& centre, float& radius) {
+  if (v.empty()) return;
+  Vec3 lo{v[0].px, v[0].py, v[0].pz}, hi = lo;
+  for (auto& x : v) {
+    lo = {std::min(lo.x, x.px), std::min(lo.y, x.py), std::min(lo.z, x.pz)};
+    hi = {std::max(hi.x, x.px), std::max(hi.y, x.py), std::max(hi.z, x.pz)};
+  }
+  centre = (lo + hi) * 0.5f;
+  radius = 0;
+  for (auto& x : v) radius = std::max(radius, distance(centre, Vec3{x.px, x.py, x.pz}));
+}
+
 }  // namespace
 
 bool Renderer3D::init() {
@@ -231,6 +267,7 @@ Renderer3D::GpuMesh Renderer3D::upload(const std::vector<MeshVertex>& v) {
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(24));
   glBindVertexArray(0);
+  boundsOf(v, g.centre, g.radius);
   return g;
 }
 
@@ -301,6 +338,11 @@ void Renderer3D::collect(World& world) {
     d.doubleSided = m->shape == MeshShape::Custom || m->shape == MeshShape::Plane;
     d.castShadows = m->castShadows && !d.transparent;
     d.layerBit = 1u << (n->layer() & 31);
+    d.centre = d.model.transformPoint(mesh->centre);
+    float sx = std::sqrt(d.model.m[0] * d.model.m[0] + d.model.m[1] * d.model.m[1] + d.model.m[2] * d.model.m[2]);
+    float sy = std::sqrt(d.model.m[4] * d.model.m[4] + d.model.m[5] * d.model.m[5] + d.model.m[6] * d.model.m[6]);
+    float sz = std::sqrt(d.model.m[8] * d.model.m[8] + d.model.m[9] * d.model.m[9] + d.model.m[10] * d.model.m[10]);
+    d.radius = mesh->radius * std::max({sx, sy, sz});
     if (d.color.a <= 0.002f) continue;  // fully faded out
     items_.push_back(d);
   }
@@ -345,8 +387,13 @@ void Renderer3D::renderShadows(const Camera* cam) {
   glUseProgram(shadowProgram_);
   glUniformMatrix4fv(shadowViewProj, 1, GL_FALSE, vp.m);
   uint32_t mask = cam->cullingMask;
+  Frustum box(vp);
   for (auto& d : items_) {
     if (!d.castShadows || !(d.layerBit & mask)) continue;
+    if (!box.sees(d.centre, d.radius)) {
+      ++stats_.culled;
+      continue;
+    }
     glUniformMatrix4fv(shadowModel, 1, GL_FALSE, d.model.m);
     glBindVertexArray(d.mesh->vao);
     glDrawArrays(GL_TRIANGLES, 0, d.mesh->count);
@@ -421,8 +468,13 @@ void Renderer3D::drawCamera(const Camera& cam, const RenderTarget& scene) {
 
   // Opaque first (front to back helps the depth test), then transparent back to front.
   std::vector<DrawItem*> opaque, clear;
+  Frustum view3d(vp);
   for (auto& d : items_) {
     if (!(d.layerBit & cam.cullingMask)) continue;
+    if (!view3d.sees(d.centre, d.radius)) {
+      ++stats_.culled;
+      continue;
+    }
     Vec3 c = d.model.transformPoint(Vec3{});
     d.viewDepth = view.transformPoint(c).z;
     (d.transparent ? clear : opaque).push_back(&d);

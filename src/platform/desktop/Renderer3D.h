@@ -20,6 +20,7 @@ namespace eng::desk {
 struct RenderStats {
   int cameras = 0;
   int draws = 0;
+  int culled = 0;          ///< meshes skipped outside a camera's (or the shadow map's) view
   int64_t triangles = 0;
 };
 
@@ -40,6 +41,8 @@ class Renderer3D {
   struct GpuMesh {
     GLuint vao = 0, vbo = 0;
     GLsizei count = 0;
+    Vec3 centre;        ///< bounding sphere in mesh space
+    float radius = 0;
   };
   struct CustomMesh {
     std::weak_ptr<char> life;
@@ -54,6 +57,8 @@ class Renderer3D {
     Color emission;
     float cutoff;
     float viewDepth;
+    Vec3 centre;         // world bounding sphere
+    float radius;
     bool transparent;
     bool doubleSided;
     bool castShadows;

@@ -1,0 +1,324 @@
+#include "services/AutoPlayer.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "actors/GameActor.h"
+#include "actors/ThirdPersonControl.h"
+#include "combat/Enemy.h"
+#include "combat/SceneManager.h"
+#include "combat/SceneMap.h"
+#include "core/Root.h"
+#include "platform/Adverts.h"
+#include "platform/App.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Navigation.h"
+#include "platform/Render.h"
+#include "platform/Time.h"
+#include "platform/UI.h"
+#include "platform/World.h"
+#include "profile/StoreManager.h"
+#include "tables/ModelCity.h"
+#include "ui/PopupManager.h"
+#include "ui/UIManager.h"
+
+namespace {
+
+/// The UI node's centre on screen, and whether it is on screen at all.
+bool screenCentre(eng::Node* n, eng::Vec2& out) {
+  if (!n || !n->activeInHierarchy()) return false;
+  auto* r = n->getComponent<eng::RectTransform>();
+  if (!r) return false;
+  out = r->frame().screenBounds().center();
+  return true;
+}
+
+bool visible(const eng::Ref<eng::Node>& n) { return n.get() && n.get()->activeInHierarchy(); }
+
+/// An active node named `name` anywhere in the world.
+eng::Node* findActive(eng::World& w, std::string_view name) {
+  for (eng::Node* r : w.roots()) {
+    if (!r->activeInHierarchy()) continue;
+    if (r->name == name) return r;
+    if (eng::Node* n = r->findDeep(name); n && n->activeInHierarchy()) return n;
+  }
+  return nullptr;
+}
+
+std::string stages() {
+  const auto& a = StoreManager::actorInfo;
+  auto rank = [](const Hero& h) { return h.s1 + h.s2 + h.s3 + h.s4 + h.s5; };
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "hero %d/%d gun %d/%d pet %d/%d", a.hero.id, rank(a.hero), a.gun.id, rank(a.gun),
+                a.pet.id, rank(a.pet));
+  return buf;
+}
+
+}  // namespace
+
+void AutoPlayer::awake() {
+  inst = this;
+  exitCode = 0;
+}
+
+void AutoPlayer::onDestroy() {
+  if (inst == this) inst = nullptr;
+}
+
+// --- input ------------------------------------------------------------------------------------
+
+void AutoPlayer::tapUI(eng::Node* n) {
+  eng::Vec2 p;
+  if (!screenCentre(n, p)) return;
+  const double now = eng::Time::unscaledTime;
+  if (tapUp_ || now - lastTap_ < kTapGap) return;
+  eng::InputEvent e;
+  e.type = eng::InputEvent::Type::MouseDown;
+  e.position = p;
+  eng::Input::push(e);
+  tapUp_ = true;
+  tapAt_ = p;
+  lastTap_ = now;
+}
+
+void AutoPlayer::tapWorld(eng::Vec3 p) {
+  eng::Camera* cam = Root::mainCamera.get();
+  if (!cam) return;
+  const eng::Vec3 s = cam->worldToScreenPoint(p);
+  if (s.z <= 0) return;
+  const double now = eng::Time::unscaledTime;
+  if (tapUp_ || now - lastTap_ < kTapGap) return;
+  eng::InputEvent e;
+  e.type = eng::InputEvent::Type::MouseDown;
+  e.position = {s.x, s.y};
+  eng::Input::push(e);
+  tapUp_ = true;
+  tapAt_ = e.position;
+  lastTap_ = now;
+}
+
+void AutoPlayer::walk(eng::Vec3 dir) {
+  if (!padConnected_) {
+    eng::InputEvent c;
+    c.type = eng::InputEvent::Type::PadConnect;
+    c.text = "autoplay";
+    eng::Input::push(c);
+    padConnected_ = true;
+  }
+  float h = 0, v = 0;
+  dir.y = 0;
+  GameActor* hero = Root::actor.get();
+  ThirdPersonControl* tpc = hero ? hero->getComponent<ThirdPersonControl>() : nullptr;
+  if (dir.sqrLength() > 1e-6f && tpc) {
+    // The stick is read relative to the level's camera heading.
+    eng::Vec3 fwd = tpc->forward;
+    fwd.y = 0;
+    if (fwd.sqrLength() < 1e-6f) fwd = {0, 0, 1};
+    fwd = fwd.normalized();
+    const eng::Vec3 right{fwd.z, 0, -fwd.x};
+    const eng::Vec3 d = dir.normalized();
+    h = d.x * right.x + d.z * right.z;
+    v = d.x * fwd.x + d.z * fwd.z;
+  }
+  for (int axis = 0; axis < 2; ++axis) {
+    eng::InputEvent e;
+    e.type = eng::InputEvent::Type::PadAxis;
+    e.padAxis = axis;
+    e.value = axis == 0 ? h : v;
+    eng::Input::push(e);
+  }
+}
+
+void AutoPlayer::hold(const char* button, bool down) {
+  eng::InputEvent e;
+  e.type = down ? eng::InputEvent::Type::KeyDown : eng::InputEvent::Type::KeyUp;
+  const std::string b = button;
+  e.key = b == "Fire" ? eng::Key::Space : b == "Skill1" ? eng::Key::Num1 : b == "Skill2" ? eng::Key::Num2
+        : b == "Skill3" ? eng::Key::Num3 : b == "Pet" ? eng::Key::Q : eng::Key::Return;
+  eng::Input::push(e);
+}
+
+// --- progress ---------------------------------------------------------------------------------
+
+void AutoPlayer::noteProgress(const std::string& why) {
+  lastProgress = eng::Time::time;
+  if (!why.empty()) eng::log("AUTOPLAY", why);
+}
+
+void AutoPlayer::finish(int code, const std::string& why) {
+  if (done_) return;
+  done_ = true;
+  exitCode = code;
+  walk({});
+  if (fireHeld_) hold("Fire", false);
+  std::printf("AUTOPLAY: %s\n", why.c_str());
+  std::fflush(stdout);
+  eng::log("AUTOPLAY", why);
+  eng::requestQuit();
+}
+
+// --- the frame ----------------------------------------------------------------------------------
+
+void AutoPlayer::update() {
+  if (done_) return;
+  if (tapUp_) {
+    eng::InputEvent e;
+    e.type = eng::InputEvent::Type::MouseUp;
+    e.position = tapAt_;
+    eng::Input::push(e);
+    tapUp_ = false;
+  }
+  // Progress: the profile's frontier.
+  const int city = StoreManager::actorInfo.city;
+  if (city != lastCity) {
+    if (lastCity > 0 && city > lastCity) {
+      char buf[256];
+      std::snprintf(buf, sizeof buf, "city %d passed at %.1f s game time, deaths %d, coins %d, %s", city - 1,
+                    eng::Time::time, deaths, StoreManager::actorInfo.coin, stages().c_str());
+      lines.push_back(buf);
+      std::printf("AUTOPLAY: %s\n", buf);
+      std::fflush(stdout);
+    }
+    lastCity = city;
+    noteProgress("");
+    if (city - 1 >= untilCity) {
+      finish(0, "reached city " + std::to_string(untilCity) + ": done");
+      return;
+    }
+  }
+  if (eng::Time::time - lastProgress > kStuckSeconds) {
+    finish(3, "stuck: no city passed for " + std::to_string(int(kStuckSeconds)) + " s of game time in scene '" +
+                  world()->sceneName() + "'");
+    return;
+  }
+  if (world()->sceneName() != sceneSeen_) {
+    sceneSeen_ = world()->sceneName();
+    path_.clear();
+    if (fireHeld_) hold("Fire", false), fireHeld_ = false;
+    walk({});
+  }
+  if (handleOverlays()) return;
+  const std::string& scene = world()->sceneName();
+  if (scene == "story") {
+    if (eng::Node* skip = findActive(*world(), "btnSkip")) tapUI(skip);
+    return;
+  }
+  if (!Root::actor) return;  // boot, loading
+  if (SceneManager::curCity) playCity();
+  else playHall();
+}
+
+bool AutoPlayer::handleOverlays() {
+  // A house advert: watch it to the end, then close it.
+  if (eng::Adverts::showing()) {
+    if (eng::Adverts::remaining() <= 0)
+      if (eng::Node* c = findActive(*world(), "close")) tapUI(c);
+    return true;
+  }
+  UIManager* hud = UIManager::inst;
+  if (hud && visible(hud->deadMask)) {
+    if (fireHeld_) hold("Fire", false), fireHeld_ = false;
+    walk({});
+    if (eng::Node* b = hud->deadMask->findDeep("goHall")) {
+      if (!tapUp_ && eng::Time::unscaledTime - lastTap_ >= kTapGap) ++deaths;
+      tapUI(b);
+    }
+    return true;
+  }
+  if (hud && visible(hud->stageClearPanel)) {
+    if (fireHeld_) hold("Fire", false), fireHeld_ = false;
+    walk({});
+    if (eng::Node* b = hud->stageClearPanel->findDeep("reward")) tapUI(b);
+    return true;
+  }
+  if (PopupManager* pm = PopupManager::inst; pm && pm->confirmShown) {
+    // Yes to the hall after a boss; no to everything else.
+    const bool yes = pm->confirmMode == PopupManager::CONFIRM_MODE_GOTO_HALL;
+    eng::Node* box = findActive(*world(), pm->ratingShown ? "ratingObj" : "confirmBox");
+    if (box)
+      if (eng::Node* b = box->findDeep(yes ? "yes" : "no")) tapUI(b);
+    return true;
+  }
+  if (PopupManager* pm = PopupManager::inst; pm && pm->msgShown) {
+    if (eng::Node* b = findActive(*world(), "msgBox"))
+      if (eng::Node* ok = b->findDeep("ok")) tapUI(ok);
+    return true;
+  }
+  return false;
+}
+
+// --- in a city ----------------------------------------------------------------------------------
+
+Enemy* AutoPlayer::nearestEnemy() const {
+  SceneMap* map = SceneMap::inst;
+  GameActor* hero = Root::actor.get();
+  if (!map || !hero) return nullptr;
+  Enemy* best = nullptr;
+  float bestD = 1e9f;
+  for (auto& [id, r] : map->enemyMap) {
+    Enemy* e = r.get();
+    if (!e || e->isDead) continue;
+    const float d = eng::distance(e->position(), hero->position());
+    if (d < bestD) bestD = d, best = e;
+  }
+  return best;
+}
+
+bool AutoPlayer::walkTo(eng::Vec3 goal) {
+  GameActor* hero = Root::actor.get();
+  if (!hero) return false;
+  const eng::Vec3 at = hero->position();
+  const double now = eng::Time::time;
+  if (path_.empty() || now - pathTime_ > kRepathSeconds || eng::distance(goal, pathGoal_) > 2) {
+    eng::NavPath p = eng::NavMesh::calculatePath(at, goal);
+    path_ = p.status == eng::NavPathStatus::Invalid ? std::vector<eng::Vec3>{goal} : p.corners;
+    pathAt_ = 0;
+    pathGoal_ = goal;
+    pathTime_ = now;
+  }
+  while (pathAt_ < path_.size()) {
+    eng::Vec3 d = path_[pathAt_] - at;
+    d.y = 0;
+    if (d.length() > kArrive) {
+      walk(d);
+      return true;
+    }
+    ++pathAt_;
+  }
+  walk({});
+  return false;
+}
+
+void AutoPlayer::playCity() {
+  GameActor* hero = Root::actor.get();
+  SceneMap* map = SceneMap::inst;
+  if (!hero || !map) return;
+  if (Enemy* e = nearestEnemy()) {
+    const float d = eng::distance(e->position(), hero->position());
+    const float range = hero->m_shotRange > 0 ? hero->m_shotRange : 8;
+    const bool locked = hero->myEnemy.get() != nullptr;
+    if (d > range * kEngageShare || !locked) walkTo(e->position());
+    else walk({});
+    const bool fire = locked && d <= range;
+    if (fire != fireHeld_) {
+      hold("Fire", fire);
+      fireHeld_ = fire;
+    }
+    return;
+  }
+  if (fireHeld_) hold("Fire", false), fireHeld_ = false;
+  // Cleared: to the exit marker.
+  if (eng::MeshRenderer* exit = map->endPostion.get()) walkTo(exit->node()->position());
+}
+
+// --- in the hall ------------------------------------------------------------------------------------
+
+void AutoPlayer::spend() {}
+
+void AutoPlayer::playHall() {
+  if (fireHeld_) hold("Fire", false), fireHeld_ = false;
+  spend();
+  // The city map: tap the node of the frontier city when the panel is up.
+  walk({});
+}

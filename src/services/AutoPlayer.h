@@ -1,0 +1,72 @@
+#pragma once
+// The automatic player behind --autoplay. It plays only through the input a
+// person has: the gamepad stick to walk, the fire and skill buttons, taps on
+// characters and on panel buttons (injected into the same input queue the
+// desktop fills). Each frame it looks at the screen state and picks one
+// action. It prints one progress line per city and ends the run when the
+// target city is passed (exit 0) or when nothing has progressed for too long
+// (exit 3, with the reason).
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/Node.h"
+
+class Enemy;
+
+class AutoPlayer : public eng::Behaviour {
+ public:
+  static inline AutoPlayer* inst = nullptr;
+  /// Exit code the run ends with (set when the bot finishes or gives up).
+  static inline int exitCode = 0;
+
+  static constexpr double kStuckSeconds = 900;   ///< game time without progress before giving up [s]
+  static constexpr float kArrive = 1.2f;         ///< close enough to a waypoint [wu]
+  static constexpr float kEngageShare = 0.75f;   ///< walk until the enemy is within this share of the gun range
+  static constexpr double kTapGap = 0.35;        ///< between two taps [s]
+  static constexpr double kRepathSeconds = 1.0;  ///< path refresh [s]
+
+  int untilCity = 44;  ///< stop once this city is passed
+  // Progress.
+  int deaths = 0;
+  int lastCity = 0;        ///< the profile's frontier last seen
+  double lastProgress = 0; ///< game time of the last progress
+  std::vector<std::string> lines;  ///< progress lines printed
+
+  void awake() override;
+  void onDestroy() override;
+  void update() override;
+
+  // --- input, as a person gives it --------------------------------------------
+  /// Taps a UI node at its centre (down this frame, up the next).
+  void tapUI(eng::Node* n);
+  /// Taps the screen point of a world position.
+  void tapWorld(eng::Vec3 p);
+  /// Walks in world direction `dir` (y ignored) through the gamepad stick; zero stops.
+  void walk(eng::Vec3 dir);
+  /// Holds or releases a named input button ("Fire", "Skill1", ...).
+  void hold(const char* button, bool down);
+
+ private:
+  void playHall();
+  void playCity();
+  bool handleOverlays();
+  bool walkTo(eng::Vec3 goal);
+  Enemy* nearestEnemy() const;
+  void noteProgress(const std::string& why);
+  void finish(int code, const std::string& why);
+  void spend();
+
+  double lastTap_ = -1;
+  bool tapUp_ = false;
+  eng::Vec2 tapAt_;
+  bool fireHeld_ = false;
+  bool padConnected_ = false;
+  std::vector<eng::Vec3> path_;
+  size_t pathAt_ = 0;
+  eng::Vec3 pathGoal_;
+  double pathTime_ = -10;
+  std::string sceneSeen_;
+  bool done_ = false;
+};
