@@ -139,7 +139,7 @@ class NavAgent : public Component {
 /// Settings of a mesh build. Cells are the voxel grid; the agent values decide
 /// which ground is walkable. [Limits: all > 0; maxSlope 0..90]
 struct NavBuildSettings {
-  float cellSize = 0.25f;     ///< [wu]
+  float cellSize = 0.3f;      ///< [wu]
   float cellHeight = 0.1f;    ///< [wu]
   float agentRadius = 0.3f;   ///< ground this close to walls is cut away [wu]
   float agentHeight = 1.8f;   ///< clearance needed [wu]

@@ -423,13 +423,17 @@ struct RayHits : btCollisionWorld::RayResultCallback {
 
 struct Contacts : btCollisionWorld::ContactResultCallback {
   Filter filter;
+  // Deepest separation that still counts: queries take touching shapes,
+  // triggers only shapes that really overlap (a zone resting on the floor
+  // does not "contain" the floor).
+  float maxDistance = 1e-4f;
   std::set<Collider*> found;
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     return filter.accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject));
   }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                            const btCollisionObjectWrapper* b, int, int) override {
-    if (cp.getDistance() > 1e-4f) return 0;
+    if (cp.getDistance() > maxDistance) return 0;
     const btCollisionObject* other = a->getCollisionObject() == filter.self ? b->getCollisionObject()
                                                                             : a->getCollisionObject();
     if (Collider* c = colliderOf(other)) found.insert(c);
@@ -674,6 +678,7 @@ void PhysicsWorld::updateTriggers() {
     if (!t->isTrigger || !t->body_ || !t->body_->inWorld) continue;
     Contacts cb;
     cb.filter.self = &t->body_->object;
+    cb.maxDistance = -1e-3f;
     impl_->world.contactTest(&t->body_->object, cb);
     for (Collider* o : cb.found) now.insert({t, o});
   }

@@ -62,6 +62,8 @@ class Collider;
 /// Mix into a component (usually a Behaviour) to hear about trigger volumes.
 /// Called on the physics tick, for components of the trigger's node and of the
 /// other collider's node. `other` is the collider on the far side of the pair.
+/// Shapes must overlap (by a millimetre), not just touch; triggers never pair
+/// with each other.
 /// A pair whose collider is disabled or destroyed ends without an exit call.
 class TriggerHandler {
  public:

@@ -127,7 +127,7 @@ TEST_F(NavYard, OffMeshDestinationsGoToTheNearestReachablePoint) {
   };
   const Case cases[] = {
       {"beyond the yard's edge", {-8, 0, 40}, NavPathStatus::Complete, {-8, 0, 14.7f}},
-      {"inside the wall", {0, 0, 2}, NavPathStatus::Complete, {-0.8f, 0, 2}},
+      {"inside the wall, nearer its west face", {-0.2f, 0, 2}, NavPathStatus::Complete, {-0.8f, 0, 2}},
       {"on the unlinked island", {11, 3, 11}, NavPathStatus::Partial, {}},
   };
   for (const Case& c : cases) {

@@ -94,6 +94,20 @@ TEST_F(PhysicsRay, AllHitsAreSortedNearestFirstOnePerCollider) {
   EXPECT_TRUE(Physics::raycastAll({0, 0, 20}, {0, 0, -1}, 100, layerBit(5)).empty());
 }
 
+TEST_F(PhysicsRay, AClosedMeshGivesOneHitAtItsNearSide) {
+  // A 2 x 2 x 2 box made of triangles behind the others: a ray enters and leaves it.
+  Node* n = world->createNode("MeshBox");
+  n->localPosition = {0, 0, 20};
+  auto* r = n->addComponent<MeshRenderer>();
+  r->size = {2, 2, 2};
+  n->addComponent<MeshCollider>()->setFromRenderer(*r);
+  auto hits = Physics::raycastAll({0, 0.3f, 0}, {0, 0, 1}, 100);
+  ASSERT_EQ(hits.size(), 4u);
+  EXPECT_EQ(hits.back().node(), n);
+  EXPECT_NEAR(hits.back().distance, 19, 0.01f);
+  EXPECT_NEAR(hits.back().normal.z, -1, 1e-3f);
+}
+
 TEST_F(PhysicsRay, LayerAndPoseChangesAreSeen) {
   Node* nearBox = world->find("Near");
   nearBox->setLayer(4);  // read at query time
@@ -198,6 +212,22 @@ TEST_F(EngineTest, TriggerReportsEnterAndExitToBothSides) {
   // Triggers never block queries by default.
   RaycastHit hit;
   EXPECT_FALSE(Physics::raycast({0, 5, 0}, {0, -1, 0}, hit));
+}
+
+TEST_F(EngineTest, AWalkingControllerEntersAndLeavesATrigger) {
+  box(*world, "Floor", {0, -0.5f, 0}, {40, 1, 40});
+  Node* zone = box(*world, "Exit", {5, 1, 0}, {2, 2, 2});
+  zone->getComponent<BoxCollider>()->isTrigger = true;
+  auto* log = zone->addComponent<TriggerLog>();
+  Node* hero = world->createNode("Hero");
+  auto* cc = hero->addComponent<CharacterController>();
+  cc->center = {0, 1, 0};
+  for (int i = 0; i < 55 * 3; ++i) {
+    frames(1);
+    cc->move({4.0f / 55, -0.01f, 0});
+  }
+  EXPECT_GT(hero->position().x, 9) << "a trigger does not block the controller";
+  EXPECT_EQ(log->events, (std::vector<std::string>{"enter:Hero", "exit:Hero"}));
 }
 
 // --- character controller ---------------------------------------------------------------
