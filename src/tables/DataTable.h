@@ -40,7 +40,7 @@ class DataTable {
   auto end() const { return rows_.end(); }
   const std::vector<Row>& rows() const { return rows_; }
 
-  /// Adds a copy of a row (tests and tools build rows by hand).
+  /// Adds a copy of a row; false (nothing added) when its id is already present.
   bool add(const Row& row, int line) { return add(Row(row), line); }
   /// Adds a row; false (nothing added) when its id is already present.
   bool add(Row&& row, int line) {

@@ -94,35 +94,30 @@ void DataTableManager::check() {
   for (const ModelCity& c : cityTable) {
     const int line = cityTable.lineOf(c.id);
     auto at = [&](const char* col, int column) { return Where{file, line, column, col}; };
-    checkEnemyAt(c.boss, true, false, at("boss", bossColumn));
-    checkEnemyAt(c.elite, false, true, at("elite", eliteColumn));
-    for (int n = 1; n <= 7; ++n) checkEnemyAt(c.pList(n), false, false, at(kListColumns[n - 1], listColumn[n - 1]));
-
     // An enemy whose hit points come out at 0 or below here could never be
     // killed (hits on an enemy without hit points are ignored), so the city
     // could never be passed.
-    auto lifeCheck = [&](int enemyId, const Where& x) {
+    const Where* where = nullptr;
+    const std::function<void(int)> lifeCheck = [&](int enemyId) {
       const ModelEnemy* e = enemyTable.find(enemyId);
       if (!e || e->hp * c.bossLife > kHpOffset) return;
-      warn(std::string(x.file), x.line, x.column,
+      warn(std::string(where->file), where->line, where->column,
            "enemy " + std::to_string(enemyId) + " has no hit points in city " + std::to_string(c.id) +
                " (hp x bossLife must be above 8); it could never be killed");
     };
-    auto eachEntry = [&](const std::string& list, bool boss, const Where& x) {
-      if (list.empty()) return;
-      forEachPart(list, '#', [&](std::string_view entry) {
-        if (entry.empty()) return;
-        size_t k = boss ? 1 : 0, i = 0;
-        forEachPart(entry, ',', [&](std::string_view v) {
-          int id = 0;
-          if (i++ == k && tables::tryParseInt(v, id)) lifeCheck(id, x);
-        });
-      });
-    };
-    eachEntry(c.boss, true, at("boss", bossColumn));
-    if (!c.elite.empty() && c.elite.find_first_not_of('#') != std::string::npos)
-      lifeCheck(kEliteStatsRow, at("elite", eliteColumn));
-    for (int n = 1; n <= 7; ++n) eachEntry(c.pList(n), false, at(kListColumns[n - 1], listColumn[n - 1]));
+    const Where boss = at("boss", bossColumn), elite = at("elite", eliteColumn);
+    where = &boss;
+    checkEnemyAt(c.boss, true, false, boss, lifeCheck);
+    checkEnemyAt(c.elite, false, true, elite);
+    if (!c.elite.empty() && c.elite.find_first_not_of('#') != std::string::npos) {
+      where = &elite;
+      lifeCheck(kEliteStatsRow);  // every elite fights with the statistics of this row
+    }
+    for (int n = 1; n <= 7; ++n) {
+      const Where list = at(kListColumns[n - 1], listColumn[n - 1]);
+      where = &list;
+      checkEnemyAt(c.pList(n), false, false, list, lifeCheck);
+    }
   }
 }
 
@@ -131,7 +126,8 @@ void DataTableManager::checkEnemy(const std::string& enemyStr, bool isBoss, bool
   checkEnemyAt(enemyStr, isBoss, isElite, Where{file.empty() ? std::string_view("city") : std::string_view(file), 0, 0, ""});
 }
 
-void DataTableManager::checkEnemyAt(const std::string& enemyStr, bool isBoss, bool isElite, const Where& at) {
+void DataTableManager::checkEnemyAt(const std::string& enemyStr, bool isBoss, bool isElite, const Where& at,
+                                    const std::function<void(int)>& onEnemy) {
   if (enemyStr.empty()) return;
   const size_t expected = isBoss ? 4 : 3;
   const char* shape = isBoss ? "birth point, enemy id, attack mode, poison type"
@@ -171,6 +167,7 @@ void DataTableManager::checkEnemyAt(const std::string& enemyStr, bool isBoss, bo
     if (!idOk) report("Invalid enemy id " + std::to_string(id));
     if (mode < 0 || mode > kAtkModeMax) report(std::to_string(id) + " Invalid atkMode " + std::to_string(mode));
     if (poison < 0 || poison > kPoisonMax) report(std::to_string(id) + " Invalid atkP   " + std::to_string(poison));
+    if (onEnemy && !isElite) onEnemy(id);
   });
 }
 

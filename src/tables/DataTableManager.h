@@ -8,6 +8,7 @@
 // fix, e.g. "assets/data/city.txt:17: duplicate id 12 (first at line 9)".
 // Bad enemy references are only logged (and kept in `warnings`).
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -92,7 +93,9 @@ class DataTableManager {
     int column = 0;
     std::string_view columnName;
   };
-  static void checkEnemyAt(const std::string& enemyStr, bool isBoss, bool isElite, const Where& at);
+  /// Checks one list; `onEnemy` (when given) hears the enemy id of every entry of a boss or ordinary list.
+  static void checkEnemyAt(const std::string& enemyStr, bool isBoss, bool isElite, const Where& at,
+                           const std::function<void(int)>& onEnemy = {});
   static void warn(const std::string& file, int line, int column, const std::string& text);
   static std::string tableText(const std::string& tableName, std::string& file);
 };

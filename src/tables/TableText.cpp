@@ -11,11 +11,13 @@ std::vector<TextLine> cutLines(std::string_view text) {
   int number = 1;
   const char* s = text.data();
   const char* end = s + text.size();
+  // Most files hold no CR at all: then only LFs need looking for.
+  const bool anyCr = std::memchr(s, '\r', text.size()) != nullptr;
   while (s < end) {
     // The next CR or LF: a LF first (memchr is fast), then a CR before it.
     const char* lf = static_cast<const char*>(std::memchr(s, '\n', size_t(end - s)));
     if (!lf) lf = end;
-    const char* cr = static_cast<const char*>(std::memchr(s, '\r', size_t(lf - s)));
+    const char* cr = anyCr ? static_cast<const char*>(std::memchr(s, '\r', size_t(lf - s))) : nullptr;
     const char* stop = cr ? cr : lf;
     if (stop > s) out.push_back({std::string_view(s, size_t(stop - s)), number});
     if (stop == end) break;
