@@ -5,6 +5,7 @@
 #include "actors/GameActor.h"
 #include "core/DEF.h"
 #include "core/Root.h"
+#include "platform/Input.h"
 #include "platform/Registry.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
@@ -48,6 +49,7 @@ SkillPanelView* SkillPanelView::build(eng::Node* parent) {
     eng::Button* b = uib::button(bar, "skill" + std::to_string(i), {1, 0}, {kButton, kButton}, pos,
                                  "image/ui/skill/" + std::to_string(i), "", [v, i] { v->skillCast(i); });
     v->btnSkills[size_t(i)] = b->node()->getComponent<eng::Image>();
+    b->node()->addComponent<eng::InputBinding>()->button = "Skill" + std::to_string(i + 1);  // keys 1..6, pad
     const ModelHero* row = i == 0 ? nullptr : DataTableManager::heroTable.find(i);
     if (row && row->skillCost > 0) {
       eng::Label* c = pk::text(b->node(), "cost", {0.5f, 0}, {60, 24}, {0, 4}, 18);
