@@ -36,9 +36,6 @@
 //   "Skill1"  1, K              | pad X
 //   "Skill2"  2, L              | pad Y
 //   "Skill3"  3, U              | pad B
-//   "Skill4"  4                 | pad left trigger
-//   "Skill5"  5                 | pad d-pad up
-//   "Skill6"  6                 | pad d-pad right
 //   "Pet"     Q, I              | pad right shoulder
 //   "Submit"  Return            | pad A
 //   "Cancel"  Escape, Backspace | pad Back, pad Start

@@ -20,13 +20,14 @@
 #include "platform/World.h"
 #include "profile/StoreManager.h"
 #include "story/Npc.h"
-#include "platform/Physics.h"
 #include "core/DEF.h"
 #include "story/StoryUIManager.h"
 #include "actors/MouseControl.h"
 #include "tables/DataTableManager.h"
 #include "tables/ModelCity.h"
 #include "ui/CityPanelView.h"
+#include "ui/EvolutePanelView.h"
+#include "ui/TalentPanelView.h"
 #include "ui/PopupManager.h"
 #include "ui/UIManager.h"
 
@@ -201,6 +202,7 @@ void AutoPlayer::update() {
   }
   if (world()->sceneName() != sceneSeen_) {
     sceneSeen_ = world()->sceneName();
+    restStart_ = -1;
     path_.clear();
     if (fireHeld_) hold("Fire", false), fireHeld_ = false;
     walk({});
@@ -296,6 +298,23 @@ bool AutoPlayer::walkTo(eng::Vec3 goal) {
     pathGoal_ = goal;
     pathTime_ = now;
   }
+  // Blocked (a wall the mesh does not know, a crowd): step aside for a moment.
+  if (eng::distance(at, lastPos_) > kMovedEnough) {
+    lastPos_ = at;
+    lastMoved_ = now;
+  } else if (now - lastMoved_ > kBlockedSeconds && now >= detourUntil_) {
+    const float side = DEF::random(0, 1) < 0.5f ? -1.0f : 1.0f;
+    eng::Vec3 d = (pathAt_ < path_.size() ? path_[pathAt_] : goal) - at;
+    d.y = 0;
+    detourDir_ = eng::Vec3{d.z * side, 0, -d.x * side} + d * -0.3f;
+    detourUntil_ = now + kDetourSeconds;
+    lastMoved_ = now;
+  }
+  if (now < detourUntil_) {
+    walk(detourDir_);
+    path_.clear();  // find a new way afterwards
+    return true;
+  }
   while (pathAt_ < path_.size()) {
     eng::Vec3 d = path_[pathAt_] - at;
     d.y = 0;
@@ -324,6 +343,14 @@ void AutoPlayer::playCity() {
       hold("Fire", fire);
       fireHeld_ = fire;
     }
+    // Skills while fighting, in turn; the bar refuses what stamina or cooldowns do not allow.
+    if (fire && eng::Time::time - lastSkill_ > kSkillGap) {
+      lastSkill_ = eng::Time::time;
+      nextSkill_ = nextSkill_ % 5 + 1;
+      if (UIManager* hud = UIManager::inst)
+        if (eng::Node* area = hud->fireArea.get())
+          if (eng::Node* b = area->findDeep("skill" + std::to_string(nextSkill_))) tapUI(b);
+    }
     return;
   }
   if (fireHeld_) hold("Fire", false), fireHeld_ = false;
@@ -333,7 +360,124 @@ void AutoPlayer::playCity() {
 
 // --- in the hall ------------------------------------------------------------------------------------
 
-void AutoPlayer::spend() {}
+namespace {
+
+/// Price of raising talent `t` of kind `mode` one rank now; -1 when it cannot rise.
+int talentPrice(int mode, int t) {
+  const Hero& h = TalentPanelView::record(mode);
+  const int rank = h.s(t);
+  if (rank >= DEF::MAX_TALENT_RANK || rank >= TalentPanelView::stageCap(mode, h)) return -1;
+  int price = -1;
+  if (mode == 0) {
+    if (auto* r = TalentCellView::getCurModelTalentHero(t, h, 0)) price = r->price;
+  } else if (mode == 1) {
+    if (auto* r = TalentCellView::getCurModelTalentPet(t, h, 0)) price = r->price;
+  } else if (auto* r = TalentCellView::getCurModelTalentGun(t, h, 0)) {
+    price = r->price;
+  }
+  return price;
+}
+
+int rankOf(const Hero& h) { return h.s1 + h.s2 + h.s3 + h.s4 + h.s5; }
+
+/// Kind (0 hero, 1 pet, 2 gun) whose evolution the profile can pay for now; -1 none.
+int affordableEvolution() {
+  const auto& a = StoreManager::actorInfo;
+  struct Need {
+    int mode, level, price, price1;
+    bool next;
+  };
+  std::vector<Need> needs;
+  if (auto* r = DataTableManager::heroTable.find(a.hero.id))
+    needs.push_back({0, r->level, r->price, r->price1, DataTableManager::heroTable.find(a.hero.id + 1) != nullptr});
+  if (auto* r = DataTableManager::gunTable.find(a.gun.id))
+    needs.push_back({2, r->level, r->price, r->price1, DataTableManager::gunTable.find(a.gun.id + 1) != nullptr});
+  if (auto* r = DataTableManager::petTable.find(a.pet.id))
+    needs.push_back({1, r->level, r->price, r->price1, DataTableManager::petTable.find(a.pet.id + 1) != nullptr});
+  for (const Need& n : needs) {
+    const Hero& rec = TalentPanelView::record(n.mode);
+    if (n.next && rankOf(rec) >= n.level && a.coin >= n.price && a.stn >= n.price1) return n.mode;
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool AutoPlayer::bestTalent(int& mode, int& t) const {
+  // The gun first (damage clears cities), then the hero (survival), then the pet; cheapest first.
+  static const int kOrder[] = {2, 0, 1};
+  int best = -1;
+  for (int m : kOrder)
+    for (int i = 1; i <= 5; ++i) {
+      const int p = talentPrice(m, i);
+      if (p < 0 || p > StoreManager::actorInfo.coin) continue;
+      if (best < 0 || p < best) best = p, mode = m, t = i;
+    }
+  return best >= 0;
+}
+
+bool AutoPlayer::spend() {
+  // An open talent panel: raise what pays, then close it.
+  if (TalentPanelView* tp = TalentPanelView::inst; tp && tp->panelRoot && tp->panelRoot->activeInHierarchy()) {
+    walk({});
+    int mode = 0, t = 0;
+    const bool want = bestTalent(mode, t) && mode == tp->mode;
+    if (tp->upgradeRoot && tp->upgradeRoot->activeInHierarchy()) {
+      TalentUpgradeView* up = tp->upgradePanel.get();
+      if (want && up && up->talentId == t) {
+        if (eng::Node* b = tp->upgradeRoot->findDeep("btnUpgrade")) tapUI(b);
+      } else if (eng::Node* c = tp->upgradeRoot->findDeep("btnClose")) {
+        tapUI(c);
+      }
+      return true;
+    }
+    if (want) {
+      if (eng::Node* cell = tp->panelRoot->findDeep("talent" + std::to_string(t))) tapUI(cell);
+      return true;
+    }
+    if (eng::Node* c = tp->panelRoot->findDeep("btnClose")) tapUI(c);
+    return true;
+  }
+  // An open evolution panel: evolve when it can, then close it.
+  if (EvolutePanelView* ev = EvolutePanelView::inst; ev && ev->panelRoot && ev->panelRoot->activeInHierarchy()) {
+    walk({});
+    if (affordableEvolution() == ev->mode) {
+      if (eng::Node* b = ev->panelRoot->findDeep("btnEvolute")) tapUI(b);
+    } else if (eng::Node* c = ev->panelRoot->findDeep("btnClose")) {
+      tapUI(c);
+    }
+    return true;
+  }
+  // Evolve first when possible: walk to the character who does it.
+  const int evo = affordableEvolution();
+  if (evo >= 0) {
+    const int npcId = evo == 0 ? Npc::NPC_EMPLOEER : evo == 2 ? Npc::NPC_WEAPON : Npc::NPC_PET;
+    for (Npc* n : world()->findObjectsOfType<Npc>())
+      if (n->npcID == npcId && n->node()->activeInHierarchy()) return approachAndTap(n);
+  }
+  int mode = 0, t = 0;
+  if (!bestTalent(mode, t)) return false;
+  static const char* kDoors[] = {"talentHero", "talentPet", "talentGun"};
+  UIManager* hud = UIManager::inst;
+  eng::Node* door = hud && hud->fightUI ? hud->fightUI->findDeep(kDoors[mode]) : nullptr;
+  if (!door) return false;
+  walk({});
+  tapUI(door);
+  return true;
+}
+
+bool AutoPlayer::approachAndTap(Npc* n) {
+  GameActor* hero = Root::actor.get();
+  if (!hero) return false;
+  const eng::Vec3 at = n->node()->position();
+  if (eng::distance(hero->position(), at) > kTalkRange) {
+    walkTo(at);
+    return true;
+  }
+  walk({});
+  tapWorld(at + eng::Vec3{0, 1, 0});
+  return true;
+}
 
 int AutoPlayer::targetCity() const {
   int c = StoreManager::actorInfo.city;
@@ -363,40 +507,43 @@ bool AutoPlayer::pickCity() {
   return true;
 }
 
+bool AutoPlayer::recover() {
+  UIManager* hud = UIManager::inst;
+  GameActor* hero = Root::actor.get();
+  if (!hud || !hero) return false;
+  const auto& a = StoreManager::actorInfo;
+  // A dead pet comes back for a potion.
+  if (hud->petDead && a.stn > 0 && visible(hud->btnRevivePet)) {
+    walk({});
+    tapUI(hud->btnRevivePet.get());
+    return true;
+  }
+  const float hp = hero->maxHp > 0 ? float(a.m_hp) / hero->maxHp : 1;
+  const float eng = hero->m_max_engry > 0 ? float(a.m_eng) / float(hero->m_max_engry) : 1;
+  if (hp >= kRestUntil && eng >= kRestUntil) return false;
+  walk({});
+  // Quick heals and refills while they are offered; otherwise rest a while, then go anyway.
+  if (hp < kRestUntil && visible(hud->btnCure)) {
+    tapUI(hud->btnCure.get());
+    return true;
+  }
+  if (eng < kRestUntil && visible(hud->btnGunEng)) {
+    tapUI(hud->btnGunEng.get());
+    return true;
+  }
+  if (restStart_ < 0) restStart_ = eng::Time::time;
+  return eng::Time::time - restStart_ < kMaxRest;
+}
+
 void AutoPlayer::playHall() {
   if (fireHeld_) hold("Fire", false), fireHeld_ = false;
   if (pickCity()) return;
-  spend();
+  if (spend()) return;
+  if (recover()) return;
   // To the pilot, who opens the city map when tapped.
-  Npc* pilot = nullptr;
   for (Npc* n : world()->findObjectsOfType<Npc>())
-    if (n->npcID == Npc::NPC_POILOT && n->node()->activeInHierarchy()) pilot = n;
-  GameActor* hero = Root::actor.get();
-  static double dbg = 0;
-  if (eng::Time::time - dbg > 5) {
-    dbg = eng::Time::time;
-    eng::log("AUTODBG", "pilot ", pilot != nullptr, " hero ", hero != nullptr, hero ? hero->position().x : 0.f, ",", hero ? hero->position().z : 0.f,
-             " pilot at ", pilot ? pilot->node()->position().x : 0.f, ",", pilot ? pilot->node()->position().z : 0.f, " path ", path_.size(), " at ", pathAt_, " story ", StoryUIManager::storyMode, " talk ", StoryUIManager::talkMode,
-             " taps ", MouseControl::inst ? MouseControl::inst->tapCount : -1);
-  }
-  if (!pilot || !hero) return;
-  const eng::Vec3 at = pilot->node()->position();
-  if (eng::distance(hero->position(), at) > kTalkRange) {
-    walkTo(at);
-    return;
-  }
-  walk({});
-  tapWorld(at + eng::Vec3{0, 1, 0});
-  static double dbg2 = 0;
-  if (eng::Time::time - dbg2 > 5) {
-    dbg2 = eng::Time::time;
-    if (eng::Camera* cam = Root::mainCamera.get()) {
-      eng::Vec3 sp = cam->worldToScreenPoint(at + eng::Vec3{0, 1, 0});
-      eng::Vec3 o, d;
-      cam->screenPointToRay({sp.x, sp.y}, o, d);
-      eng::RaycastHit hit;
-      bool got = eng::Physics::raycast(o, d, hit, 200);
-      eng::log("AUTODBG", "cam ", cam->node()->position().x, ",", cam->node()->position().y, ",", cam->node()->position().z, " fwd ", cam->node()->forward().x, ",", cam->node()->forward().y, ",", cam->node()->forward().z, " scr ", eng::Screen::width, "x", eng::Screen::height, " screen ", sp.x, ",", sp.y, ",", sp.z, " hit ", got, " ", got && hit.node() ? hit.node()->name : "-", " overUI ", DEF::IsPointerOverUI(eng::Vec2{sp.x, sp.y}));
+    if (n->npcID == Npc::NPC_POILOT && n->node()->activeInHierarchy()) {
+      approachAndTap(n);
+      return;
     }
-  }
 }
