@@ -7,9 +7,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -377,21 +378,48 @@ TEST_F(Content, FixedScenesLoadAndTheHallCarriesItsCutscenePlaces) {
 
 // Every sprite path a scene or template names is a source picture.
 TEST_F(Content, EverySpriteNamedExists) {
-  std::regex sprite("\"(image/[A-Za-z0-9_/]+)\"");
+  // Every quoted string starting "image/ (a plain scan: the files are generated, one string per path).
+  auto sprites = [](const std::string& text) {
+    std::vector<std::string> out;
+    for (size_t at = text.find("\"image/"); at != std::string::npos; at = text.find("\"image/", at + 1)) {
+      size_t end = text.find('"', at + 1);
+      if (end != std::string::npos) out.push_back(text.substr(at + 1, end - at - 1));
+    }
+    return out;
+  };
   size_t seen = 0;
   for (const char* dir : {"scenes", "prefabs"})
     for (const auto& e : fs::recursive_directory_iterator(kAssets / dir)) {
       if (e.path().extension() != ".json") continue;
-      std::string text = readText(e.path());
-      for (auto it = std::sregex_iterator(text.begin(), text.end(), sprite); it != std::sregex_iterator(); ++it) {
+      for (const std::string& path : sprites(readText(e.path()))) {
         ++seen;
-        fs::path svg = kAssets / ((*it)[1].str() + ".svg");
-        EXPECT_TRUE(fs::exists(svg)) << e.path().filename() << " names sprite " << (*it)[1] << " (no " << svg << ")";
+        fs::path svg = kAssets / (path + ".svg");
+        EXPECT_TRUE(fs::exists(svg)) << e.path().filename() << " names sprite " << path << " (no " << svg << ")";
       }
     }
   if (eng::ComponentRegistry::has("Image")) {
     EXPECT_GT(seen, 0u);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The checked-in files are what the generator writes from the current sources
+// (a component class that lands later changes the output: rerun the generator).
+TEST(ContentGenerator, CheckedInOutputIsCurrent) {
+  if (std::system("python3 -c 'import json' > /dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+  std::string cmd = "python3 '" FC_SOURCE_DIR "/tools/contentgen/gen.py' --check 2>&1";
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[512];
+  while (fgets(buf, sizeof buf, p)) out += buf;
+  int rc = pclose(p);
+  EXPECT_EQ(rc, 0) << out
+                   << "scenes and templates are generated: change tools/contentgen/*.py (not the JSON), then run "
+                      "python3 tools/contentgen/gen.py";
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 """Templates of every creature and person: heroes, pets, guns, ordinary
 monsters, elites, bosses, NPCs and the hall's ambient animals."""
-from core import (LAYER_ACTOR, LAYER_ENEMY, LAYER_GUN, LAYER_PET, light, mesh, node, part, set_layer,
+from core import (LAYER_ACTOR, LAYER_ENEMY, LAYER_GUN, LAYER_PET, light, node, part, set_layer,
                   shade)
 from anims import creature_set, hero_set, raven_clips, rest_pose, viper_clips, humanoid_clips
 from rigs import biped, find, humanoid, quadruped, rig_of, snake
@@ -198,7 +198,7 @@ def gun(model):
 
 
 # ---------------------------------------------------------------------------
-# Pets 1..10 (kind by stage: see docs/content-list.md).
+# Pets 1..10 (kind by the pet table's type column).
 
 def pet(stage):
     """Pet looks follow the pet table's kind: 1 wolf, 2 tiger, 3 snake, 4 raptor, 5 leopard, 6 tyrannosaur."""
@@ -513,6 +513,17 @@ def hall_creatures(put):
     put("Prefabs/Scenes/Hall/Raven", raven())
 
 
+def story_runner(name, tree, kind):
+    """A creature of the opening cinematic: the script slides it along the road, so it
+    carries no agent or driver, only its clips with "run" first (played at once)."""
+    from anims import BUILDERS
+    clips = BUILDERS[kind](rest_pose(tree, kind))
+    clips.sort(key=lambda c: c["name"] != "run")
+    tree["name"] = name
+    tree["components"] = [{"type": "AnimationPlayer", "clips": clips, "playAutomatically": True}]
+    return set_layer(tree, LAYER_ENEMY)
+
+
 GUN_TYPES = (1, 2, 3)
 
 
@@ -539,4 +550,7 @@ def collect(put):
     for sid, (nm, spec) in NPC_SERVICE.items():
         put("Prefabs/Scenes/Npc/s%d" % sid, npc(nm, spec))
     put("Prefabs/Scenes/Enemy/boss/102", story_creature())
+    put("Prefabs/Scenes/Story/Rex", story_runner("StoryRex", trex("Rex", "#6a7a4a", "#3a4a2a", 1.6), "biped"))
+    put("Prefabs/Scenes/Story/Raptor1", story_runner("StoryRaptor1", raptor("R1", "#7a9a4a", "#4a6a2a"), "biped"))
+    put("Prefabs/Scenes/Story/Raptor2", story_runner("StoryRaptor2", raptor("R2", "#a08050", "#6a4a2a"), "biped"))
     hall_creatures(put)

@@ -223,9 +223,6 @@ HERO_EVENTS = {"grenade": [EV_THROW, EV_THROW_END], "roll": [EV_ROLL_END], "run"
 # ---------------------------------------------------------------------------
 # Named clips of the hall's ambient creatures and the cutscene creature.
 
-def ambient_humanoid(rest):
-    """NPCs and hall zombies: the creature clips are enough ("idle", "walk")."""
-    return humanoid_clips(rest)
 
 
 def viper_clips(rest):

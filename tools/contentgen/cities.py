@@ -209,7 +209,7 @@ def city(row, put_scene):
     # --- sun and sky --------------------------------------------------------------
     sun_yaw = rnd.uniform(-60, 60)
     sun = node("sun", rot=(48, sun_yaw, 0), comps=[light("directional", "#fff2d8", 1.05, shadows=True)])
-    moon = node("moon", rot=(60, sun_yaw + 120, 0), comps=[light("directional", "#8aa0d0", 0.35)])
+    moon = node("moon", rot=(60, sun_yaw + 120, 0), comps=[light("directional", "#8aa0d0", 0.5)])
 
     scene_map = {
         "type": "SceneMap",
@@ -234,7 +234,7 @@ def city(row, put_scene):
              node("Props", children=optional)]
     amb = pal["ambient"]
     if night:
-        amb = [a * 0.55 for a in amb]
+        amb = [a * 0.7 for a in amb]
     render = {"ambient": [round(a, 3) for a in amb], "skyColor": hexrgb(mix(pal["sky"], "#101828", 0.75) if night else pal["sky"])}
     if fog:
         render.update({"fog": True, "fogColor": hexrgb(pal["fog"] if not night else mix(pal["fog"], "#101820", 0.7)),
@@ -254,8 +254,8 @@ def hexrgb(c):
 
 def make_block(kind, name, cx, cz, pal, rnd, night, buildings, optional, trees):
     half = BLOCK / 2
-    walk = decal(name + "_walk", BLOCK + 1.2, BLOCK + 1.2, pal["walk"], (cx, cz), y=0.035)
-    buildings.append(walk)
+    if kind != "quay":   # sidewalk round the block (the quay is its own edge)
+        buildings.append(decal(name + "_walk", BLOCK + 1.2, BLOCK + 1.2, pal["walk"], (cx, cz), y=0.035))
     col = lambda: pal["buildings"][rnd.randrange(len(pal["buildings"]))]
     if kind == "tower":
         w, d = rnd.uniform(7, BLOCK - 1), rnd.uniform(7, BLOCK - 1)
@@ -296,6 +296,12 @@ def make_block(kind, name, cx, cz, pal, rnd, night, buildings, optional, trees):
         b = building(name, BLOCK - 1, BLOCK - 3, rnd.uniform(5, 7), col(), rnd, windows=False, roof="gable")
         b["children"].append(part("door", "box", (4, 3.5, 0.1), "#5a5a60", pos=(0, 1.75, -(BLOCK - 3) / 2 - 0.06),
                                   layer=LAYER_SEE_THROUGH))
+        # A roof fan that turns (level prop).
+        h_roof = b["components"][0]["size"][1]
+        b["children"].append(node("fan", pos=(2.5, h_roof + 0.9, 0), layer=LAYER_SEE_THROUGH,
+                                  comps=[{"type": "RotItem", "turnspeed": 3 + rnd.random() * 3, "mode": 0}],
+                                  children=[part("blade%d" % k, "box", (2.2, 0.06, 0.35), "#c0c0c8", rot=(0, 60 * k, 0),
+                                                 layer=LAYER_SEE_THROUGH) for k in range(3)]))
         buildings.append(_at(b, cx, cz + 1, 0))
         for k in range(3):
             optional.append(node(name + "_crate%d" % (k + 1), pos=(cx - half + 1.5 + k * 1.5, 0, cz - half + 1),
@@ -336,6 +342,13 @@ def make_block(kind, name, cx, cz, pal, rnd, night, buildings, optional, trees):
                                  template="Prefabs/Scenes/Prop/Barrel%d" % (k % 4 + 1)))
         buildings.append(_at(building(name + "_shed", 4, 3.5, 3, col(), rnd, windows=False, roof="gable",
                                       see_through=False), cx + 3, cz + 3, 0))
+        # A small wind turbine turning about its hub (level prop, x-axis mode).
+        buildings.append(node(name + "_turbine", pos=(cx - 3.5, 0, cz + 3.5), comps=[
+            {"type": "CapsuleCollider", "radius": 0.2, "height": 5, "center": [0, 2.5, 0], "nav": "obstacle"}],
+            children=[part("mast", "cylinder", (0.25, 5.5, 0.25), "#d8d8d8", pos=(0, 2.75, 0), segments=6),
+                      node("rotor", pos=(0, 5.5, -0.3), rot=(0, 90, 0), comps=[{"type": "RotItem", "turnspeed": 4, "mode": 1}],
+                           children=[part("vane%d" % k, "box", (0.08, 2.4, 0.3), "#f0f0f0", rot=(120 * k, 0, 0),
+                                          offset=(0, 1.1, 0)) for k in range(3)])]))
         return None
     if kind == "parking":
         buildings.append(decal(name + "_lot", BLOCK - 1, BLOCK - 1, "#3e3e44", (cx, cz), y=0.04))

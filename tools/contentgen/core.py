@@ -5,12 +5,10 @@ scene/template JSON the engine reads (see src/platform/SceneIO.h). Numbers are
 rounded so the written files are stable across runs and platforms.
 """
 import json
-import math
 import os
 
-# Rendering/physics layers the content uses (kept in step with docs/content-list.md).
+# Rendering/physics layers the content uses (see docs/content.md; DEF keeps the UI and see-through ones).
 LAYER_DEFAULT = 0
-LAYER_WATER = 4
 LAYER_UI = 5
 LAYER_GROUND = 8
 LAYER_SEE_THROUGH = 9
@@ -85,8 +83,6 @@ def part(name, shape, size, color, pos=(0, 0, 0), rot=None, offset=None, childre
                 children=children, layer=layer, active=active)
 
 
-def inst(name, template, pos=(0, 0, 0), rot=None, scale=None, layer=None, active=None):
-    return node(name, pos=pos, rot=rot, scale=scale, template=template, layer=layer, active=active)
 
 
 def light(kind="directional", color="#ffffff", intensity=1.0, rng=None, spot=None, shadows=None):
@@ -152,8 +148,6 @@ def mix(a, b, t):
     return hexc(tuple(x + (y - x) * t for x, y in zip(pa, pb)))
 
 
-def rgb01(c):
-    return [r3(x / 255.0) for x in parse(c)]
 
 
 # ---------------------------------------------------------------------------
@@ -237,7 +231,3 @@ def _dump(v, ind):
         return "{" + ", ".join(items) + "}"
     return json.dumps(v, separators=(",", ":"))
 
-
-def yaw_dir(deg):
-    a = math.radians(deg)
-    return math.sin(a), math.cos(a)

@@ -2,7 +2,7 @@
 floating labels."""
 import math
 
-from core import LAYER_ENEMY, LAYER_UI, mesh, node, part, r3, shade
+from core import LAYER_UI, node, part, r3, shade
 
 
 def ring_mesh(r_in, r_out, color, seg=24, y=0.0, emission=None, alpha=None):

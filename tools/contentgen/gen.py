@@ -47,8 +47,8 @@ PENDING = {
     "GamePet": "pet", "MyAnimator": "animation driver", "Gatling": "screen effects", "XrayEffect": "screen effects",
     "Black_white": "screen effects", "ScreencolorsAdjuster": "screen effects",
     "HallManager": "hall", "HallZombie": "hall", "HallDragon": "hall", "HallPet": "hall", "Raven": "hall",
-    "FloatShip": "hall", "LoadingCamera": "hall", "Npc": "NPCs", "NpcName": "NPCs", "Story": "story",
-    "GoldAdd": "popups", "BloodBarView": "mini map and bars", "BossBloodView": "mini map and bars",
+    "FloatShip": "hall", "LoadingCamera": "hall", "MenuCamera": "hall", "Npc": "NPCs", "NpcName": "NPCs", "Story": "story",
+    "GoldAdd": "popups", "GamePanels": "progression panels", "BloodBarView": "mini map and bars", "BossBloodView": "mini map and bars",
 }
 
 # Fields that name nodes, per component type (checked on the full output, before
@@ -63,6 +63,7 @@ REF_FIELDS = {
     "GunFire": ["bindPos"], "ShotPoint": ["shotPos"], "Gatling": ["Barrels"],
     "MyAnimator": ["aniFather", "render", "render1", "render2", "randomItem"],
     "LoadingCamera": ["bgimg", "camera", "txtHint", "paidHint"],
+    "MenuCamera": ["logo", "mainMenuObj", "levelMenuObj"],
     "Story": ["mask", "txtStory", "camera", "itm1", "itm2", "itm3", "imgRoot", "startPos1", "startPos2", "startPos3",
               "startPos4", "endPos1", "endPos2", "endPos3", "endPos4", "posF", "trex", "raptor1", "raptor2", "btnSkip"],
     "HallManager": ["npcThief", "npcDr", "npcGuide", "npcTrder", "npcDeathGuide", "doorOfDeathCave", "doorOfArena",

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Screenshots of scenes as the game's camera sees them, and a contact sheet.
 
-    python3 tools/contentgen/preview.py --exe build/dev/feral-cities --out docs/content [city01 base ...]
+    python3 tools/contentgen/preview.py --exe build/dev/feral-cities --out docs/content [city01 base city14@20,40 ...]
+
+(NAME@X,Z puts the camera over that ground point instead of the first born point.)
 
 A city or the hall has no camera of its own (the main camera lives with Root in
 the first scene), so each shot is taken from a copy of the scene with a camera
@@ -33,7 +35,7 @@ def find_node(nodes, path):
     return cur
 
 
-def preview_scene(scene, monsters, night=False, height=13.0):
+def preview_scene(scene, monsters, night=False, height=13.0, at=None):
     nodes = scene["nodes"]
     if night:   # the HUD puts the sun out at night; so does the preview
         for n in nodes:
@@ -46,6 +48,8 @@ def preview_scene(scene, monsters, night=False, height=13.0):
         if b:
             born = b.get("position", [0, 0, 0])
     x, y, z = born
+    if at:
+        x, z = at
     extra = [
         {"name": "PreviewCamera", "tag": "MainCamera", "position": [x, y + height, z - height], "rotation": [45, 0, 0],
          "components": [{"type": "Camera", "fov": 40, "near": 0.3, "far": 220}]},
@@ -135,6 +139,7 @@ def main():
     ap.add_argument("--exe", default=os.path.join(REPO, "build", "dev", "feral-cities"))
     ap.add_argument("--out", default=os.path.join(REPO, "docs", "content"))
     ap.add_argument("--frame", type=int, default=20)
+    ap.add_argument("--keep", action="store_true", help="keep the single shots next to the sheet")
     ap.add_argument("scenes", nargs="*")
     a = ap.parse_args()
     a.out = os.path.abspath(a.out)
@@ -161,12 +166,14 @@ def main():
         built = os.path.join(os.path.dirname(a.exe), "assets")
         os.makedirs(a.out, exist_ok=True)
         shots = []
-        for name in names:
+        for spec in names:
+            name, _, where = spec.partition("@")
+            at = tuple(float(v) for v in where.split(",")) if where else None
             with open(os.path.join(assets, "scenes", name + ".json"), encoding="utf-8") as f:
                 scene = json.load(f)
             with open(os.path.join(root, "scenes", name + ".json"), "w", encoding="utf-8") as f:
-                json.dump(preview_scene(scene, monsters["default"], night=name in nights), f)
-            png = os.path.join(a.out, name + ".png")
+                json.dump(preview_scene(scene, monsters["default"], night=name in nights, at=at), f)
+            png = os.path.join(a.out if a.keep else tmp, name + ("_%d_%d" % at if at else "") + ".png")
             env = dict(os.environ, FC_ASSETS=root)
             if os.path.isdir(built):
                 env["FC_BUILT_ASSETS"] = built

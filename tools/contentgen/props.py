@@ -5,7 +5,6 @@ Props that block the way carry a collider marked as a navigation obstacle;
 ground pieces carry walkable colliders. Tall walls go on the see-through layer
 so the camera's x-ray pass can fade them when they hide the hero.
 """
-import math
 import random
 
 from core import LAYER_GROUND, LAYER_SEE_THROUGH, mesh, node, part, shade
@@ -22,10 +21,6 @@ def box_collider(size=None, center=None, nav="obstacle", trigger=False):
     return c
 
 
-def solid(name, shape, size, color, pos=(0, 0, 0), rot=None, nav="obstacle", layer=None, children=None, **kw):
-    """A mesh node with a collider of the same box (the mesh's pivot is its centre)."""
-    comps = [mesh(shape, size, color, **kw), box_collider(size, nav=nav)]
-    return node(name, pos=pos, rot=rot, comps=comps, layer=layer, children=children)
 
 
 # ---------------------------------------------------------------------------
@@ -253,11 +248,12 @@ def decal(name, w, d, color, pos, rot=None, y=0.02, emission=None):
 
 def water(name, w, d, pos, color="#3a7ab8"):
     """Water surface with an invisible blocking volume (the way ends at the quay)."""
+    # The surface lies just above the ground slab (which runs on underneath), with a darker
+    # rim so the edge reads as a quay.
     return node(name, pos=pos, children=[
-        part("surface", "plane", (w, 1, d), color, pos=(0, -0.3, 0), params={"_Alpha": 0.85}, shadows=False),
-        part("bed", "box", (w, 0.5, d), "#1a3a5a", pos=(0, -1.4, 0)),
-        node("block", comps=[box_collider((w, 3, d), (0, 0.5, 0))])])
+        part("rim", "box", (w + 0.6, 0.12, d + 0.6), "#6a6a70", pos=(0, 0.06, 0), shadows=False),
+        part("surface", "plane", (w, 1, d), color, pos=(0, 0.13, 0), emission="#0a2036", shadows=False),
+        part("ripple1", "box", (w * 0.3, 0.01, 0.08), "#9ad0f0", pos=(-w * 0.15, 0.14, -d * 0.2), shadows=False),
+        part("ripple2", "box", (w * 0.25, 0.01, 0.08), "#9ad0f0", pos=(w * 0.2, 0.14, d * 0.15), shadows=False),
+        node("block", comps=[box_collider((w, 3, d), (0, 1.5, 0))])])
 
-
-def circle_points(n, r, phase=0.0):
-    return [(math.sin(phase + 2 * math.pi * k / n) * r, math.cos(phase + 2 * math.pi * k / n) * r) for k in range(n)]

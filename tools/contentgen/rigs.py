@@ -6,7 +6,7 @@ clips do). Feet stand at y = 0 and the creature faces +Z.
 Joint names are shared per rig kind (see JOINTS) so one set of clips per kind
 animates every creature built on it.
 """
-from core import mesh, node, part, shade
+from core import node, part, shade
 
 JOINTS = {
     "humanoid": ["hips", "hips/body", "hips/body/head", "hips/body/armL", "hips/body/armR",

@@ -4,8 +4,7 @@ cutscene script walks its characters to."""
 import math
 import random
 
-from core import (LAYER_ACTOR, LAYER_ENEMY, LAYER_GROUND, LAYER_GUN, LAYER_PET, LAYER_SEE_THROUGH, LAYER_UI,
-                  camera, light, mesh, node, part, shade)
+from core import LAYER_UI, camera, light, mesh, node, part, shade
 from props import box_collider, building, decal, fence, ground, wall, water
 
 HALL_Y = 1.787
@@ -78,25 +77,28 @@ def manager_refs():
 def main_scene():
     # The dialog player and the story characters' panel draw under the HUD, so they follow it;
     # MouseControl turns taps on characters into conversations.
-    mgr = node("Managers", comps=[manager_refs(), {"type": "UIManager"}, {"type": "PopupManager"},
+    mgr = node("Managers", comps=[manager_refs(), {"type": "UIManager"}, {"type": "GamePanels"}, {"type": "PopupManager"},
                                   {"type": "SoundManager"}, {"type": "StoryUIManager"}, {"type": "NpcDialogPanel"},
-                                  {"type": "GamePanels"}, {"type": "MaskManager"},
+                                  {"type": "MaskManager"},
                                   {"type": "MouseControl"}],
                children=[node("grenade", template="Prefabs/Effect/Grenade", active=False),
                          node("npcRing", template="Prefabs/Effect/NpcRing", active=False)])
     cam = node("camera", tag="MainCamera", pos=(0, 12, -12), rot=(45, 0, 0), comps=[
         camera(fov=40, near=0.3, far=220, layers=[0, 1, 2, 3, 4, 8, 9, 10, 11, 12, 13], background="#1b2430"),
         {"type": "XrayEffect", "targetObject": None, "height": 3, "destTransparent": 0.2, "fadeInTime": 1,
-         "transparentLayer": [LAYER_SEE_THROUGH]},
+},
         {"type": "Black_white", "grayScaleAmount": 1, "enabled": False},
-        {"type": "ScreencolorsAdjuster", "m_brightness": 1.05, "m_saturation": 1.15, "m_contrast": 1.05}])
+        {"type": "ScreencolorsAdjuster", "brightness": 1.05, "saturation": 1.15, "contrast": 1.05}])
     # The gun camera draws the 3D models shown inside UI panels (their layer).
     gun_cam = node("gunCamera", pos=(0, -100, -4), comps=[camera(fov=30, depth=2, layers=[LAYER_UI], clear=False)])
     game_ui = node("gameUI", active=False, layer=LAYER_UI, comps=[canvas(0)], children=[
         node("tempUIRoot", layer=LAYER_UI, comps=[rect(stretch=True)])])
-    logo = node("loadingRoot", layer=LAYER_UI, comps=[canvas(10)], children=[
+    # The logo screen shown while the game boots: the title breathes (title-screen script).
+    logo = node("loadingRoot", layer=LAYER_UI, comps=[canvas(10), {"type": "MenuCamera", "logo": "Root/loadingRoot/logo"}],
+                children=[
         node("bg", layer=LAYER_UI, comps=[rect(stretch=True), image(color="#10161e")]),
-        node("logo", layer=LAYER_UI, comps=[rect(pos=(0, 40), size=(520, 200)), image("image/ui/logo")]),
+        node("logo", layer=LAYER_UI, comps=[rect(pos=(0, 40), size=(520, 200)),
+                                            dict(image("image/ui/logo"), preserveAspect=True)]),
         node("txtLoading", layer=LAYER_UI, comps=[rect(anchor_min=(0.5, 0), pos=(0, 70), size=(600, 40)),
                                                   label("", 26, "#d8e0e8")])])
     root = node("Root", comps=[{"type": "Root", "gameUI": "Root/gameUI", "gunCamera": "Root/gunCamera",
@@ -128,8 +130,8 @@ def loading_scene():
     props.append(node("zombie", pos=(-3, 0, 5), rot=(0, 160, 0), template="Prefabs/Monster/1/3"))
     ui = node("LoadingUI", layer=LAYER_UI, comps=[canvas(5)], children=[
         node("bgimg", layer=LAYER_UI, comps=[rect(stretch=True), image(color="#00000000")]),
-        node("title", layer=LAYER_UI, comps=[rect(anchor_min=(0.5, 1), pos=(0, -80), size=(700, 80)),
-                                            image("image/ui/logo", raycast=False)]),
+        node("title", layer=LAYER_UI, comps=[rect(anchor_min=(0.5, 1), pos=(0, -90), size=(416, 160)),
+                                            dict(image("image/ui/logo", raycast=False), preserveAspect=True)]),
         node("txtHint", layer=LAYER_UI, comps=[rect(anchor_min=(0.5, 0), pos=(0, 60), size=(1000, 60)),
                                               label("", 26, "#e8e8d8")]),
         node("paidHint", layer=LAYER_UI, active=False,
@@ -210,9 +212,10 @@ def story_scene():
     sets = [node("itm1", children=street), node("itm2", pos=(CAMP, 0, 0), children=camp),
             node("itm3", pos=(ROAD, 0, 0), children=road)]
     # The chase: the rex behind the camera's path, raptors coming from behind.
-    sets.append(node("trex", pos=(ROAD, 0, -2), rot=(0, 0, 0), template="Prefabs/Monster/boss/110"))
-    sets.append(node("raptor1", pos=(ROAD - 3, 0, -30), template="Prefabs/Monster/21"))
-    sets.append(node("raptor2", pos=(ROAD + 3, 0, -40), template="Prefabs/Monster/22"))
+    # The chase: the rex runs ahead of the camera up the road, the raptors dash past from behind.
+    sets.append(node("trex", pos=(ROAD, 0, 10), template="Prefabs/Scenes/Story/Rex"))
+    sets.append(node("raptor1", pos=(ROAD - 3, 0, -30), template="Prefabs/Scenes/Story/Raptor1"))
+    sets.append(node("raptor2", pos=(ROAD + 3, 0, -40), template="Prefabs/Scenes/Story/Raptor2"))
     story = node("Story", comps=[{"type": "Story", "mask": "StoryUI/mask", "txtStory": "StoryUI/txtStory",
                                   "camera": "Story/Camera", "itm1": "itm1", "itm2": "itm2", "itm3": "itm3",
                                   "imgRoot": "imgRoot",
