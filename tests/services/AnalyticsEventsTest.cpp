@@ -7,6 +7,7 @@
 #include <functional>
 #include <sstream>
 
+#include "story/StoryUIManager.h"
 #include "TempDir.h"
 #include "actors/GameActor.h"
 #include "actors/GamePet.h"
