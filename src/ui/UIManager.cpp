@@ -37,7 +37,6 @@ FC_COMPONENT(UIManager);
 namespace {
 
 const eng::Color kFlashColor{0.85f, 0.05f, 0.05f, 1};
-const eng::Color kShadow{0, 0, 0, 0.55f};
 
 int rankOf(const Hero& h) { return h.s1 + h.s2 + h.s3 + h.s4 + h.s5; }
 
@@ -89,7 +88,13 @@ void setFill(const eng::Ref<eng::Image>& img, float v) {
   if (auto* i = img.get()) i->fillAmount = std::clamp(v, 0.0f, 1.0f);
 }
 void setText(const eng::Ref<eng::Label>& l, const std::string& t) {
-  if (auto* p = l.get()) p->text = t;
+  auto* p = l.get();
+  if (!p) return;
+  p->text = t;
+  // A label made by shadowLabel has its dark copy beside it: keep the two alike.
+  if (eng::Node* box = p->node()->parent())
+    if (eng::Node* sh = box->find("shadow"); sh && sh != p->node())
+      if (auto* sl = sh->getComponent<eng::Label>()) sl->text = t;
 }
 
 }  // namespace
@@ -199,11 +204,12 @@ void UIManager::build() {
   }
   // Top right: coins, log, menu and exit.
   {
-    eng::Node* c = uib::rect(fight, "coins", {1, 1}, {230, 52}, {-300, -40});
-    uib::image(c, "", kShadow, false);
-    uib::image(uib::rect(c, "icon", {0, 0.5f}, {40, 40}, {26, 0}), "image/ui/icon_coin", eng::Color::white(), false);
-    txtCoin = uib::label(uib::rect(c, "value", {0.6f, 0.5f}, {160, 44}), "0", 28, eng::TextAnchor::MiddleLeft,
-                         DEF::COLOR_GOLD);
+    // Framed like the bar panels; the coin sticks out at its left end.
+    eng::Node* c = uib::rect(fight, "coins", {1, 1}, {210, 54}, {-290, -44});
+    uib::image(c, "image/ui/panel_small", eng::Color{1, 1, 1, 0.92f}, false);
+    uib::image(uib::rect(c, "icon", {0, 0.5f}, {50, 50}, {8, 0}), "image/ui/icon_coin", eng::Color::white(), false);
+    txtCoin = shadowLabel(uib::rect(c, "value", {0.5f, 0.5f}, {150, 44}, {14, 0}), "0", 30, eng::TextAnchor::MiddleLeft,
+                          DEF::COLOR_GOLD);
     txtGotItem = uib::label(uib::rect(fight, "gotItem", {1, 1}, {230, 150}, {-300, -150}), "", 18,
                             eng::TextAnchor::UpperLeft);
     btnExit = uib::button(fight, "btnExit", {1, 1}, {76, 76}, {-52, -48}, "image/ui/btn_exit", "",

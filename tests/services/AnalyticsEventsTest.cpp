@@ -23,6 +23,7 @@
 #include "platform/Time.h"
 #include "profile/StoreManager.h"
 #include "story/Story.h"
+#include "story/StoryUIManager.h"
 #include "tables/DataTableManager.h"
 #include "ui/EvolutePanelView.h"
 #include "ui/PopupManager.h"
@@ -47,6 +48,7 @@ class AnalyticsEvents : public ::testing::Test {
     eng::clearFatal();
     eng::clearQuitRequest();
     DEF::ON_FIGHT = false;
+    StoryUIManager::resetStatics();
   }
   void start() {
     eng::AppOptions o;
@@ -129,6 +131,14 @@ TEST_F(AnalyticsEvents, EveryPlayActionSendsItsEvent) {
       if (Enemy* en = r.get()) en->isDead = true;
     SceneMap::inst->checkLevelPass();
   };
+  // A city's opening dialog keeps the hero and pet out of harm; the player taps it away.
+  auto closeDialog = [&] {
+    for (int i = 0; i < 100 && StoryUIManager::talkMode && StoryUIManager::inst; ++i) {
+      StoryUIManager::inst->clickDialog();
+      ASSERT_TRUE(app->frame());
+    }
+    ASSERT_FALSE(StoryUIManager::talkMode);
+  };
   auto hurtHero = [&] {
     DEF::ON_FIGHT = false;
     a.coin = 100000;
@@ -173,13 +183,12 @@ TEST_F(AnalyticsEvents, EveryPlayActionSendsItsEvent) {
          ASSERT_NE(EvolutePanelView::inst, nullptr);
          EvolutePanelView::inst->clickEvolute();
        }, "evoluteGun_" + std::to_string(a.gun.id + 1)},
-      {"first pass of a city", [&] { killEnemies(); }, "firstPass_1"},
       {"pet dies", [&] {
-         // A first clear may start the hero's line; a dialog shields hero and pet from hits.
-         if (StoryUIManager::inst && StoryUIManager::talkMode) StoryUIManager::inst->closeTalk();
+         closeDialog();
          ASSERT_NE(Root::pet.get(), nullptr);
          Root::pet.get()->underAttack(nullptr, 1e9f, false); }, "petDead_" + cid},
-      {"hero dies", [&] { Root::actor.get()->underAttack(nullptr, 1e9f, false); }, "dead_" + cid},
+      {"hero dies", [&] { closeDialog(); Root::actor.get()->underAttack(nullptr, 1e9f, false); }, "dead_" + cid},
+      {"first pass of a city", [&] { killEnemies(); }, "firstPass_1"},
       {"leave for the hall", [&] {
          SceneManager::inst->gotoHall();
          ASSERT_TRUE(runUntilScene("base", 30));
