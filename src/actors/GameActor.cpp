@@ -10,7 +10,6 @@
 #include "combat/Enemy.h"
 #include "combat/LevelProps.h"
 #include "combat/SceneManager.h"
-#include "tables/ModelEnemy.h"
 #include "core/DEF.h"
 #include "core/Root.h"
 #include "platform/Log.h"
@@ -23,6 +22,8 @@
 #include "services/AnalyticsManager.h"
 #include "services/SoundIds.h"
 #include "tables/DataTableManager.h"
+#include "tables/ModelEnemy.h"
+#include "ui/MiniMap.h"
 
 #if __has_include("ui/SkillPanelView.h")
 #include "ui/SkillPanelView.h"
@@ -151,6 +152,8 @@ void GameActor::loadProperty() {
 bool GameActor::moving() const { return fs && (fs->isMoving || fs->onKeyMove); }
 
 void GameActor::update() {
+  if (eng::Node* b = blood.get())
+    if (auto* bar = b->getComponent<BloodBarView>()) bar->update();
   if (!fs) fs = getComponent<ThirdPersonControl>();
   if (!fs) return;
   if (GunFire* gf = gunFire.get())
@@ -496,6 +499,11 @@ void GameActor::setBlackWhite(bool show) {
 }
 
 void GameActor::updateHp() {
+  if (eng::Node* b = blood.get())
+    if (auto* bar = b->getComponent<BloodBarView>()) {
+      bar->updateValue(float(info().m_hp), maxHp);
+      return;
+    }
   ActorHooks::actorBlood(info().m_hp, maxHp);
 }
 

@@ -11,7 +11,6 @@
 #include "combat/Enemy.h"
 #include "combat/MyAnimator.h"
 #include "combat/SceneManager.h"
-#include "tables/ModelEnemy.h"
 #include "core/DEF.h"
 #include "core/Root.h"
 #include "platform/Log.h"
@@ -21,6 +20,7 @@
 #include "services/AnalyticsManager.h"
 #include "services/SoundIds.h"
 #include "tables/DataTableManager.h"
+#include "tables/ModelEnemy.h"
 
 namespace {
 double now() { return eng::Time::time; }
@@ -216,6 +216,7 @@ void GamePet::cry() {
 
 void GamePet::update() {
   checkPosion();
+  if (!mp) return;  // stats not derived yet (loadProperty)
   GameActor* a = hero();
   const eng::Vec3 pos = node()->position();
   const eng::Vec3 heroPos = a ? a->node()->position() : pos;

@@ -14,9 +14,9 @@
 
 FC_COMPONENT(Black_white, [](Black_white& c, const eng::Fields& f) { c.grayScaleAmount = f.getFloat("grayScaleAmount", 1); });
 FC_COMPONENT(ScreencolorsAdjuster, [](ScreencolorsAdjuster& c, const eng::Fields& f) {
-  c.m_brightness = f.getFloat("brightness", 1);
-  c.m_saturation = f.getFloat("saturation", 1);
-  c.m_contrast = f.getFloat("contrast", 1);
+  c.m_brightness = f.getFloat("m_brightness", 1);
+  c.m_saturation = f.getFloat("m_saturation", 1);
+  c.m_contrast = f.getFloat("m_contrast", 1);
 });
 FC_COMPONENT(XrayEffect, [](XrayEffect& c, const eng::Fields& f) {
   f.ref("targetObject", c.targetObject);

@@ -32,6 +32,21 @@ void number(int kind, float value, eng::Vec3 at) {
   if (PopupManager* pm = PopupManager::inst) pm->setLoseBlootEft(kind, int(value), at);
 }
 constexpr int NUM_HIT = 0, NUM_CRIT = 1, NUM_MISS = 2;
+/// First hit of a shot ray, passing through the shooter's own body and the pet's
+/// (the muzzle sits beside the hero's capsule: a shot at an enemy behind crossed it).
+bool shotRay(eng::Vec3 from, eng::Vec3 dir, float reach, eng::RaycastHit& out) {
+  const GameActor* a = Root::actor.get();
+  const GamePet* pet = Root::pet.get();
+  const eng::Node* self = a ? a->node()->root() : nullptr;
+  const eng::Node* own = pet ? pet->node()->root() : nullptr;
+  for (const eng::RaycastHit& h : eng::Physics::raycastAll(from, dir, reach)) {
+    const eng::Node* root = h.node() ? h.node()->root() : nullptr;
+    if (root && (root == self || root == own)) continue;
+    out = h;
+    return true;
+  }
+  return false;
+}
 }  // namespace
 
 void SceneManager::resetStatics() {
@@ -157,7 +172,7 @@ void SceneManager::shotEnemy(Enemy* e) {
     eng::Vec3 p = e->getLoseBloodPos();
     eng::RaycastHit hit;
     eng::Vec3 d = p - m;
-    if (eng::Physics::raycast(m, d, hit, d.length() + kRayExtra)) {
+    if (shotRay(m, d, d.length() + kRayExtra, hit)) {
       eng::Node* root = hit.node() ? hit.node()->root() : nullptr;
       if (!root || root->tag != "enemy") {
         gunShotBullet(nullptr, m, hit.point);
@@ -170,7 +185,7 @@ void SceneManager::shotEnemy(Enemy* e) {
   float reach = kFreeShotReach * a->m_shotRange;
   eng::Vec3 f = m + a->node()->forward() * reach;
   eng::RaycastHit hit;
-  if (eng::Physics::raycast(m, a->node()->forward(), hit, reach)) f = hit.point;
+  if (shotRay(m, a->node()->forward(), reach, hit)) f = hit.point;
   gunShotBullet(nullptr, m, f);
 }
 

@@ -19,7 +19,15 @@
 #include "platform/UI.h"
 #include "platform/World.h"
 #include "profile/StoreManager.h"
+#include "story/Npc.h"
+#include "core/DEF.h"
+#include "story/StoryUIManager.h"
+#include "actors/MouseControl.h"
+#include "tables/DataTableManager.h"
 #include "tables/ModelCity.h"
+#include "ui/CityPanelView.h"
+#include "ui/EvolutePanelView.h"
+#include "ui/TalentPanelView.h"
 #include "ui/PopupManager.h"
 #include "ui/UIManager.h"
 
@@ -240,6 +248,18 @@ bool AutoPlayer::handleOverlays() {
       if (eng::Node* b = box->findDeep(yes ? "yes" : "no")) tapUI(b);
     return true;
   }
+  // A dialog: read it line by line.
+  if (StoryUIManager* st = StoryUIManager::inst; st && StoryUIManager::talkMode && st->talkShown) {
+    if (fireHeld_) hold("Fire", false), fireHeld_ = false;
+    walk({});
+    tapUI(st->talkFrame());
+    return true;
+  }
+  // A cutscene runs by itself.
+  if (StoryUIManager::storyMode) {
+    walk({});
+    return true;
+  }
   if (PopupManager* pm = PopupManager::inst; pm && pm->msgShown) {
     if (eng::Node* b = findActive(*world(), "msgBox"))
       if (eng::Node* ok = b->findDeep("ok")) tapUI(ok);
@@ -314,11 +334,161 @@ void AutoPlayer::playCity() {
 
 // --- in the hall ------------------------------------------------------------------------------------
 
-void AutoPlayer::spend() {}
+namespace {
+
+/// Price of raising talent `t` of kind `mode` one rank now; -1 when it cannot rise.
+int talentPrice(int mode, int t) {
+  const Hero& h = TalentPanelView::record(mode);
+  const int rank = h.s(t);
+  if (rank >= DEF::MAX_TALENT_RANK || rank >= TalentPanelView::stageCap(mode, h)) return -1;
+  int price = -1;
+  if (mode == 0) {
+    if (auto* r = TalentCellView::getCurModelTalentHero(t, h, 0)) price = r->price;
+  } else if (mode == 1) {
+    if (auto* r = TalentCellView::getCurModelTalentPet(t, h, 0)) price = r->price;
+  } else if (auto* r = TalentCellView::getCurModelTalentGun(t, h, 0)) {
+    price = r->price;
+  }
+  return price;
+}
+
+int rankOf(const Hero& h) { return h.s1 + h.s2 + h.s3 + h.s4 + h.s5; }
+
+/// Kind (0 hero, 1 pet, 2 gun) whose evolution the profile can pay for now; -1 none.
+int affordableEvolution() {
+  const auto& a = StoreManager::actorInfo;
+  struct Need {
+    int mode, level, price, price1;
+    bool next;
+  };
+  std::vector<Need> needs;
+  if (auto* r = DataTableManager::heroTable.find(a.hero.id))
+    needs.push_back({0, r->level, r->price, r->price1, DataTableManager::heroTable.find(a.hero.id + 1) != nullptr});
+  if (auto* r = DataTableManager::gunTable.find(a.gun.id))
+    needs.push_back({2, r->level, r->price, r->price1, DataTableManager::gunTable.find(a.gun.id + 1) != nullptr});
+  if (auto* r = DataTableManager::petTable.find(a.pet.id))
+    needs.push_back({1, r->level, r->price, r->price1, DataTableManager::petTable.find(a.pet.id + 1) != nullptr});
+  for (const Need& n : needs) {
+    const Hero& rec = TalentPanelView::record(n.mode);
+    if (n.next && rankOf(rec) >= n.level && a.coin >= n.price && a.stn >= n.price1) return n.mode;
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool AutoPlayer::bestTalent(int& mode, int& t) const {
+  // The gun first (damage clears cities), then the hero (survival), then the pet; cheapest first.
+  static const int kOrder[] = {2, 0, 1};
+  int best = -1;
+  for (int m : kOrder)
+    for (int i = 1; i <= 5; ++i) {
+      const int p = talentPrice(m, i);
+      if (p < 0 || p > StoreManager::actorInfo.coin) continue;
+      if (best < 0 || p < best) best = p, mode = m, t = i;
+    }
+  return best >= 0;
+}
+
+bool AutoPlayer::spend() {
+  // An open talent panel: raise what pays, then close it.
+  if (TalentPanelView* tp = TalentPanelView::inst; tp && tp->panelRoot && tp->panelRoot->activeInHierarchy()) {
+    walk({});
+    int mode = 0, t = 0;
+    const bool want = bestTalent(mode, t) && mode == tp->mode;
+    if (tp->upgradeRoot && tp->upgradeRoot->activeInHierarchy()) {
+      TalentUpgradeView* up = tp->upgradePanel.get();
+      if (want && up && up->talentId == t) {
+        if (eng::Node* b = tp->upgradeRoot->findDeep("btnUpgrade")) tapUI(b);
+      } else if (eng::Node* c = tp->upgradeRoot->findDeep("btnClose")) {
+        tapUI(c);
+      }
+      return true;
+    }
+    if (want) {
+      if (eng::Node* cell = tp->panelRoot->findDeep("talent" + std::to_string(t))) tapUI(cell);
+      return true;
+    }
+    if (eng::Node* c = tp->panelRoot->findDeep("btnClose")) tapUI(c);
+    return true;
+  }
+  // An open evolution panel: evolve when it can, then close it.
+  if (EvolutePanelView* ev = EvolutePanelView::inst; ev && ev->panelRoot && ev->panelRoot->activeInHierarchy()) {
+    walk({});
+    if (affordableEvolution() == ev->mode) {
+      if (eng::Node* b = ev->panelRoot->findDeep("btnEvolute")) tapUI(b);
+    } else if (eng::Node* c = ev->panelRoot->findDeep("btnClose")) {
+      tapUI(c);
+    }
+    return true;
+  }
+  // Evolve first when possible: walk to the character who does it.
+  const int evo = affordableEvolution();
+  if (evo >= 0) {
+    const int npcId = evo == 0 ? Npc::NPC_EMPLOEER : evo == 2 ? Npc::NPC_WEAPON : Npc::NPC_PET;
+    for (Npc* n : world()->findObjectsOfType<Npc>())
+      if (n->npcID == npcId && n->node()->activeInHierarchy()) return approachAndTap(n);
+  }
+  int mode = 0, t = 0;
+  if (!bestTalent(mode, t)) return false;
+  static const char* kDoors[] = {"talentHero", "talentPet", "talentGun"};
+  UIManager* hud = UIManager::inst;
+  eng::Node* door = hud && hud->fightUI ? hud->fightUI->findDeep(kDoors[mode]) : nullptr;
+  if (!door) return false;
+  walk({});
+  tapUI(door);
+  return true;
+}
+
+bool AutoPlayer::approachAndTap(Npc* n) {
+  GameActor* hero = Root::actor.get();
+  if (!hero) return false;
+  const eng::Vec3 at = n->node()->position();
+  if (eng::distance(hero->position(), at) > kTalkRange) {
+    walkTo(at);
+    return true;
+  }
+  walk({});
+  tapWorld(at + eng::Vec3{0, 1, 0});
+  return true;
+}
+
+int AutoPlayer::targetCity() const {
+  int c = StoreManager::actorInfo.city;
+  // The last row may be passed already: replay it rather than look for a 45th.
+  while (c > 1 && !DataTableManager::cityTable.find(c)) --c;
+  return c;
+}
+
+bool AutoPlayer::pickCity() {
+  CityPanelView* panel = CityPanelView::inst;
+  if (!panel || !panel->panelRoot || !panel->panelRoot->activeInHierarchy()) return false;
+  walk({});
+  if (CityPanelView::transitionStarted) return true;
+  const ModelCity* want = DataTableManager::cityTable.find(targetCity());
+  if (!want) return true;
+  for (CityEntry* e : world()->findObjectsOfType<CityEntry>()) {
+    if (!e->mc || e->mc->id != want->id || !e->node()->activeInHierarchy()) continue;
+    if (eng::Node* b = e->node()->findDeep("node")) tapUI(b);
+    return true;
+  }
+  // The city's chapter is not on the map yet: choose the chapter.
+  for (CityGridView* g : world()->findObjectsOfType<CityGridView>()) {
+    if (!g->mc || g->mc->chapter != want->chapter || !g->node()->activeInHierarchy()) continue;
+    tapUI(g->node());
+    return true;
+  }
+  return true;
+}
 
 void AutoPlayer::playHall() {
   if (fireHeld_) hold("Fire", false), fireHeld_ = false;
-  spend();
-  // The city map: tap the node of the frontier city when the panel is up.
-  walk({});
+  if (pickCity()) return;
+  if (spend()) return;
+  // To the pilot, who opens the city map when tapped.
+  for (Npc* n : world()->findObjectsOfType<Npc>())
+    if (n->npcID == Npc::NPC_POILOT && n->node()->activeInHierarchy()) {
+      approachAndTap(n);
+      return;
+    }
 }

@@ -14,6 +14,7 @@
 #include "platform/Node.h"
 
 class Enemy;
+class Npc;
 
 class AutoPlayer : public eng::Behaviour {
  public:
@@ -26,6 +27,7 @@ class AutoPlayer : public eng::Behaviour {
   static constexpr float kEngageShare = 0.75f;   ///< walk until the enemy is within this share of the gun range
   static constexpr double kTapGap = 0.35;        ///< between two taps [s]
   static constexpr double kRepathSeconds = 1.0;  ///< path refresh [s]
+  static constexpr float kTalkRange = 3.0f;      ///< close enough to tap a character [wu]
 
   int untilCity = 44;  ///< stop once this city is passed
   // Progress.
@@ -56,7 +58,13 @@ class AutoPlayer : public eng::Behaviour {
   Enemy* nearestEnemy() const;
   void noteProgress(const std::string& why);
   void finish(int code, const std::string& why);
-  void spend();
+  /// Spends coins and potions in the hall; true while it is busy doing so.
+  bool spend();
+  bool bestTalent(int& mode, int& t) const;
+  bool approachAndTap(Npc* n);
+  /// Picks the next city on the open city map; false when the map is not open.
+  bool pickCity();
+  int targetCity() const;
 
   double lastTap_ = -1;
   bool tapUp_ = false;

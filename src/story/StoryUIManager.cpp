@@ -193,7 +193,8 @@ void StoryUIManager::doStory(int /*id*/) {
     ui->gotoStoryMode();
     if (eng::Node* s = ui->storyUI.get()) s->setActive(true);
   }
-  if (eng::Camera* cam = Root::mainCamera.get()) cam->node()->localRotation = eng::Quat{};
+  // The camera's own pitched view is the "rest" of the cutscene's turns.
+  if (eng::Camera* cam = Root::mainCamera.get()) camBase_ = cam->node()->localRotation;
   if (GameActor* hero = Root::actor.get()) {
     place(hero->node(), kHeroPos, yaw(kHeroYaw));
     if (GamePet* pet = Root::pet.get()) pet->node()->setPosition(hero->node()->position());
@@ -302,7 +303,7 @@ void StoryUIManager::playCutsceneStep() {
     case 1: {
       if (eng::Camera* cam = Root::mainCamera.get()) {
         eng::Node* c = cam->node();
-        c->localRotation = eng::slerp(c->localRotation, eng::Quat::euler(kCamTurn), kCamBlend);
+        c->localRotation = eng::slerp(c->localRotation, camBase_ * eng::Quat::euler(kCamTurn), kCamBlend);
       }
       if (!late && heroPathLeft() >= kArrivedPath) break;
       heroWalks(false);
@@ -364,7 +365,7 @@ void StoryUIManager::playCutsceneStep() {
         place(h->npcDr.get(), h->oldDrPos, h->oldDrRot);
         place(h->npcTrder.get(), h->oldTraderPos, h->oldTraderRot);
       }
-      if (eng::Camera* cam = Root::mainCamera.get()) cam->node()->localRotation = eng::Quat{};
+      if (eng::Camera* cam = Root::mainCamera.get()) cam->node()->localRotation = camBase_;
       storyEventID = 7;
       break;
     }
@@ -380,6 +381,8 @@ void StoryUIManager::playCutsceneStep() {
 
 void StoryUIManager::endCutscene() {
   heroWalks(false);
+  // Back to the player's camera behind the hero.
+  if (Root::inst && Root::actor) Root::inst->resetCarema(Root::actor->position(), true);
   if (eng::Node* m = mask.get()) world()->destroy(m);
   mask = nullptr;
   if (UIManager::inst) UIManager::inst->gotoFightMode();

@@ -90,6 +90,7 @@ class StoryUIManager : public eng::Behaviour {
   eng::Node* talkFrame() const { return talkFrame_.get(); }
 
  private:
+  eng::Quat camBase_;  ///< the camera's rotation when the cutscene began
   void build();
   void showFrame(bool on);
   void playCutsceneStep();

@@ -140,7 +140,7 @@ TEST_F(HeroSkills, RapidFireChangesTheCadenceForSixSecondsAndRestoresItExactly) 
   EXPECT_LT(a->buff1Time, 0);
 }
 
-TEST_F(HeroSkills, RollMovesAtRollSpeedGivesStaminaLowersHateAndResumesHeldFire) {
+TEST_F(HeroSkills, RollMovesAtRollSpeedGivesStaminaLocksTheBarAndResumesHeldFire) {
   GameActor* a = makeHero();
   profile().m_str = 40;
   a->shotBtnDown();
@@ -279,6 +279,15 @@ TEST_F(HeroDamage, WeakerPoisonIsIgnoredStrongerReplacesButKeepsTheFirstRank) {
   EXPECT_FLOAT_EQ(a->posionAttack, 100 * (34 * 0.2f + 1) * 0.005f + 1);
   EXPECT_FLOAT_EQ(a->posionDealy, 39);
   EXPECT_EQ(a->curPoisonRank, 32);
+}
+
+TEST_F(HeroDamage, ADamagingPoisonReplacingASlowingOneLiftsTheSlow) {
+  GameActor* a = makeHero();
+  a->setPosion(1, 31);
+  EXPECT_FLOAT_EQ(a->fs->runSpeed, 0);  // factor floored at 0 at this rank
+  a->setPosion(2, 32);
+  EXPECT_EQ(a->posion, 2);
+  EXPECT_FLOAT_EQ(a->fs->runSpeed, a->m_walk_speed);
 }
 
 TEST_F(HeroDamage, PoisonChanceIsRankTimesThreePlusTenInAHundred) {

@@ -169,11 +169,13 @@ TEST_F(Pet, SlowingPoisonEndsAtTheDerivedSpeedWithItsTalent) {
   EXPECT_FLOAT_EQ(p->run_speed, 12) << "the talent bonus comes back with the speed";
 }
 
-TEST_F(Pet, PoisonFactorClampsAtZero) {
+TEST_F(Pet, PoisonFactorClampsAtZeroAndADamagingPoisonLiftsTheSlow) {
   GamePet* p = makePet({0, 0, 1});
   p->setPosion(1, 40);
   EXPECT_FLOAT_EQ(p->speedReduce, 0);
-  EXPECT_GE(p->run_speed, 0);
+  EXPECT_FLOAT_EQ(p->run_speed, 0);
+  p->setPosion(2, 41);
+  EXPECT_FLOAT_EQ(p->run_speed, 8);  // its derived speed (no talent here)
 }
 
 TEST_F(Pet, HeroRegeneratesThePetOutsideFights) {

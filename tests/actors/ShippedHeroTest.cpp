@@ -73,3 +73,13 @@ TEST_F(ShippedHero, RollAndThrowEndByTheirClipEvents) {
   run(1.2);  // the grenade clip is 0.9 s
   EXPECT_EQ(hero->state, GameActor::STATE_IDLE);
 }
+
+TEST_F(ShippedHero, ShotsAtAnEnemyBehindAreNotStoppedByTheHerosOwnBody) {
+  Enemy* e = makeEnemy({0, 0, -6});  // behind: the ray from the muzzle crosses the hero
+  e->node()->addComponent<eng::CapsuleCollider>();
+  hero->testTarget();
+  ASSERT_EQ(hero->myEnemy.get(), e);
+  ActorBullet* t = freeTracer();
+  sm->shotEnemy(e);
+  EXPECT_EQ(t->enemy.get(), e);
+}
