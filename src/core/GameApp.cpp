@@ -17,6 +17,13 @@
 #include "platform/Services.h"
 #include "platform/Time.h"
 #include "profile/StoreManager.h"
+#include "combat/SceneManager.h"
+#include "tables/DataTableManager.h"
+#include "ui/UIManager.h"
+#include "ui/PopupManager.h"
+#include "actors/GameActor.h"
+#include "core/DEF.h"
+#include "core/TextIds.h"
 
 GameApp::GameApp(eng::AppOptions opt) : opt_(std::move(opt)) {}
 
@@ -50,6 +57,7 @@ int GameApp::boot() {
   eng::Services::openAnalytics((std::filesystem::path(dataDir_) / "analytics.jsonl").string(), !opt_.noAnalytics);
   try {
     eng::Adverts::configure(eng::Adverts::loadSettings(eng::Resources::assetRoot() / "config" / "adverts.json"));
+    eng::Services::loadSettings(eng::Resources::assetRoot() / "config" / "services.json");
   } catch (const eng::DataError& e) {
     std::fprintf(stderr, "feral-cities: data error: %s\n", e.what());
     return 2;
@@ -115,13 +123,15 @@ bool GameApp::frame() {
     eng::reportFatal(e.what(), 2);
   }
   ++frames_;
+  if (!opt_.debugScreen.empty()) debugScreenStep();
   if (const auto& fatal = eng::fatalError()) {
     std::fprintf(stderr, "feral-cities: cannot go on: %s\n", fatal->message.c_str());
     exitCode_ = fatal->exitCode;
     return false;
   }
   backend_->render(*world_);
-  if (!opt_.screenshot.empty() && frames_ == opt_.atFrame) {
+  const int64_t shotFrame = opt_.debugScreen.empty() ? frames_ : (debugStage_ == 2 ? ++debugShownFrames_ : -1);
+  if (!opt_.screenshot.empty() && shotFrame == opt_.atFrame) {
     if (!backend_->screenshot(opt_.screenshot)) {
       std::fprintf(stderr, "feral-cities: no screenshot could be taken (headless has no picture)\n");
       exitCode_ = 1;
@@ -149,6 +159,53 @@ int GameApp::run() {
   }
   if (backend_ && backend_->headless()) std::printf("%s\n", summary().c_str());
   return exitCode_;
+}
+
+void GameApp::debugScreenStep() {
+#ifdef NDEBUG
+  opt_.debugScreen.clear();
+#else
+  // Frames of fight in the city before the forced state, so the enemies come.
+  constexpr int64_t kFightFrames = 90;
+  if (debugStage_ == 0 && world_->sceneName() == "story" && Root::inst && !DataTableManager::cityTable.empty()) {
+    // What the loading screen does at its end, without its fade.
+    const ModelCity& city = *DataTableManager::cityTable.begin();
+    SceneManager::curCity = &city;
+    Root::inst->nextScene = city.scene;
+    Root::inst->showLoadingFinished();
+    debugStage_ = 1;
+    return;
+  }
+  if (debugStage_ != 1 || !SceneManager::curCity || world_->sceneName() != SceneManager::curCity->scene) return;
+  if (++debugCityFrame_ < kFightFrames || !UIManager::inst) return;
+  debugStage_ = 2;
+  eng::log("APP", "debug screen ", opt_.debugScreen);
+  UIManager* ui = UIManager::inst;
+  if (opt_.debugScreen == "fight") {
+    // A hero hurt and low on energy outside a fight shows the paid buttons with prices.
+    DEF::ON_FIGHT = false;
+    auto& a = StoreManager::actorInfo;
+    if (GameActor* h = Root::actor.get()) {
+      a.m_hp = h->maxHp * 0.55f;
+      a.m_eng = h->m_max_engry * 0.4f;
+      a.m_str = 70;
+      h->updateHp();
+      if (PopupManager::inst) PopupManager::inst->addMoney(h->node()->position(), 120, 0, 0, 30);
+    }
+    a.m_pet_hp = ui->maxPetHp * 0.5f;
+    if (GameActor* h = Root::actor.get()) h->updatePetHp();
+    ui->updateGunEngry();
+    ui->updateStrmina();
+    ui->chckCureBtn(true);
+    ui->chckCurePetBtn(true);
+    ui->checkTempBtn(true);
+    if (PopupManager::inst) PopupManager::inst->showTips(DEF::getLLStr(TextIds::TIP_PET_HUNTS));
+  }
+  if (opt_.debugScreen == "confirm" && PopupManager::inst) PopupManager::inst->showConfirmGotoHall();
+  if (opt_.debugScreen == "clear0") UIManager::inst->showStageClearPanel(0);
+  if (opt_.debugScreen == "clear1") UIManager::inst->showStageClearPanel(1);
+  if (opt_.debugScreen == "dead") UIManager::inst->onDead();
+#endif
 }
 
 void GameApp::saveOnExit() {

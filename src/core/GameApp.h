@@ -39,7 +39,12 @@ class GameApp {
   std::string dataDir_;
   std::unique_ptr<eng::World> world_;
   std::unique_ptr<eng::Backend> backend_;
+  /// Steps the hidden --debug-screen jump (city 1, then the forced HUD state).
+  void debugScreenStep();
   int64_t frames_ = 0;
+  int debugStage_ = 0;      ///< 0 waiting for the story, 1 in the city, 2 done
+  int64_t debugCityFrame_ = 0;
+  int64_t debugShownFrames_ = 0;  ///< frames since the forced state
   int exitCode_ = 0;
   bool saved_ = false;
 };

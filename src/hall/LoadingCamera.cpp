@@ -66,7 +66,7 @@ void LoadingCamera::start() {
 void LoadingCamera::update() {
   if (!onload) return;
   if (eng::Time::time - loadingStartTime > kHoldSeconds) {
-    // Compared with a little slack: 59 float steps of 0.015 fall just short of 0.885.
+    // With a little slack: in float, 59 steps of 0.015 plus one more fall just short of 0.9.
     if (bgAlpha + kDarkenPerFrame >= kDarkLimit - kAlphaSlack) {
       onload = false;
       if (Root::inst) Root::inst->showLoadingFinished();

@@ -25,6 +25,10 @@ struct AppOptions {
   int untilCity = 0;                 ///< --until-city N
   double frameTime = 1.0 / 55;       ///< fixed frame time of the headless runner [s]
   bool quiet = false;                ///< --quiet: no log lines on stderr
+  /// Hidden --debug-screen fight|clear0|clear1|dead|confirm: jump into city 1 and
+  /// force that HUD state for a screenshot; --at-frame then counts from the
+  /// forced state (debug builds act on it; release ignores it).
+  std::string debugScreen;
 };
 
 /// Parses argv. On --help or an error prints to stdout/stderr and returns the

@@ -1,6 +1,9 @@
 #include "platform/Json.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -214,8 +217,40 @@ Json::ParseResult Json::parse(std::string_view text, Json& out) {
     auto colon = what.rfind(": ");
     if (colon != std::string::npos) what = what.substr(colon + 2);
     r.error = "line " + std::to_string(r.line) + ", column " + std::to_string(r.column) + ": " + what;
+  } catch (const nlohmann::json::out_of_range&) {
+    // The library throws this (without a position) for a number that
+    // overflows a double; find it so the message can point at it.
+    r.offset = jsonNumberOverflowAt(text);
+    position(text, r.offset, r.line, r.column);
+    r.error = "line " + std::to_string(r.line) + ", column " + std::to_string(r.column) +
+              ": number out of range (beyond a double)";
   }
   return r;
+}
+
+size_t jsonNumberOverflowAt(std::string_view text) {
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+      continue;
+    }
+    if (c != '-' && (c < '0' || c > '9')) continue;
+    size_t end = i;
+    while (end < text.size() && std::strchr("+-.eE0123456789", text[end]) && text[end] != '\0') ++end;
+    std::string num(text.substr(i, end - i));
+    errno = 0;
+    double v = std::strtod(num.c_str(), nullptr);
+    if (errno == ERANGE && std::isinf(v)) return i;
+    i = end - 1;
+  }
+  return text.size();
 }
 
 bool Json::operator==(const Json& o) const { return impl_->j == o.impl_->j; }

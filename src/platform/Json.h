@@ -92,7 +92,8 @@ class Json {
     int column = 0;
     size_t offset = 0;  ///< byte offset of the fault when !ok
   };
-  /// Parses `text` into `out` (untouched on failure).
+  /// Parses `text` into `out` (untouched on failure). Syntax errors and
+  /// numbers beyond the range of a double both fail with a position.
   static ParseResult parse(std::string_view text, Json& out);
 
   bool operator==(const Json& o) const;
@@ -102,5 +103,10 @@ class Json {
   std::unique_ptr<Impl> impl_;
   friend struct JsonImplAccess;
 };
+
+/// Byte offset of the first number outside strings that does not fit a
+/// double (e.g. 1e999), or text.size() when there is none. The JSON library
+/// reports such a number without a position; this finds it for the message.
+size_t jsonNumberOverflowAt(std::string_view text);
 
 }  // namespace eng

@@ -14,6 +14,8 @@ using Json = nlohmann::ordered_json;
 
 namespace eng {
 
+size_t jsonNumberOverflowAt(std::string_view text);  // platform/Json.h (not included: its Json is another type)
+
 struct BuildContext {
   struct Fixup {
     Node* owner;
@@ -78,6 +80,10 @@ std::shared_ptr<const Json> parseFile(const std::filesystem::path& file, const s
     std::string msg = e.what();
     if (auto p = msg.find("parse error"); p != std::string::npos) msg = msg.substr(p);
     throw DataError(Resources::displayPath(file), line, col, "invalid JSON (" + msg + ")");
+  } catch (const Json::out_of_range&) {
+    // A number beyond a double: the library gives no position, so find it.
+    auto [line, col] = lineColumnOf(text, jsonNumberOverflowAt(text));
+    throw DataError(Resources::displayPath(file), line, col, "number out of range (beyond a double)");
   }
 }
 
@@ -205,18 +211,30 @@ void resolveFixups(BuildContext& ctx) {
 
 void readRenderSettings(const Json& r, const std::string& file) {
   RenderSettings s;
+  if (!r.is_object()) throw DataError(file, 0, 0, "render: expected an object");
   auto color = [&](const char* key, Color def) {
     if (!r.contains(key)) return def;
     const Json& v = r[key];
-    if (!v.is_array() || v.size() < 3) throw DataError(file, 0, 0, std::string("render.") + key + ": expected [r, g, b(, a)]");
+    if (!v.is_array() || v.size() < 3 || v.size() > 4)
+      throw DataError(file, 0, 0, std::string("render.") + key + ": expected [r, g, b(, a)]");
+    for (const Json& e : v)
+      if (!e.is_number()) throw DataError(file, 0, 0, std::string("render.") + key + ": expected [r, g, b(, a)] of numbers");
     return Color(v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() > 3 ? v[3].get<float>() : 1.0f);
   };
+  auto number = [&](const char* key, float def) {
+    if (!r.contains(key)) return def;
+    if (!r[key].is_number()) throw DataError(file, 0, 0, std::string("render.") + key + ": expected a number");
+    return r[key].get<float>();
+  };
   s.ambient = color("ambient", s.ambient);
-  s.fog = r.value("fog", s.fog);
+  if (r.contains("fog")) {
+    if (!r["fog"].is_boolean()) throw DataError(file, 0, 0, "render.fog: expected true or false");
+    s.fog = r["fog"].get<bool>();
+  }
   s.fogColor = color("fogColor", s.fogColor);
-  s.fogStart = r.value("fogStart", s.fogStart);
-  s.fogEnd = r.value("fogEnd", s.fogEnd);
-  s.fogDensity = r.value("fogDensity", s.fogDensity);
+  s.fogStart = number("fogStart", s.fogStart);
+  s.fogEnd = number("fogEnd", s.fogEnd);
+  s.fogDensity = number("fogDensity", s.fogDensity);
   s.skyColor = color("skyColor", s.skyColor);
   RenderSettings::current = s;
 }

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include "platform/Log.h"
+#include "platform/Resources.h"
 #include "platform/Time.h"
 
 extern char** environ;
@@ -27,6 +28,30 @@ void rotateIfLarge() {
   gAnalytics = std::fopen(gAnalyticsPath.c_str(), "a");
 }
 }  // namespace
+
+void Services::loadSettings(const std::filesystem::path& file) {
+  signedIn = false;
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return;
+  const std::string text = Resources::readFile(file, "services settings");
+  nlohmann::json j;
+  try {
+    j = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error& e) {
+    int line = 1, col = 1;
+    for (size_t i = 0; i < e.byte && i < text.size(); ++i) {
+      if (text[i] == '\n') ++line, col = 1;
+      else ++col;
+    }
+    throw DataError(Resources::displayPath(file), line, col, "not valid JSON; fix the syntax");
+  }
+  if (!j.is_object()) throw DataError(Resources::displayPath(file), 1, 1, "expected an object like {\"signedIn\": false}");
+  if (!j.contains("signedIn")) return;
+  if (!j["signedIn"].is_boolean())
+    throw DataError(Resources::displayPath(file), 1, 1, "member \"signedIn\" must be true or false");
+  signedIn = j["signedIn"].get<bool>();
+  log("SERVICES", "games services ", signedIn ? "signed in" : "signed out");
+}
 
 bool Services::internetReachable() {
   if (reachableOverride >= 0) return reachableOverride == 1;

@@ -250,6 +250,8 @@ void UISystem::drainQueue() {
 namespace {
 // Owned by the hook: when the world drops its hooks, the system learns it is unhooked.
 struct HookGuard {
+  // A constructor, not aggregate init: clang 14 (the fuzz build) lacks parenthesised aggregate init.
+  HookGuard(World** s, World* w) : slot(s), world(w) {}
   World** slot;
   World* world;
   ~HookGuard() {

@@ -202,6 +202,7 @@ void AutoPlayer::update() {
   }
   if (world()->sceneName() != sceneSeen_) {
     sceneSeen_ = world()->sceneName();
+    restStart_ = -1;
     path_.clear();
     if (fireHeld_) hold("Fire", false), fireHeld_ = false;
     walk({});
@@ -297,6 +298,23 @@ bool AutoPlayer::walkTo(eng::Vec3 goal) {
     pathGoal_ = goal;
     pathTime_ = now;
   }
+  // Blocked (a wall the mesh does not know, a crowd): step aside for a moment.
+  if (eng::distance(at, lastPos_) > kMovedEnough) {
+    lastPos_ = at;
+    lastMoved_ = now;
+  } else if (now - lastMoved_ > kBlockedSeconds && now >= detourUntil_) {
+    const float side = DEF::random(0, 1) < 0.5f ? -1.0f : 1.0f;
+    eng::Vec3 d = (pathAt_ < path_.size() ? path_[pathAt_] : goal) - at;
+    d.y = 0;
+    detourDir_ = eng::Vec3{d.z * side, 0, -d.x * side} + d * -0.3f;
+    detourUntil_ = now + kDetourSeconds;
+    lastMoved_ = now;
+  }
+  if (now < detourUntil_) {
+    walk(detourDir_);
+    path_.clear();  // find a new way afterwards
+    return true;
+  }
   while (pathAt_ < path_.size()) {
     eng::Vec3 d = path_[pathAt_] - at;
     d.y = 0;
@@ -324,6 +342,14 @@ void AutoPlayer::playCity() {
     if (fire != fireHeld_) {
       hold("Fire", fire);
       fireHeld_ = fire;
+    }
+    // Skills while fighting, in turn; the bar refuses what stamina or cooldowns do not allow.
+    if (fire && eng::Time::time - lastSkill_ > kSkillGap) {
+      lastSkill_ = eng::Time::time;
+      nextSkill_ = nextSkill_ % 5 + 1;
+      if (UIManager* hud = UIManager::inst)
+        if (eng::Node* area = hud->fireArea.get())
+          if (eng::Node* b = area->findDeep("skill" + std::to_string(nextSkill_))) tapUI(b);
     }
     return;
   }
@@ -481,10 +507,39 @@ bool AutoPlayer::pickCity() {
   return true;
 }
 
+bool AutoPlayer::recover() {
+  UIManager* hud = UIManager::inst;
+  GameActor* hero = Root::actor.get();
+  if (!hud || !hero) return false;
+  const auto& a = StoreManager::actorInfo;
+  // A dead pet comes back for a potion.
+  if (hud->petDead && a.stn > 0 && visible(hud->btnRevivePet)) {
+    walk({});
+    tapUI(hud->btnRevivePet.get());
+    return true;
+  }
+  const float hp = hero->maxHp > 0 ? float(a.m_hp) / hero->maxHp : 1;
+  const float eng = hero->m_max_engry > 0 ? float(a.m_eng) / float(hero->m_max_engry) : 1;
+  if (hp >= kRestUntil && eng >= kRestUntil) return false;
+  walk({});
+  // Quick heals and refills while they are offered; otherwise rest a while, then go anyway.
+  if (hp < kRestUntil && visible(hud->btnCure)) {
+    tapUI(hud->btnCure.get());
+    return true;
+  }
+  if (eng < kRestUntil && visible(hud->btnGunEng)) {
+    tapUI(hud->btnGunEng.get());
+    return true;
+  }
+  if (restStart_ < 0) restStart_ = eng::Time::time;
+  return eng::Time::time - restStart_ < kMaxRest;
+}
+
 void AutoPlayer::playHall() {
   if (fireHeld_) hold("Fire", false), fireHeld_ = false;
   if (pickCity()) return;
   if (spend()) return;
+  if (recover()) return;
   // To the pilot, who opens the city map when tapped.
   for (Npc* n : world()->findObjectsOfType<Npc>())
     if (n->npcID == Npc::NPC_POILOT && n->node()->activeInHierarchy()) {

@@ -28,6 +28,12 @@ class AutoPlayer : public eng::Behaviour {
   static constexpr double kTapGap = 0.35;        ///< between two taps [s]
   static constexpr double kRepathSeconds = 1.0;  ///< path refresh [s]
   static constexpr float kTalkRange = 3.0f;      ///< close enough to tap a character [wu]
+  static constexpr float kRestUntil = 0.95f;     ///< share of hit points and energy to leave the hall with
+  static constexpr double kSkillGap = 1.5;       ///< between two skill taps [s]
+  static constexpr double kMaxRest = 60;         ///< longest rest in the hall per visit [s]
+  static constexpr float kMovedEnough = 0.3f;    ///< moved at least this far counts as moving [wu]
+  static constexpr double kBlockedSeconds = 1.5; ///< not moving this long while walking: blocked [s]
+  static constexpr double kDetourSeconds = 1.0;  ///< a sideways step around the block [s]
 
   int untilCity = 44;  ///< stop once this city is passed
   // Progress.
@@ -62,6 +68,8 @@ class AutoPlayer : public eng::Behaviour {
   bool spend();
   bool bestTalent(int& mode, int& t) const;
   bool approachAndTap(Npc* n);
+  /// Rests in the hall until hit points and energy are back; true while resting.
+  bool recover();
   /// Picks the next city on the open city map; false when the map is not open.
   bool pickCity();
   int targetCity() const;
@@ -77,4 +85,9 @@ class AutoPlayer : public eng::Behaviour {
   double pathTime_ = -10;
   std::string sceneSeen_;
   bool done_ = false;
+  double lastSkill_ = 0;
+  double restStart_ = -1;
+  eng::Vec3 lastPos_, detourDir_;
+  double lastMoved_ = 0, detourUntil_ = -1;
+  int nextSkill_ = 0;
 };

@@ -10,6 +10,7 @@
 #include "platform/World.h"
 #include "profile/StoreManager.h"
 #include "services/SoundManager.h"
+#include "story/StoryUIManager.h"
 #include "ui/UIManager.h"
 
 FC_COMPONENT(Npc, [](Npc& n, const eng::Fields& f) { n.npcID = f.getInt("npcID", n.npcID); });
@@ -105,6 +106,7 @@ void Npc::showTalk(bool h) {
 }
 
 void Npc::clickNPC() {
+  if (StoryUIManager::talkMode || StoryUIManager::storyMode) return;  // one conversation at a time
   if (SoundManager* s = SoundManager::inst) {
     eng::Node* at = Root::actor ? Root::actor->node() : node();
     s->play(at, DEF::randomInt(0, 100) > 49 ? SoundManager::SOUND_HELLO_M_3 : SoundManager::SOUND_HELLO_M_1);

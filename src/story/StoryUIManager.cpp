@@ -47,7 +47,6 @@ const eng::Vec3 kAssistantPos{-63.92f, 1.77f, -46.76f};
 constexpr float kAssistantYaw = 60;
 const eng::Vec3 kExitPos{-82, 1.787f, -45};
 constexpr float kAssistantSpeed = 5, kCreatureSpeed = 4.5f;
-const eng::Vec3 kCamTurn{10, 30, 0};
 
 eng::Quat yaw(float deg) { return eng::Quat::euler(0, deg, 0); }
 
@@ -163,6 +162,7 @@ void StoryUIManager::closeTalk() {
   if (!storyMode && UIManager::inst) UIManager::inst->gotoFightMode();
   talkMode = false;
   idx = int(t.size());
+  if (HallManager::inst) HallManager::inst->refNpcStatus();
   if (closedHook) closedHook();
 }
 
@@ -193,8 +193,9 @@ void StoryUIManager::doStory(int /*id*/) {
     ui->gotoStoryMode();
     if (eng::Node* s = ui->storyUI.get()) s->setActive(true);
   }
-  // The camera's own pitched view is the "rest" of the cutscene's turns.
-  if (eng::Camera* cam = Root::mainCamera.get()) camBase_ = cam->node()->localRotation;
+  // The main camera is its own follow rig here: its "zero" turn is the follow
+  // view it has now, and the cutscene's turns are taken relative to that.
+  if (eng::Camera* cam = Root::mainCamera.get()) camRest = cam->node()->localRotation;
   if (GameActor* hero = Root::actor.get()) {
     place(hero->node(), kHeroPos, yaw(kHeroYaw));
     if (GamePet* pet = Root::pet.get()) pet->node()->setPosition(hero->node()->position());
@@ -303,7 +304,9 @@ void StoryUIManager::playCutsceneStep() {
     case 1: {
       if (eng::Camera* cam = Root::mainCamera.get()) {
         eng::Node* c = cam->node();
-        c->localRotation = eng::slerp(c->localRotation, camBase_ * eng::Quat::euler(kCamTurn), kCamBlend);
+        // The follow rig keeps its place over the hero; the view turns to the meeting.
+        const eng::Vec3 to = kCreaturePos - c->position();
+        if (to.sqrLength() > 1e-6f) c->setRotation(eng::slerp(c->rotation(), eng::Quat::lookRotation(to), kCamBlend));
       }
       if (!late && heroPathLeft() >= kArrivedPath) break;
       heroWalks(false);
@@ -365,7 +368,7 @@ void StoryUIManager::playCutsceneStep() {
         place(h->npcDr.get(), h->oldDrPos, h->oldDrRot);
         place(h->npcTrder.get(), h->oldTraderPos, h->oldTraderRot);
       }
-      if (eng::Camera* cam = Root::mainCamera.get()) cam->node()->localRotation = camBase_;
+      if (eng::Camera* cam = Root::mainCamera.get()) cam->node()->localRotation = camRest;
       storyEventID = 7;
       break;
     }

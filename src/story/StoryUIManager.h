@@ -71,6 +71,7 @@ class StoryUIManager : public eng::Behaviour {
   eng::Vec3 dest{-54.75f, 1.787f, -40.23f};
   eng::Ref<eng::Node> viper, assistant, mask;
   float maskAlpha = 0;
+  eng::Quat camRest;              ///< the main camera's follow view when the cutscene began
   double walkStart = 0;           ///< [s] when the hero set off
   bool walkTimedOut = false;      ///< the hero was placed at dest by the timeout
 
@@ -90,7 +91,6 @@ class StoryUIManager : public eng::Behaviour {
   eng::Node* talkFrame() const { return talkFrame_.get(); }
 
  private:
-  eng::Quat camBase_;  ///< the camera's rotation when the cutscene began
   void build();
   void showFrame(bool on);
   void playCutsceneStep();

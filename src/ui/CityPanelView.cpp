@@ -31,7 +31,8 @@ constexpr eng::Vec2 kMap{900, 450};
 constexpr eng::Vec2 kMapPos{-120, -92};
 const eng::Color kLockedName{0.6666667f, 0.6666667f, 0.6666667f, 1};
 const eng::Color kUnlockedCell{0.50980395f, 0.9647059f, 0, 1};
-constexpr float kLinkStep = 40;  ///< between two path segments [canvas units]
+constexpr float kLinkStep = 30;   ///< between two path dashes [canvas units]
+constexpr float kLinkClear = 44;  ///< no dash this close to a node [canvas units]
 
 /// Node places of the six chapter layouts, 0..1 of the map picture.
 using Layout = std::array<eng::Vec2, CityPanelView::kNodesPerLayout>;
@@ -217,11 +218,11 @@ CityPanelView* CityPanelView::build(eng::Node* canvas) {
           const eng::Vec2 d = q - p;
           const float len = std::sqrt(d.x * d.x + d.y * d.y);
           const float ang = std::atan2(d.y, d.x) * 180.0f / 3.14159265f;
-          const int segs = std::max(1, int((len - 70) / kLinkStep));
-          for (int s = 1; s <= segs; ++s) {
-            const float t = (35 + float(s - 1) * kLinkStep + kLinkStep * 0.5f) / len;
-            if (t >= 0.85f) break;
-            eng::Node* ln = uib::rect(n, "link" + std::to_string(s), {0.5f, 0.5f}, {26, 10}, d * t);
+          // Dashes from clear of this node to clear of the previous one.
+          int seg = 0;
+          for (float x = kLinkClear; x <= len - kLinkClear; x += kLinkStep) {
+            const float t = x / len;
+            eng::Node* ln = uib::rect(n, "link" + std::to_string(++seg), {0.5f, 0.5f}, {30, 12}, d * t);
             ln->setLocalEulerAngles({0, 0, ang});
             e->links.push_back(uib::image(ln, "image/ui/city_link", eng::Color::white(), false));
           }

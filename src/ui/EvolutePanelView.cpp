@@ -27,15 +27,14 @@ namespace {
 constexpr eng::Vec2 kBody{1140, 640};
 const eng::UIRect kNow{-540, -10, -190, 250};
 const eng::UIRect kNext{190, -10, 540, 250};
-const eng::Color kArrowGreen = DEF::COLOR_GREEN;
 
 /// A condition row: badge or caption, value label, tick and cross.
 void conditionRow(eng::Node* body, const std::string& name, float y, int caption, eng::Ref<eng::Label>& value,
                   eng::Ref<eng::Node>& ok, eng::Ref<eng::Node>& no, eng::Node** rowOut = nullptr) {
-  eng::Node* row = uib::rect(body, name, {0.5f, 0.5f}, {340, 56}, {0, y});
+  eng::Node* row = uib::rect(body, name, {0.5f, 0.5f}, {360, 56}, {0, y});
   uib::image(row, "image/ui/white", {0, 0, 0, 0.3f}, false);
-  pk::local(pk::text(row, "caption", {0, 0.5f}, {170, 50}, {92, 0}, 20, eng::TextAnchor::MiddleLeft), caption);
-  value = pk::text(row, "value", {1, 0.5f}, {120, 50}, {-110, 0}, 26, eng::TextAnchor::MiddleRight);
+  pk::local(pk::text(row, "caption", {0, 0.5f}, {166, 50}, {141, 0}, 19, eng::TextAnchor::MiddleLeft), caption);
+  value = pk::text(row, "value", {1, 0.5f}, {96, 50}, {-94, 0}, 26, eng::TextAnchor::MiddleRight);
   ok = uib::rect(row, "ok", {1, 0.5f}, {40, 40}, {-26, 0});
   uib::image(ok.get(), "image/ui/icon_check", eng::Color::white(), false);
   no = uib::rect(row, "no", {1, 0.5f}, {40, 40}, {-26, 0});
@@ -103,9 +102,9 @@ EvolutePanelView* EvolutePanelView::build(eng::Node* canvas) {
     v->skillList[size_t(i)] = s;
   }
 
-  eng::Node* ar = uib::rect(next, "arrow", {0.5f, 0.5f}, {90, 70}, {0, 130});
-  v->arrow = uib::image(ar, "image/ui/white", DEF::COLOR_DEEP_GREY, false);
-  uib::label(uib::fill(ar, "glyph"), "➜", 60, eng::TextAnchor::MiddleCenter, {0.1f, 0.1f, 0.1f, 1});
+  eng::Node* ar = uib::rect(next, "arrow", {0.5f, 0.5f}, {150, 70}, {0, 125});
+  v->arrow = uib::image(ar, "image/ui/btn_green", DEF::COLOR_DEEP_GREY, false);  // green when tinted white
+  uib::label(uib::fill(ar, "glyph"), "➜", 52, eng::TextAnchor::MiddleCenter)->bold = true;
 
   eng::Node* heads = uib::rect(next, "heads", {0.5f, 0.5f}, {56, 56}, {-140, 30});
   v->headHero = uib::rect(heads, "headHero", {0.5f, 0.5f}, {56, 56});
@@ -194,7 +193,8 @@ void EvolutePanelView::checkCondition(int m, int heroLevel, int c1, int c2, int 
   else
     t3ok = draw(a.stn >= c3, std::to_string(c3), txtFoodNeedNum, ok3, no3);
   const bool all = t1ok && t2ok && t3ok;
-  pk::setColor(arrow, all ? kArrowGreen : DEF::COLOR_DEEP_GREY);
+  pk::setColor(arrow, all ? eng::Color::white() : DEF::COLOR_DEEP_GREY);
+  if (eng::Image* a = arrow.get()) a->sprite = all ? "image/ui/btn_green" : "image/ui/btn_grey";
   pk::setColor(btnEvolute, all ? eng::Color::white() : DEF::COLOR_DEEP_GREY);
 }
 

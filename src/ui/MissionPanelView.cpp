@@ -262,6 +262,7 @@ void WantedPanelView::reset() {
       m->localScale = eng::Vec3::one() * row->scale;
       m->localPosition = {0, row->py, 0};
       m->localRotation = eng::Quat::euler(0, row->rot, 0);
+      st->frameHeight(m);
     }
   pk::setText(txtBonus, "Bonus:" + std::to_string(row->money) + "$");
   pk::setText(txtName, row->name);

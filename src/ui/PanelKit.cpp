@@ -1,6 +1,7 @@
 #include "ui/PanelKit.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/DEF.h"
 #include "core/LocalText.h"
@@ -292,6 +293,24 @@ eng::Node* PreviewStage::placeKind(int mode, int id) {
     return n;
   }
   return nullptr;
+}
+
+void PreviewStage::frameHeight(eng::Node* model, float share) {
+  eng::Camera* c = cam.get();
+  eng::Node* root = node();
+  if (!c || !model || !root) return;
+  float lo = 1e9f, hi = -1e9f;
+  for (eng::MeshRenderer* m : model->getComponentsInChildren<eng::MeshRenderer>(true)) {
+    const eng::Node* n = m->node();
+    const float sy = std::fabs(n->lossyScale().y);
+    const float cy = root->inverseTransformPoint(n->transformPoint(m->offset)).y;
+    lo = std::min(lo, cy - m->size.y * 0.5f * sy);
+    hi = std::max(hi, cy + m->size.y * 0.5f * sy);
+  }
+  if (hi <= lo) return;
+  const float half = (hi - lo) * 0.5f / std::max(0.1f, share);
+  const float dist = half / std::tan(kFov * 0.5f * 3.14159265f / 180.0f);
+  c->node()->localPosition = {0, (lo + hi) * 0.5f, -std::max(dist, kCameraDistance)};
 }
 
 void PreviewStage::clear() { pk::clearChildren(stageRoot.get()); }

@@ -76,7 +76,7 @@ struct Frame {
 };
 Frame panel(eng::Node* parent, const std::string& name, eng::Vec2 size, std::function<void()> onClose,
             const std::vector<eng::UIRect>& holes = {});
-const eng::Color kBody{0.11f, 0.14f, 0.2f, 0.97f};
+const eng::Color kBody{0.11f, 0.14f, 0.2f, 1};
 const eng::Color kEdge{0.95f, 0.78f, 0.35f, 1};
 
 /// The shared panel canvas (made on first use under Root's game UI, or a new root).
@@ -109,6 +109,8 @@ class PreviewStage : public eng::Behaviour {
   /// The preview of stage `id` of kind `mode` (0 hero with its equipped gun,
   /// 1 pet, 2 gun), placed, scaled and turned as the panels show them.
   eng::Node* placeKind(int mode, int id);
+  /// Moves the camera so the meshes of `model` fill about `share` of the window's height.
+  void frameHeight(eng::Node* model, float share = 0.85f);
   /// Destroys every preview of the stage.
   void clear();
   /// Shows or hides the camera and the holder.

@@ -18,7 +18,9 @@
 #include "profile/StoreManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/SoundManager.h"
+#include "core/TextIds.h"
 #include "tables/DataTableManager.h"
+#include "ui/PanelKit.h"
 #include "ui/UIBuild.h"
 #include "ui/UIManager.h"
 
@@ -26,7 +28,8 @@ FC_COMPONENT(PopupManager);
 
 namespace {
 const eng::Color kPanelTint{1, 1, 1, 0.97f};
-const eng::Color kTextDark{0.12f, 0.13f, 0.16f, 1};
+// The panel sprites are dark navy: their texts are light.
+const eng::Color kTextOnPanel{0.95f, 0.96f, 1, 1};
 
 /// Screen point of a world position through the main camera (screen centre without one).
 eng::Vec2 screenOf(eng::Vec3 world) {
@@ -74,6 +77,15 @@ void PopupManager::setVisible(const eng::Ref<eng::Node>& n, bool on) {
 }
 
 void PopupManager::build() {
+  // Yes and no of the question boxes, captioned in the player's language.
+  auto yesNo = [this](eng::Node* panel) {
+    pk::local(uib::caption(uib::button(panel, "yes", {0.3f, 0.17f}, {210, 78}, {}, "image/ui/btn_green", "",
+                                       [this] { confirmBuy(); })),
+              TextIds::LABEL_YES);
+    pk::local(uib::caption(uib::button(panel, "no", {0.7f, 0.17f}, {210, 78}, {}, "image/ui/btn_red", "",
+                                       [this] { clickCancel(); })),
+              TextIds::LABEL_NO);
+  };
   eng::World* w = world();
   if (!w) return;
   eng::Node* root = uib::canvas(*w, "PopupCanvas", kSortOrder);
@@ -96,7 +108,7 @@ void PopupManager::build() {
     eng::Node* panel = uib::rect(box, "panel", {0.5f, 0.5f}, {620, 330});
     uib::image(panel, "image/ui/panel_medium", kPanelTint);
     msgLabel_ = uib::label(uib::rect(panel, "text", {0.5f, 0.6f}, {540, 170}), "", 28, eng::TextAnchor::MiddleCenter,
-                           kTextDark);
+                           kTextOnPanel);
     uib::button(panel, "ok", {0.5f, 0.18f}, {200, 76}, {}, "image/ui/btn_green", "OK", [this] { hideMsg(); });
     msgBox_ = box;
     box->setActive(false);
@@ -108,9 +120,8 @@ void PopupManager::build() {
     eng::Node* panel = uib::rect(box, "panel", {0.5f, 0.5f}, {660, 360});
     uib::image(panel, "image/ui/panel_medium", kPanelTint);
     confirmLabel_ = uib::label(uib::rect(panel, "text", {0.5f, 0.62f}, {580, 180}), "", 28,
-                               eng::TextAnchor::MiddleCenter, kTextDark);
-    uib::button(panel, "yes", {0.3f, 0.17f}, {210, 78}, {}, "image/ui/btn_green", "✔", [this] { confirmBuy(); });
-    uib::button(panel, "no", {0.7f, 0.17f}, {210, 78}, {}, "image/ui/btn_red", "✖", [this] { clickCancel(); });
+                               eng::TextAnchor::MiddleCenter, kTextOnPanel);
+    yesNo(panel);
     confirmBox_ = box;
     box->setActive(false);
   }
@@ -121,8 +132,7 @@ void PopupManager::build() {
     eng::Node* panel = uib::rect(box, "panel", {0.5f, 0.5f}, {660, 360});
     uib::image(panel, "image/ui/panel_medium", kPanelTint);
     uib::image(uib::rect(panel, "stars", {0.5f, 0.66f}, {300, 70}), "image/ui/icon_star", eng::Color::white(), false);
-    uib::button(panel, "yes", {0.3f, 0.17f}, {210, 78}, {}, "image/ui/btn_green", "✔", [this] { confirmBuy(); });
-    uib::button(panel, "no", {0.7f, 0.17f}, {210, 78}, {}, "image/ui/btn_red", "✖", [this] { clickCancel(); });
+    yesNo(panel);
     ratingBox_ = box;
     box->setActive(false);
   }
@@ -132,8 +142,15 @@ void PopupManager::build() {
     uib::image(box, "", eng::Color{0, 0, 0, 0.45f});
     eng::Node* panel = uib::rect(box, "panel", {0.5f, 0.5f}, {560, 300});
     uib::image(panel, "image/ui/panel_medium", kPanelTint);
-    uib::button(panel, "quit", {0.3f, 0.25f}, {200, 78}, {}, "image/ui/btn_red", "✖", [this] { exitSystem(); });
-    uib::button(panel, "stay", {0.7f, 0.25f}, {200, 78}, {}, "image/ui/btn_green", "▶", [this] { hideExit(); });
+    pk::local(uib::label(uib::rect(panel, "text", {0.5f, 0.64f}, {480, 110}), "", 30, eng::TextAnchor::MiddleCenter,
+                         kTextOnPanel),
+              TextIds::CONFIRM_QUIT_GAME);
+    pk::local(uib::caption(uib::button(panel, "quit", {0.3f, 0.25f}, {210, 78}, {}, "image/ui/btn_red", "",
+                                       [this] { exitSystem(); })),
+              TextIds::LABEL_QUIT_GAME);
+    pk::local(uib::caption(uib::button(panel, "stay", {0.7f, 0.25f}, {210, 78}, {}, "image/ui/btn_green", "",
+                                       [this] { hideExit(); })),
+              TextIds::LABEL_BACK);
     exitBox_ = box;
     box->setActive(false);
   }
@@ -141,7 +158,7 @@ void PopupManager::build() {
   {
     eng::Node* box = uib::rect(root, "skillInfo", {0.5f, 0.62f}, {520, 140});
     uib::image(box, "image/ui/panel_small", kPanelTint, false);
-    skillLabel_ = uib::label(uib::fill(box, "text", 14), "", 24, eng::TextAnchor::MiddleCenter, kTextDark);
+    skillLabel_ = uib::label(uib::fill(box, "text", 14), "", 24, eng::TextAnchor::MiddleCenter, kTextOnPanel);
     skillBox_ = box;
     box->setActive(false);
   }
@@ -150,9 +167,9 @@ void PopupManager::build() {
     uib::image(box, "image/ui/panel_small", kPanelTint, false);
     saleIconImg_ = uib::image(uib::rect(box, "icon", {0.15f, 0.5f}, {110, 110}), "", eng::Color::white(), false);
     saleName_ = uib::label(uib::rect(box, "name", {0.6f, 0.78f}, {360, 44}), "", 28, eng::TextAnchor::MiddleLeft,
-                           kTextDark);
+                           kTextOnPanel);
     saleLabel_ = uib::label(uib::rect(box, "desc", {0.6f, 0.36f}, {360, 110}), "", 22, eng::TextAnchor::UpperLeft,
-                            kTextDark);
+                            kTextOnPanel);
     saleBox_ = box;
     box->setActive(false);
   }

@@ -5,6 +5,7 @@
 #include "actors/GameActor.h"
 #include "core/DEF.h"
 #include "core/Root.h"
+#include "platform/Input.h"
 #include "platform/Registry.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
@@ -15,10 +16,6 @@
 #include "ui/PanelKit.h"
 #include "ui/UIBuild.h"
 #include "ui/UIManager.h"
-#if __has_include("actors/ActorHooks.h")
-#include "actors/ActorHooks.h"
-#define FC_SKILLS_HAVE_ACTOR_HOOKS 1
-#endif
 
 FC_COMPONENT(SkillPanelView);
 FC_UI_HANDLER(SkillPanelView, clickSkill0);
@@ -29,11 +26,6 @@ FC_UI_HANDLER(SkillPanelView, clickSkill4);
 FC_UI_HANDLER(SkillPanelView, clickSkill5);
 
 namespace {
-/// The hero's own cast, where the hero offers one.
-template <class A>
-void heroCast(A* a, int id) {
-  if constexpr (requires { a->addBuff(id); }) a->addBuff(id);
-}
 constexpr float kArcRadius = 205;
 constexpr float kButton = 80;
 const eng::Vec2 kFireCentre{-120, 120};  ///< the fire button in the fire area (bottom-right anchored)
@@ -48,11 +40,14 @@ SkillPanelView* SkillPanelView::build(eng::Node* parent) {
     eng::Button* b = uib::button(bar, "skill" + std::to_string(i), {1, 0}, {kButton, kButton}, pos,
                                  "image/ui/skill/" + std::to_string(i), "", [v, i] { v->skillCast(i); });
     v->btnSkills[size_t(i)] = b->node()->getComponent<eng::Image>();
-    const ModelHero* row = i == 0 ? nullptr : DataTableManager::heroTable.find(i);
-    if (row && row->skillCost > 0) {
-      eng::Label* c = pk::text(b->node(), "cost", {0.5f, 0}, {60, 24}, {0, 4}, 18);
-      c->text = std::to_string(row->skillCost);
-      c->bold = true;
+    // Keyboard and gamepad: "Skill1".."Skill3" cast the first three skills after the roll.
+    if (i >= 1 && i <= 3) b->node()->addComponent<eng::InputBinding>()->button = "Skill" + std::to_string(i);
+    if (i > 0) {
+      eng::Node* tag = uib::rect(b->node(), "costTag", {0.5f, 0}, {46, 24}, {0, -4});
+      uib::image(tag, "image/ui/white", {0, 0, 0, 0.65f}, false);
+      v->costLabels[size_t(i)] =
+          uib::label(uib::fill(tag, "cost"), "", 18, eng::TextAnchor::MiddleCenter, {0.55f, 0.9f, 1, 1});
+      v->costLabels[size_t(i)].get()->bold = true;
     }
   }
   v->init();
@@ -68,8 +63,6 @@ void SkillPanelView::init() {
     ActorSkill s;
     s.id = i;
     s.CD = i == 0 ? kRollCooldown : 0;
-    const ModelHero* row = i == 0 ? nullptr : DataTableManager::heroTable.find(i);
-    s.cost = row ? row->skillCost : 0;
     s.btn = btnSkills[size_t(i)];
     skillList[i] = s;
   }
@@ -77,20 +70,29 @@ void SkillPanelView::init() {
     if (inst) inst->strminaChanged();
   };
   UIManager::skillBarLock = [](bool l) {
-    if (inst) inst->lockSkillPanel(l);
+    if (!inst) return;
+    if (!l) inst->refresh();  // a level starts: the profile and the tables are loaded by now
+    inst->lockSkillPanel(l);
   };
   UIManager::skillBarReset = [] {
     if (inst) inst->reset();
   };
-#ifdef FC_SKILLS_HAVE_ACTOR_HOOKS
-  ActorHooks::lockSkillPanel = [](bool l) {
-    if (inst) inst->lockSkillPanel(l);
-  };
-#endif
-  reset();
+  refresh();
 }
 
 void SkillPanelView::start() { init(); }
+
+void SkillPanelView::refresh() {
+  for (auto& [id, s] : skillList) {
+    const ModelHero* row = id == 0 ? nullptr : DataTableManager::heroTable.find(id);
+    s.cost = row ? row->skillCost : 0;
+    if (eng::Label* l = costLabels[size_t(id)].get()) {
+      l->text = std::to_string(s.cost);
+      l->node()->parent()->setActive(s.cost > 0);
+    }
+  }
+  reset();
+}
 
 void SkillPanelView::onDestroy() {
   if (inst != this) return;
@@ -98,9 +100,6 @@ void SkillPanelView::onDestroy() {
   UIManager::strminaChanged = nullptr;
   UIManager::skillBarLock = nullptr;
   UIManager::skillBarReset = nullptr;
-#ifdef FC_SKILLS_HAVE_ACTOR_HOOKS
-  ActorHooks::lockSkillPanel = nullptr;
-#endif
 }
 
 void SkillPanelView::reset() {
@@ -163,5 +162,5 @@ void SkillPanelView::skillCast(int id) {
   if (castSkill)
     castSkill(id);
   else
-    heroCast(hero, id);
+    hero->addBuff(id);
 }

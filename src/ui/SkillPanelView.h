@@ -11,6 +11,7 @@
 
 namespace eng {
 class Image;
+class Label;
 }
 
 struct ActorSkill {
@@ -31,11 +32,12 @@ class SkillPanelView : public eng::Behaviour {
   static constexpr float kRollCooldown = 3;  ///< skill 0 [s]
 
   std::array<eng::Ref<eng::Image>, kSkills> btnSkills;
+  std::array<eng::Ref<eng::Label>, kSkills> costLabels;  ///< stamina price under skills 1..5
   eng::Ref<eng::Node> btnMask;
   std::map<int, ActorSkill> skillList;
   bool lk = false;
 
-  /// Hands a cast to the hero (GameActor.addBuff); installed by whoever links the hero.
+  /// Hands a paid cast to the hero; empty: GameActor.addBuff on the live hero.
   static inline std::function<void(int id)> castSkill;
 
   /// Builds the six buttons under `parent` (the HUD's fire area) and the component on it.
@@ -45,6 +47,8 @@ class SkillPanelView : public eng::Behaviour {
   void onDestroy() override;
   /// Availability by the hero's stage; every button grey and not castable.
   void reset();
+  /// Costs from the hero table (loaded after the bar is built at boot), then reset().
+  void refresh();
   /// Relights the buttons by stamina and cool-down (HUD 0.3 s update).
   void strminaChanged();
   void lockSkillPanel(bool l);

@@ -15,6 +15,7 @@
 #include "services/AnalyticsManager.h"
 #include "services/SoundManager.h"
 #include "tables/DataTableManager.h"
+#include "ui/MaskManager.h"
 #include "ui/PanelKit.h"
 #include "ui/PopupManager.h"
 #include "ui/SmallWidgets.h"
@@ -74,6 +75,10 @@ std::string I(float v) { return std::to_string(static_cast<long long>(v)); }
 std::string N(float v) { return std::to_string(static_cast<long long>(std::nearbyint(v))); }
 std::string F(float v) { return TalentUpgradeView::f2s(v); }
 std::string L(int id) { return DEF::getLLStr(id); }
+/// The guided tour moves on when it waits for this step.
+void advanceGuide() {
+  if (MaskManager::onHint && MaskManager::inst) MaskManager::inst->nextGuide();
+}
 
 const char* kTalentIcon[] = {"hero", "pet", "gun"};
 
@@ -212,6 +217,7 @@ void TalentCellView::setModel(int m, int t) {
 void TalentCellView::onClick() {
   SoundManager::playButton();
   if (TalentPanelView::inst) TalentPanelView::inst->showUpgrade(mode, talentId);
+  advanceGuide();
 }
 
 // --- upgrade view ------------------------------------------------------------------------
@@ -258,6 +264,7 @@ void TalentUpgradeView::init(int m, int t) {
 }
 
 void TalentUpgradeView::clickUpgrade() {
+  advanceGuide();
   if (!mth && !mtp && !mtg) return;
   Hero& h = TalentPanelView::record(mode);
   const int level = rowLevel();
@@ -313,7 +320,7 @@ TalentPanelView* TalentPanelView::build(eng::Node* canvas) {
   v->txtLevel = pk::text(f.body, "txtLevel", {0.5f, 0.5f}, {390, 44}, {-345, -38}, 28, eng::TextAnchor::MiddleCenter,
                          DEF::COLOR_GOLD);
   v->txtLevel.get()->bold = true;
-  eng::Node* info = uib::rect(f.body, "info", {0.5f, 0.5f}, {390, 240}, {-345, -190});
+  eng::Node* info = uib::rect(f.body, "info", {0.5f, 0.5f}, {390, 220}, {-345, -180});
   uib::image(info, "image/ui/white", {0, 0, 0, 0.25f}, false);
   v->txtInfo = uib::label(uib::fill(info, "txt", 10), "", 19, eng::TextAnchor::UpperLeft);
 
@@ -350,7 +357,7 @@ TalentPanelView* TalentPanelView::build(eng::Node* canvas) {
     });
     pk::local(uib::caption(b), TextIds::LABEL_UPGRADE);
     up->btnUpgrade = b->node()->getComponent<eng::Image>();
-    uib::button(u, "btnClose", {1, 1}, {pk::kTouch, pk::kTouch}, {-40, -40}, "image/ui/btn_close", "", [v] {
+    uib::button(u, "btnClose", {1, 1}, {pk::kTouch, pk::kTouch}, {-52, -52}, "image/ui/btn_close", "", [v] {
       SoundManager::playButton();
       v->hideUpgrade();
     });
@@ -377,6 +384,7 @@ void TalentPanelView::showItem(int m) {
   hideUpgrade();
   showCurentItem();
   if (PreviewStage* s = stage.get()) s->setShown(true);
+  advanceGuide();
 }
 
 void TalentPanelView::showCurentItem() {

@@ -25,7 +25,9 @@
 #include "services/RewardVedio.h"
 #include "services/SoundManager.h"
 #include "tables/DataTableManager.h"
+#include "core/TextIds.h"
 #include "ui/MiniMap.h"
+#include "ui/PanelKit.h"
 #include "ui/PopupManager.h"
 #include "ui/UIBuild.h"
 
@@ -60,6 +62,26 @@ eng::Image* bar(eng::Node* parent, const std::string& name, eng::Vec2 anchor, en
 
 eng::Label* barLabel(eng::Image* fill, float size) {
   return uib::label(uib::fill(fill->node()->parent(), "value"), "", size, eng::TextAnchor::MiddleCenter);
+}
+
+/// A label with a dark copy 2 px below-right, so it reads over any scene.
+eng::Label* shadowLabel(eng::Node* n, const std::string& text, float size, eng::TextAnchor align, eng::Color color) {
+  eng::Node* sh = uib::fill(n, "shadow");
+  sh->getComponent<eng::RectTransform>()->anchoredPosition = {2, -2};
+  uib::label(sh, text, size, align, eng::Color{0, 0, 0, 0.75f});
+  return uib::label(uib::fill(n, "text"), text, size, align, color);
+}
+
+/// A fixed caption in the player's language, with its shadow following it.
+eng::Label* localShadow(eng::Node* n, int id, float size, eng::TextAnchor align, eng::Color color) {
+  eng::Label* l = shadowLabel(n, "", size, align, color);
+  pk::local(n->find("shadow")->getComponent<eng::Label>(), id);
+  return pk::local(l, id);
+}
+
+/// Small icon at the left end of a bar, telling which bar it is.
+void barIcon(eng::Node* panel, const char* name, const std::string& sprite, eng::Vec2 pos, float size) {
+  uib::image(uib::rect(panel, name, {0, 1}, {size, size}, pos), sprite, eng::Color::white(), false);
 }
 
 void setFill(const eng::Ref<eng::Image>& img, float v) {
@@ -117,32 +139,51 @@ void UIManager::build() {
 
   // Top left: hero bars.
   {
-    eng::Node* p = uib::rect(fight, "heroPanel", {0, 1}, {420, 130}, {222, -76});
-    uib::image(p, "", kShadow, false);
-    hpBar = bar(p, "hp", {0.5f, 1}, {400, 34}, {0, -26}, "image/ui/bar_fill_hp");
+    eng::Node* p = uib::rect(fight, "heroPanel", {0, 1}, {440, 134}, {232, -78});
+    uib::image(p, "image/ui/panel_small", eng::Color{1, 1, 1, 0.92f}, false);
+    barIcon(p, "hpIcon", "image/ui/icon_hp", {26, -28}, 30);
+    hpBar = bar(p, "hp", {0, 1}, {384, 32}, {238, -28}, "image/ui/bar_fill_hp");
     txtHp = barLabel(hpBar.get(), 22);
-    engBar = bar(p, "energy", {0.5f, 1}, {400, 28}, {0, -62}, "image/ui/bar_fill_energy");
-    txtEng = barLabel(engBar.get(), 20);
-    strBar = bar(p, "stamina", {0.5f, 1}, {400, 18}, {0, -92}, "image/ui/bar_fill_stamina");
-    txtHeroRank = uib::label(uib::rect(p, "heroRank", {0, 0}, {130, 28}, {70, 10}), "", 20, eng::TextAnchor::MiddleLeft);
-    txtGunRank = uib::label(uib::rect(p, "gunRank", {0.5f, 0}, {130, 28}, {10, 10}), "", 20, eng::TextAnchor::MiddleLeft);
+    barIcon(p, "engIcon", "image/ui/icon_energy", {26, -62}, 28);
+    engBar = bar(p, "energy", {0, 1}, {384, 26}, {238, -62}, "image/ui/bar_fill_energy");
+    txtEng = barLabel(engBar.get(), 19);
+    barIcon(p, "strIcon", "image/ui/icon_stamina", {26, -90}, 24);
+    strBar = bar(p, "stamina", {0, 1}, {384, 16}, {238, -90}, "image/ui/bar_fill_stamina");
+    // Ranks: badge, the localized title and the number.
+    auto rank = [&](const char* name, const char* badge, int title, float x) {
+      eng::Node* r = uib::rect(p, name, {0, 0}, {200, 30}, {x + 100, 20});
+      uib::image(uib::rect(r, "badge", {0, 0.5f}, {28, 28}, {14, 0}), badge, eng::Color::white(), false);
+      localShadow(uib::rect(r, "title", {0, 0.5f}, {110, 30}, {89, 0}), title, 17, eng::TextAnchor::MiddleLeft,
+                  eng::Color{0.85f, 0.88f, 0.95f, 1});
+      return shadowLabel(uib::rect(r, "value", {1, 0.5f}, {50, 30}, {-25, 0}), "", 20, eng::TextAnchor::MiddleRight,
+                         DEF::COLOR_GOLD);
+    };
+    txtHeroRank = rank("heroRank", "image/ui/badge_hero", TextIds::TITLE_HERO, 14);
+    txtGunRank = rank("gunRank", "image/ui/badge_gun", TextIds::TITLE_GUN, 226);
   }
   // Pet panel under it.
   {
-    eng::Node* p = uib::rect(fight, "petPanel", {0, 1}, {300, 84}, {162, -190});
-    uib::image(p, "", kShadow, false);
+    eng::Node* p = uib::rect(fight, "petPanel", {0, 1}, {320, 88}, {172, -196});
+    uib::image(p, "image/ui/panel_small", eng::Color{1, 1, 1, 0.92f}, false);
     petPanel = p;
-    eng::Node* head = uib::rect(p, "petHead", {0, 0.5f}, {70, 70}, {42, 0});
+    // The round frame first, the pet's head inside it, the dead mark over both.
+    imgPetIcon = uib::rect(p, "petIcon", {0, 0.5f}, {72, 72}, {44, 0});
+    uib::image(imgPetIcon.get(), "image/ui/pet_frame", eng::Color::white(), false);
+    eng::Node* head = uib::rect(p, "petHead", {0, 0.5f}, {58, 58}, {44, 0});
     petHeadImg = uib::image(head, "", eng::Color::white(), false);
     petHead = head;
-    imgPetIcon = uib::rect(p, "petIcon", {0, 0.5f}, {70, 70}, {42, 0});
-    uib::image(imgPetIcon.get(), "image/ui/pet_frame", eng::Color::white(), false);
-    imgPetDeadIcon = uib::rect(p, "petDeadIcon", {0, 0.5f}, {70, 70}, {42, 0});
+    head->setActive(false);  // until showPetUI has a head to show
+    imgPetDeadIcon = uib::rect(p, "petDeadIcon", {0, 0.5f}, {72, 72}, {44, 0});
     uib::image(imgPetDeadIcon.get(), "image/ui/pet_dead", eng::Color::white(), false);
     imgPetDeadIcon.get()->setActive(false);
-    petHpBar = bar(p, "petHp", {0, 0.5f}, {200, 26}, {190, 12}, "image/ui/bar_fill_pet");
+    petHpBar = bar(p, "petHp", {0, 0.5f}, {220, 26}, {200, 14}, "image/ui/bar_fill_pet");
     txtPetHp = barLabel(petHpBar.get(), 18);
-    txtPetRank = uib::label(uib::rect(p, "petRank", {0, 0.5f}, {200, 26}, {190, -20}), "", 18, eng::TextAnchor::MiddleLeft);
+    eng::Node* r = uib::rect(p, "petRank", {0, 0.5f}, {220, 28}, {200, -20});
+    uib::image(uib::rect(r, "badge", {0, 0.5f}, {24, 24}, {12, 0}), "image/ui/badge_pet", eng::Color::white(), false);
+    localShadow(uib::rect(r, "title", {0, 0.5f}, {120, 28}, {90, 0}), TextIds::TITLE_PET, 16, eng::TextAnchor::MiddleLeft,
+                eng::Color{0.85f, 0.88f, 0.95f, 1});
+    txtPetRank = shadowLabel(uib::rect(r, "value", {1, 0.5f}, {60, 28}, {-30, 0}), "", 18, eng::TextAnchor::MiddleRight,
+                             DEF::COLOR_GOLD);
   }
   // Mini map under the camera buttons: a round window on a masked root.
   {
@@ -177,20 +218,25 @@ void UIManager::build() {
   // Left side: paid quick heals and refills.
   {
     auto paid = [&](const char* name, const char* sprite, float y, std::function<void()> fn, eng::Ref<eng::Label>& cost) {
-      eng::Button* b = uib::button(fight, name, {0, 0.5f}, {88, 88}, {60, y}, sprite, "", std::move(fn));
-      cost = uib::label(uib::rect(b->node(), "cost", {0.5f, 0}, {110, 28}, {0, -10}), "", 20,
-                        eng::TextAnchor::MiddleCenter, DEF::COLOR_GOLD);
+      eng::Button* b = uib::button(fight, name, {0, 1}, {80, 80}, {y, -292}, sprite, "", std::move(fn));
+      eng::Node* tag = uib::rect(b->node(), "costTag", {0.5f, 0}, {76, 26}, {0, -4});
+      uib::image(tag, "", eng::Color{0, 0, 0, 0.6f}, false);
+      cost = shadowLabel(uib::rect(tag, "cost", {0.5f, 0.5f}, {100, 26}), "", 19, eng::TextAnchor::MiddleCenter,
+                         DEF::COLOR_GOLD);
       b->node()->setActive(false);
       return b->node();
     };
-    btnCure = paid("btnCure", "image/ui/btn_cure", 110, [this] { clickBtnCure(); }, btnCureCost);
-    btnCurePet = paid("btnCurePet", "image/ui/btn_cure_pet", 10, [this] { clickBtnCurePet(); }, btnCurePetCost);
+    // x of the button centres [canvas units from the left edge]
+    btnCure = paid("btnCure", "image/ui/btn_cure", 56, [this] { clickBtnCure(); }, btnCureCost);
+    btnCurePet = paid("btnCurePet", "image/ui/btn_cure_pet", 146, [this] { clickBtnCurePet(); }, btnCurePetCost);
     eng::Ref<eng::Label> unused;
-    btnRevivePet = paid("btnRevivePet", "image/ui/btn_revive_pet", 10, [this] { clickBtnCurePet(); }, unused);
-    btnGunEng = paid("btnGunEng", "image/ui/btn_energy", -90, [this] { tradeEngry(); }, btnGunEngCost);
-    eng::Button* stn = uib::button(fight, "btnStn", {0, 0.5f}, {80, 80}, {160, 110}, "image/ui/btn_stn", "",
+    btnRevivePet = paid("btnRevivePet", "image/ui/btn_revive_pet", 146, [this] { clickBtnCurePet(); }, unused);
+    btnGunEng = paid("btnGunEng", "image/ui/btn_energy", 236, [this] { tradeEngry(); }, btnGunEngCost);
+    eng::Button* stn = uib::button(fight, "btnStn", {0, 1}, {80, 80}, {326, -292}, "image/ui/btn_stn", "",
                                    [this] { costStrimina(); });
-    txtStnNum = uib::label(uib::rect(stn->node(), "count", {1, 0}, {40, 30}, {-6, 8}), "", 22);
+    eng::Node* badge = uib::rect(stn->node(), "countBadge", {1, 0}, {34, 34}, {-6, 6});
+    uib::image(badge, "", eng::Color{0.1f, 0.12f, 0.2f, 0.85f}, false);
+    txtStnNum = uib::label(uib::fill(badge, "count"), "", 20);
     btnStn = stn->node();
   }
   // Pet buttons.
@@ -216,7 +262,8 @@ void UIManager::build() {
   }
   // Movement and fire areas; the fire button fires while held.
   {
-    eng::Node* joy = uib::rect(fight, "joystick", {0, 0}, {520, 420}, {260, 210});
+    // Below the row of paid buttons, so their taps never reach the stick.
+    eng::Node* joy = uib::rect(fight, "joystick", {0, 0}, {520, 370}, {260, 185});
     uib::image(joy, "", eng::Color{1, 1, 1, 0}, true);  // takes the touches of the stick
     joystickArea = joy;
     UIJoyStick::build(joy);  // the floating stick takes this area's touches
@@ -233,26 +280,47 @@ void UIManager::build() {
   // Stage clear.
   {
     eng::Node* p = uib::fill(root, "stageClearPanel");
-    uib::image(p, "", eng::Color{0, 0, 0, 0.5f});
-    eng::Node* banner = uib::rect(p, "banner", {0.5f, 0.58f}, {620, 300});
+    uib::image(p, "", eng::Color{0, 0, 0, 0.62f});
+    localShadow(uib::rect(p, "title", {0.5f, 0.84f}, {900, 80}), TextIds::LABEL_STAGE_CLEAR, 60,
+                eng::TextAnchor::MiddleCenter, DEF::COLOR_GOLD);
+    eng::Node* banner = uib::rect(p, "banner", {0.5f, 0.58f}, {640, 180});
     uib::image(banner, "image/ui/stage_clear_banner", eng::Color::white(), false);
-    stageFlag0 = uib::rect(banner, "stageFlag0", {0.5f, 1}, {220, 70}, {0, -10});
-    uib::image(stageFlag0.get(), "image/ui/stage_flag_first", eng::Color::white(), false);
-    stageFlag1 = uib::rect(banner, "stageFlag1", {0.5f, 1}, {220, 70}, {0, -10});
-    uib::image(stageFlag1.get(), "image/ui/stage_flag_replay", eng::Color::white(), false);
-    stageClearMoney = uib::label(uib::rect(banner, "money", {0.5f, 0.45f}, {400, 80}), "", 54,
-                                 eng::TextAnchor::MiddleCenter, DEF::COLOR_GOLD);
-    uib::button(p, "reward", {0.5f, 0.22f}, {260, 90}, {}, "image/ui/btn_yellow", "OK",
-                [this] { clickBtnStageClearRearwd(); });
+    // The variant tag hangs under the ribbon: a marked ribbon with its word.
+    auto flag = [&](const char* name, const char* sprite, int text) {
+      eng::Node* f = uib::rect(banner, name, {0.5f, 0}, {260, 64}, {0, -26});
+      uib::image(f, sprite, eng::Color::white(), false);
+      localShadow(uib::rect(f, "text", {0.5f, 0.5f}, {170, 44}, {26, 0}), text, 24, eng::TextAnchor::MiddleCenter,
+                  eng::Color::white());
+      return f;
+    };
+    stageFlag0 = flag("stageFlag0", "image/ui/stage_flag_first", TextIds::LABEL_FIRST_CLEAR);
+    stageFlag1 = flag("stageFlag1", "image/ui/stage_flag_replay", TextIds::LABEL_REPLAY);
+    eng::Node* money = uib::rect(banner, "money", {0.5f, 0.42f}, {420, 80});
+    uib::image(uib::rect(money, "coin", {0, 0.5f}, {56, 56}, {60, 0}), "image/ui/icon_coin", eng::Color::white(), false);
+    stageClearMoney = shadowLabel(uib::rect(money, "value", {0.5f, 0.5f}, {300, 80}, {30, 0}), "", 56,
+                                  eng::TextAnchor::MiddleCenter, eng::Color{1, 0.97f, 0.8f, 1});
+    eng::Button* collect = uib::button(p, "reward", {0.5f, 0.2f}, {300, 96}, {}, "image/ui/btn_yellow", "",
+                                       [this] { clickBtnStageClearRearwd(); });
+    pk::local(uib::caption(collect), TextIds::LABEL_COLLECT)->color = eng::Color{0.35f, 0.16f, 0.02f, 1};
     stageClearPanel = p;
     p->setActive(false);
   }
   // Death screen.
   {
     eng::Node* m = uib::fill(root, "deadMask");
-    uib::image(m, "image/ui/dead_mask", eng::Color{1, 1, 1, 0.85f});
-    uib::image(uib::rect(m, "skull", {0.5f, 0.62f}, {160, 160}), "image/ui/icon_skull", eng::Color::white(), false);
-    uib::button(m, "goHall", {0.5f, 0.3f}, {300, 96}, {}, "image/ui/btn_red", "▶", [this] { clickDeadGoHall(); });
+    uib::image(m, "image/ui/dead_mask", eng::Color{1, 1, 1, 0.95f});
+    uib::image(uib::rect(m, "skull", {0.5f, 0.66f}, {140, 140}), "image/ui/icon_skull", eng::Color::white(), false);
+    // A dark band under the title: the fallen hero lies right behind it.
+    eng::Node* band = uib::rect(m, "band", {0.5f, 0.47f}, {1400, 110});
+    band->getComponent<eng::RectTransform>()->anchorMin = {0, 0.47f};
+    band->getComponent<eng::RectTransform>()->anchorMax = {1, 0.47f};
+    band->getComponent<eng::RectTransform>()->size = {0, 110};
+    uib::image(band, "", eng::Color{0, 0, 0, 0.6f}, false);
+    localShadow(uib::rect(m, "title", {0.5f, 0.47f}, {900, 84}), TextIds::LABEL_YOU_DIED, 64,
+                eng::TextAnchor::MiddleCenter, eng::Color{1, 0.3f, 0.25f, 1});
+    eng::Button* back = uib::button(m, "goHall", {0.5f, 0.26f}, {340, 96}, {}, "image/ui/btn_red", "",
+                                    [this] { clickDeadGoHall(); });
+    pk::local(uib::caption(back), TextIds::LABEL_BACK_TO_BASE);
     deadMask = m;
     m->setActive(false);
   }
@@ -366,9 +434,10 @@ void UIManager::updateStn() {
 
 void UIManager::updateHero() {
   const auto& a = StoreManager::actorInfo;
-  setText(txtHeroRank, "★ " + std::to_string(rankOf(a.hero)));
-  setText(txtPetRank, "★ " + std::to_string(rankOf(a.pet)));
-  setText(txtGunRank, "✦ " + std::to_string(rankOf(a.gun)));
+  // The badges and titles beside the labels say whose rank it is.
+  setText(txtHeroRank, std::to_string(rankOf(a.hero)));
+  setText(txtPetRank, std::to_string(rankOf(a.pet)));
+  setText(txtGunRank, std::to_string(rankOf(a.gun)));
 }
 
 void UIManager::refUserInfo() { setText(txtCoin, std::to_string(StoreManager::actorInfo.coin)); }
@@ -451,6 +520,7 @@ void UIManager::petAlive() {
   petDead = false;
   setShown(imgPetIcon, true);
   setShown(imgPetDeadIcon, false);
+  showPetUI();  // the live pet's head in its frame
 }
 
 void UIManager::onPetDead() {

@@ -14,31 +14,20 @@
 #include <string>
 #include <vector>
 
+#include "ScreenshotStats.h"
 #include "TempDir.h"
 #include "platform/Image.h"
 
 namespace fs = std::filesystem;
+using desktest::onPath;
+using desktest::readAll;
+using desktest::RegionStats;
+using desktest::stats;
 
 
 namespace {
 
 constexpr int kFrames = 240;
-
-bool onPath(const std::string& tool) {
-  const char* path = std::getenv("PATH");
-  std::stringstream ss(path ? path : "");
-  std::string dir;
-  while (std::getline(ss, dir, ':'))
-    if (!dir.empty() && fs::exists(fs::path(dir) / tool)) return true;
-  return false;
-}
-
-std::string readAll(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 struct GameRun {
   int exitCode = -1;
@@ -56,43 +45,9 @@ GameRun runGame(const std::string& args, const fs::path& dir, const std::string&
                     " xvfb-run -a -s '-screen 0 1280x720x24' '" FC_GAME_BINARY "' --data-dir '" +
                     (dir / "data").string() + "' " + args + " > '" + log.string() + "' 2>&1";
   GameRun r;
-  int rc = std::system(cmd.c_str());
-  r.exitCode = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  r.exitCode = desktest::runUnderXvfb(cmd, log);
   r.log = readAll(log);
   return r;
-}
-
-struct RegionStats {
-  double lumaStdDev = 0;
-  int colours = 0;       ///< distinct colours at 4 bits per channel
-  int bright = 0;        ///< pixels with every channel above 220 (text)
-  int red = 0;           ///< clearly red pixels
-};
-
-// Region in pixels from the top left.
-RegionStats stats(const eng::PixelImage& img, int x0, int y0, int x1, int y1) {
-  RegionStats s;
-  double sum = 0, sq = 0;
-  int n = 0;
-  std::vector<bool> seen(4096, false);
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      const uint8_t* p = img.at(x, y);
-      double l = 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
-      sum += l;
-      sq += l * l;
-      ++n;
-      size_t key = size_t(p[0] >> 4) << 8 | size_t(p[1] >> 4) << 4 | size_t(p[2] >> 4);
-      if (!seen[key]) {
-        seen[key] = true;
-        ++s.colours;
-      }
-      if (p[0] > 220 && p[1] > 220 && p[2] > 220) ++s.bright;
-      if (p[0] > 150 && p[0] > p[1] + 60 && p[0] > p[2] + 60) ++s.red;
-    }
-  double mean = sum / n;
-  s.lumaStdDev = std::sqrt(std::max(0.0, sq / n - mean * mean));
-  return s;
 }
 
 class DesktopScreenshot : public ::testing::Test {
@@ -160,6 +115,14 @@ TEST_F(DesktopScreenshot, HallShowsTheWorldAndTheHud) {
   RegionStats world = stats(img, 400, 250, 1000, 500);
   EXPECT_GT(world.lumaStdDev, 12) << "the 3D view of the hall is close to one flat colour";
   EXPECT_GT(world.colours, 30);
+}
+
+TEST_F(DesktopScreenshot, UnwritableFileFailsTheRunWithTheReason) {
+  std::string env = "FC_ASSETS='" FC_TEST_FIXTURES "/desktop' FC_BUILT_ASSETS='" +
+                    (fs::path(FC_GAME_BINARY).parent_path() / "assets").string() + "'";
+  GameRun r = runGame("--scene probe --screenshot /nonexistent-dir/shot.png --at-frame 2", tmp.path(), env);
+  EXPECT_EQ(r.exitCode, 1) << r.log;
+  EXPECT_NE(r.log.find("could not be written"), std::string::npos) << r.log;
 }
 
 TEST(DesktopNoDisplay, SuggestsHeadless) {

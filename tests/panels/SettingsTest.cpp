@@ -192,3 +192,15 @@ TEST_F(PanelTest, PanelsHideTheHudWhileOpen) {
   panels->talent->hide();
   EXPECT_TRUE(c->enabled());
 }
+
+TEST_F(SkillBarTest, LevelStartReadsCostsAndStageLoadedAfterTheBarWasBuilt) {
+  // At boot the bar is built before the tables and the profile are read.
+  for (auto& [id, s] : bar->skillList) s.cost = 0;
+  StoreManager::actorInfo.hero.id = 3;
+  hud->sceneChange("base", 0);
+  for (int i = 1; i <= 5; ++i)
+    EXPECT_EQ(bar->skillList.at(i).cost, DataTableManager::heroTable.at(i).skillCost) << "skill " << i;
+  EXPECT_TRUE(visibleButton(3));
+  EXPECT_FALSE(visibleButton(4));
+  EXPECT_EQ(text(bar->costLabels[2]), std::to_string(DataTableManager::heroTable.at(2).skillCost));
+}

@@ -135,3 +135,40 @@ TEST_F(DialogTest, FunctionButtonsShowOnlyWhenBound) {
   EXPECT_EQ(panel->buttonText(0), "Talk");
   EXPECT_FALSE(panel->buttonShown(1));
 }
+
+TEST_F(DialogTest, StoryBeatsWaitForTheEventsBeforeThem) {
+  using P = NpcDialogPanel;
+  struct Case {
+    std::vector<int> seen;
+    int speaker;
+    int story;
+  } cases[] = {{{}, P::NPC_DR, 2},         {{1, 2}, P::NPC_DR, 0},       {{1, 2, 4}, P::NPC_DR, 3},
+               {{1, 2, 4, 3}, P::NPC_DR, 0}, {{1}, P::NPC_TRADER, 0},      {{1, 2}, P::NPC_TRADER, 4},
+               {{2, 4}, P::NPC_TRADER, 0},   {{}, P::NPC_THIEF, 6},        {{6}, P::NPC_THIEF, 0},
+               {{}, P::NPC_GUARD, 0},        {{}, P::NPC_GHOST, 0}};
+  for (const auto& c : cases) {
+    StoreManager::actorInfo.storyList = c.seen;
+    EXPECT_EQ(P::pendingStory(c.speaker), c.story) << "speaker " << c.speaker << ", " << c.seen.size() << " events";
+  }
+  struct CityCase {
+    std::vector<int> seen;
+    int boss;
+    int story;
+  } cities[] = {{{}, 0, 5}, {{5}, 0, 0}, {{5}, 101, 0}, {{5}, 102, 102}, {{}, 106, 106}, {{5, 110}, 110, 0}};
+  for (const auto& c : cities) {
+    StoreManager::actorInfo.storyList = c.seen;
+    EXPECT_EQ(StoryUIManager::cityStory(c.boss), c.story) << "boss " << c.boss;
+  }
+}
+
+TEST_F(DialogTest, TappingACharacterDuringADialogDoesNothing) {
+  player->setStoryList(lines(2));
+  panel->talkTo(NpcDialogPanel::NPC_THIEF);
+  EXPECT_FALSE(panel->shown);
+  EXPECT_EQ(player->t.size(), 2u) << "the dialog on screen goes on";
+  while (StoryUIManager::talkMode) player->clickDialog();
+  panel->talkTo(NpcDialogPanel::NPC_GUARD);
+  EXPECT_TRUE(panel->shown);
+  EXPECT_TRUE(panel->buttonShown(0));
+  EXPECT_FALSE(panel->buttonShown(1));
+}

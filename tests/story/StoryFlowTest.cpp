@@ -328,6 +328,15 @@ TEST_F(StoryFlow, NameLabelsFollowTheirNpcAndSurviveEveryReturnToTheHall) {
   const eng::Vec2 at = pilot->npcName->getComponent<eng::RectTransform>()->screenPosition();
   EXPECT_NEAR(at.x, sp.x, 1.5f);
   EXPECT_NEAR(at.y, sp.y, 1.5f);
+  // A language change renames them.
+  const std::string before = pilot->nn->name();
+  const int lan = StoreManager::actorInfo.lan;
+  StoreManager::actorInfo.lan = lan == 1 ? 2 : 1;
+  DEF::resetLocal();
+  EXPECT_NE(pilot->nn->name(), before);
+  EXPECT_EQ(pilot->nn->name(), DEF::getLLStr(Npc::kNameText + Npc::NPC_POILOT));
+  StoreManager::actorInfo.lan = lan;
+  DEF::resetLocal();
   // Away through the loading screen and back: the temporary UI is emptied
   // while loading, and the hall's NPCs make their labels again, none swept.
   for (int trip = 0; trip < 2; ++trip) {

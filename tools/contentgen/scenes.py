@@ -77,9 +77,9 @@ def manager_refs():
 def main_scene():
     # The dialog player and the story characters' panel draw under the HUD, so they follow it;
     # MouseControl turns taps on characters into conversations.
-    mgr = node("Managers", comps=[manager_refs(), {"type": "UIManager"}, {"type": "PopupManager"},
+    mgr = node("Managers", comps=[manager_refs(), {"type": "UIManager"}, {"type": "GamePanels"}, {"type": "PopupManager"},
                                   {"type": "SoundManager"}, {"type": "StoryUIManager"}, {"type": "NpcDialogPanel"},
-                                  {"type": "GamePanels"}, {"type": "MaskManager"},
+                                  {"type": "MaskManager"},
                                   {"type": "MouseControl"}],
                children=[node("grenade", template="Prefabs/Effect/Grenade", active=False),
                          node("npcRing", template="Prefabs/Effect/NpcRing", active=False)])

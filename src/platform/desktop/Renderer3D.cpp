@@ -98,6 +98,10 @@ void main() {
   // shapes readable outside the lamps (daylight is always above it).
   light = max(light, vec3(0.08, 0.09, 0.14));
   vec3 c = albedo.rgb * light + uEmission;
+  // A soft shoulder above 0.75 instead of a hard clip: pale ground in full sun
+  // keeps its colour and shading instead of burning out to white.
+  vec3 over = max(c - 0.75, 0.0);
+  c = min(c, 0.75) + 0.25 * (1.0 - exp(-over / 0.25));
   if (uFog.w > 0.5) {
     float dist = length(vWorld - uCamPos);
     float f = uFog.w < 1.5 ? clamp((dist - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0)

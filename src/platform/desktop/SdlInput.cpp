@@ -122,6 +122,8 @@ void SdlInput::translate(const SDL_Event& e) {
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP:
+      // A touchpad's fingers already move the mouse; only a touch screen touches.
+      if (SDL_GetTouchDeviceType(e.tfinger.touchId) != SDL_TOUCH_DEVICE_DIRECT) return;
       ie.type = e.type == SDL_FINGERDOWN ? T::TouchDown : e.type == SDL_FINGERUP ? T::TouchUp : T::TouchMove;
       ie.finger = int64_t(e.tfinger.fingerId);
       ie.position = {e.tfinger.x * float(Screen::width), (1.0f - e.tfinger.y) * float(Screen::height)};

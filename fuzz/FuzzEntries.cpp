@@ -1,0 +1,262 @@
+#include "fuzz/FuzzEntries.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+#include <unistd.h>
+
+#include "platform/Log.h"
+#include "platform/Prefs.h"
+#include "platform/Random.h"
+#include "platform/Resources.h"
+#include "platform/SceneIO.h"
+#include "platform/Time.h"
+#include "platform/World.h"
+#include "profile/StoreManager.h"
+#include "tables/DataTableManager.h"
+
+namespace fs = std::filesystem;
+
+namespace fuzzentry {
+
+void fail(const std::string& what) {
+  std::fprintf(stderr, "FUZZ FAULT: %s\n", what.c_str());
+  std::abort();
+}
+
+namespace {
+
+// Inputs longer than this are cut: the readers are linear and big inputs only slow the search.
+constexpr size_t kMaxInput = 256 * 1024;
+const std::string kTableFile = "fuzz.txt";
+
+std::string_view body(const uint8_t* data, size_t size) {
+  if (size <= 1) return {};
+  return {reinterpret_cast<const char*>(data + 1), std::min(size - 1, kMaxInput)};
+}
+
+/// A scratch directory for this process, removed at exit.
+const fs::path& scratch() {
+  static const fs::path dir = [] {
+    fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    fs::path d = base / ("fc-fuzz-" + std::to_string(::getpid()));
+    fs::create_directories(d);
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(scratch(), ec);
+    });
+    return d;
+  }();
+  return dir;
+}
+
+void quietOnce() {
+  static bool done = [] {
+    if (!std::getenv("FC_FUZZ_VERBOSE")) eng::setLogToStderr(false);
+    return true;
+  }();
+  (void)done;
+}
+
+// --- tables -------------------------------------------------------------------
+
+struct ShippedTables {
+  DataTable<ModelCity> city;
+  DataTable<ModelEnemy> enemy;
+};
+
+/// The shipped city and enemy tables, so a fuzzed one is checked against the real other half.
+const ShippedTables& shippedTables() {
+  static const ShippedTables t = [] {
+    ShippedTables s;
+    eng::Resources::useDefaultRoots();
+    DataTableManager::reset();
+    DataTableManager::init();
+    s.city = DataTableManager::cityTable;
+    s.enemy = DataTableManager::enemyTable;
+    DataTableManager::reset();
+    return s;
+  }();
+  return t;
+}
+
+template <class Row>
+void parseOnly(std::string_view text) {
+  (void)DataTableManager::parseTable<Row>(text, kTableFile);
+}
+
+// Every error names a file a reader can open: the fuzzed table, or the
+// shipped city table when the enemy references are checked against it.
+void checkDataError(const eng::DataError& e) {
+  const std::string& f = e.file();
+  bool shippedCity = f.size() >= 8 && f.compare(f.size() - 8, 8, "city.txt") == 0;
+  if (f != kTableFile && !shippedCity) fail("data error names '" + e.file() + "', not the table read: " + e.what());
+}
+
+}  // namespace
+
+int table(const uint8_t* data, size_t size) {
+  quietOnce();
+  const ShippedTables& shipped = shippedTables();
+  if (size == 0) return 0;
+  std::string_view text = body(data, size);
+  DataTableManager::reset();
+  DataTableManager::collectErrors = (data[0] & 0x80) != 0;  // both reporting modes
+  try {
+    switch (data[0] % 10) {
+      case 0: parseOnly<ModelLocal>(text); break;
+      case 1: parseOnly<ModelGun>(text); break;
+      case 2:
+        DataTableManager::enemyTable = DataTableManager::parseTable<ModelEnemy>(text, kTableFile);
+        DataTableManager::cityTable = shipped.city;
+        DataTableManager::check();
+        break;
+      case 3: parseOnly<ModelPet>(text); break;
+      case 4: parseOnly<ModelTalentPet>(text); break;
+      case 5: parseOnly<ModelTalentGun>(text); break;
+      case 6: parseOnly<ModelTalentHero>(text); break;
+      case 7: parseOnly<ModelHero>(text); break;
+      case 8:
+        DataTableManager::cityTable = DataTableManager::parseTable<ModelCity>(text, kTableFile);
+        DataTableManager::enemyTable = shipped.enemy;
+        DataTableManager::check();
+        break;
+      case 9: parseOnly<ModelKill>(text); break;
+    }
+  } catch (const eng::DataError& e) {
+    checkDataError(e);
+  }
+  for (const eng::DataError& e : DataTableManager::errors) checkDataError(e);
+  DataTableManager::reset();
+  return 0;
+}
+
+// --- stored profile -------------------------------------------------------------
+
+namespace {
+
+eng::Prefs& profileStore() {
+  static eng::Prefs* p = [] {
+    auto* s = new eng::Prefs();
+    if (s->open((scratch() / "prefs.db").string()) != eng::PrefsStatus::Ok) fail("cannot open a scratch store");
+    return s;
+  }();
+  return *p;
+}
+
+void checkRanges(const ActorInfo& a) {
+  auto in = [](int v, int lo, int hi, const char* what) {
+    if (v < lo || v > hi) fail(std::string("loaded ") + what + " " + std::to_string(v) + " outside its range");
+  };
+  in(a.mapH, 0, 2, "mapH");
+  const Hero* parts[] = {&a.hero, &a.gun, &a.pet};
+  const int maxStage[] = {StoreManager::MAX_HERO_STAGE, StoreManager::MAX_GUN_STAGE, StoreManager::MAX_PET_STAGE};
+  for (int i = 0; i < 3; ++i) {
+    in(parts[i]->id, 1, maxStage[i], "stage");
+    for (int r : {parts[i]->s1, parts[i]->s2, parts[i]->s3, parts[i]->s4, parts[i]->s5})
+      in(r, 0, StoreManager::MAX_TALENT_RANK, "talent rank");
+  }
+}
+
+}  // namespace
+
+int profile(const uint8_t* data, size_t size) {
+  quietOnce();
+  if (size == 0) return 0;
+  std::string_view in = body(data, size);
+  eng::Prefs& st = profileStore();
+  StoreManager::reset();
+  StoreManager::useStore(&st);
+  std::string stored = (data[0] & 1) ? StoreManager::EncryptDES(std::string(in), StoreManager::MD5_KEY)
+                                     : std::string(in);
+  st.set(StoreManager::STORE_KEY_ACTOR, stored);
+  StoreManager::load();
+  checkRanges(StoreManager::actorInfo);
+  // What was loaded (and clamped) must come back unchanged from a save.
+  const std::string first = StoreManager::toJson(StoreManager::actorInfo);
+  if (!StoreManager::saveActor()) fail("saving a loaded profile failed");
+  StoreManager::reset();
+  StoreManager::useStore(&st);
+  StoreManager::load();
+  if (!StoreManager::pendingUnreadableNotice.empty()) fail("a profile the game wrote does not load cleanly");
+  const std::string second = StoreManager::toJson(StoreManager::actorInfo);
+  if (first != second) fail("profile changed across save and load:\n" + first + "\n" + second);
+  for (const std::string& k : st.keys()) st.remove(k);
+  StoreManager::reset();
+  return 0;
+}
+
+// --- scenes and templates --------------------------------------------------------
+
+namespace {
+
+/// An asset root that shows the shipped assets plus one writable scene and one
+/// writable template, so fuzzed files can refer to the shipped templates.
+struct SceneRoot {
+  fs::path root;
+  fs::path sceneFile;
+  fs::path templateFile;
+};
+
+const SceneRoot& sceneRoot() {
+  static const SceneRoot r = [] {
+    eng::Resources::useDefaultRoots();
+    fs::path real = eng::Resources::assetRoot();
+    SceneRoot s;
+    s.root = scratch() / "assets";
+    fs::create_directories(s.root / "scenes");
+    fs::create_directories(s.root / "prefabs" / "Fuzz");
+    for (const auto& e : fs::directory_iterator(real)) {
+      std::string n = e.path().filename().string();
+      if (n == "scenes" || n == "prefabs") {
+        for (const auto& f : fs::directory_iterator(e.path())) fs::create_symlink(f.path(), s.root / n / f.path().filename());
+      } else {
+        fs::create_symlink(e.path(), s.root / n);
+      }
+    }
+    s.sceneFile = s.root / "scenes" / "fuzz.json";
+    s.templateFile = s.root / "prefabs" / "Fuzz" / "input.json";
+    eng::Resources::setRoots(s.root, eng::Resources::builtRoot());
+    return s;
+  }();
+  return r;
+}
+
+void writeFile(const fs::path& p, std::string_view text) {
+  FILE* f = std::fopen(p.c_str(), "wb");
+  if (!f) fail("cannot write " + p.string());
+  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), f) != text.size()) fail("short write " + p.string());
+  std::fclose(f);
+}
+
+}  // namespace
+
+int scene(const uint8_t* data, size_t size) {
+  quietOnce();
+  const SceneRoot& r = sceneRoot();
+  if (size == 0) return 0;
+  const bool isScene = (data[0] & 1) == 0;
+  writeFile(isScene ? r.sceneFile : r.templateFile, body(data, size));
+  eng::Resources::setRoots(r.root, eng::Resources::builtRoot());
+  // Game components read the shipped tables when they wake (another entry may have emptied them).
+  if (DataTableManager::cityTable.size() == 0) DataTableManager::init();
+  eng::SceneIO::clearCache();
+  eng::Time::reset();
+  eng::Random::seed(1);
+  {
+    auto world = std::make_unique<eng::World>();
+    try {
+      if (isScene) eng::SceneIO::buildScene(*world, "fuzz");
+      else eng::SceneIO::instantiate(*world, "Prefabs/Fuzz/input", nullptr, nullptr, nullptr);
+      for (int i = 0; i < 3; ++i) world->step(1.0f / 55);
+    } catch (const eng::DataError&) {
+    } catch (const eng::ResourceError&) {
+    }
+  }
+  eng::SceneIO::clearCache();
+  return 0;
+}
+
+}  // namespace fuzzentry

@@ -1,0 +1,47 @@
+// The whole game played by the bot from a fresh profile, headless: the story,
+// the hall, the city map and the first three cities, through the player's
+// own input only. A seeded run repeats exactly.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "TempDir.h"
+
+namespace {
+
+struct GameRun {
+  int exitCode = -1;
+  std::string out;
+};
+
+GameRun play(const TempDir& dir, int untilCity, int seed) {
+  const std::string log = dir.file("run.log");
+  const std::string cmd = std::string("'") + FC_GAME_BINARY + "' --headless --quiet --autoplay --until-city " +
+                          std::to_string(untilCity) + " --seed " + std::to_string(seed) + " --frames 90000 --data-dir '" +
+                          dir.file("data") + "' > '" + log + "' 2>&1";
+  GameRun r;
+  const int rc = std::system(cmd.c_str());
+  r.exitCode = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  std::ifstream in(log);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  r.out = ss.str();
+  return r;
+}
+
+}  // namespace
+
+TEST(Autoplay, ClearsTheFirstThreeCitiesFromAFreshProfile) {
+  TempDir dir;
+  const GameRun r = play(dir, 3, 3);
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  for (int c = 1; c <= 3; ++c)
+    EXPECT_NE(r.out.find("AUTOPLAY: city " + std::to_string(c) + " passed"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("reached city 3: done"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("city=4"), std::string::npos) << "the frontier is stored: " << r.out;
+}

@@ -1,0 +1,106 @@
+// The first city through the real game on the desktop backend: the outer test
+// starts this same test program under xvfb-run to run the inner one, which
+// boots the game with a window, enters city 1 the way the loading screen does,
+// plays a few hundred frames and writes a screenshot; the outer test then
+// checks that the 3D fight and the HUD are both on it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <limits>
+#include <memory>
+
+#include "ScreenshotStats.h"
+#include "TempDir.h"
+#include "combat/SceneManager.h"
+#include "core/EventManager.h"
+#include "core/GameApp.h"
+#include "core/Root.h"
+#include "platform/App.h"
+#include "platform/SceneIO.h"
+#include "platform/Time.h"
+#include "platform/desktop/DesktopBackend.h"
+#include "profile/StoreManager.h"
+#include "tables/DataTableManager.h"
+
+namespace fs = std::filesystem;
+using desktest::RegionStats;
+using desktest::readAll;
+using desktest::stats;
+
+namespace {
+
+constexpr const char* kInnerEnv = "FC_DESKTOP_CITY_SHOT";
+constexpr int kCityFrames = 220;
+
+void resetGame() {
+  Root::resetStatics();
+  SceneManager::resetStatics();
+  StoreManager::reset();
+  EventManager::resetForTests();
+  eng::SceneIO::clearCache();
+  eng::clearFatal();
+  eng::clearQuitRequest();
+}
+
+bool runUntilScene(GameApp& app, const std::string& scene, double seconds) {
+  double end = eng::Time::time + seconds;
+  while (eng::Time::time < end) {
+    if (!app.frame()) return false;
+    if (app.world().sceneName() == scene) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST(DesktopCity, FirstCityShowsTheFightAndTheHud) {
+  if (!desktest::onPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (apt-get install xvfb xauth); skipped";
+  TempDir tmp;
+  fs::path png = tmp.path() / "city.png", log = tmp.path() / "inner.log";
+  std::string self = fs::read_symlink("/proc/self/exe").string();
+  std::string cmd = "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " + std::string(kInnerEnv) +
+                    "='" + png.string() + "' xvfb-run -a -s '-screen 0 1280x720x24' '" + self +
+                    "' --gtest_filter=DesktopCityInner.* > '" + log.string() + "' 2>&1";
+  ASSERT_EQ(desktest::runUnderXvfb(cmd, log), 0) << readAll(log);
+  eng::PixelImage img;
+  std::string err;
+  ASSERT_TRUE(eng::readImage(png.string(), img, &err)) << err << "\n" << readAll(log);
+
+  RegionStats world = stats(img, 400, 250, 1000, 500);
+  EXPECT_GT(world.lumaStdDev, 12) << "the 3D view of the city is close to one flat colour";
+  EXPECT_GT(world.colours, 30);
+  RegionStats bars = stats(img, 12, 11, 432, 141);
+  EXPECT_GT(bars.red, 2000) << "no health bar in the HUD";
+  RegionStats fire = stats(img, 1075, 515, 1245, 685);
+  EXPECT_GT(fire.red, 3000) << "no fire button in the HUD";
+}
+
+TEST(DesktopCityInner, EnterTheFirstCityAndShoot) {
+  const char* out = std::getenv(kInnerEnv);
+  if (!out || !*out) GTEST_SKIP() << "runs inside DesktopCity.FirstCityShowsTheFightAndTheHud, under xvfb-run";
+  resetGame();
+  TempDir dir;
+  eng::AppOptions o;
+  o.seed = 5;
+  o.dataDir = dir.path().string();
+  o.quiet = true;
+  // A screenshot run draws as fast as it can; the test takes the picture itself.
+  o.screenshot = out;
+  o.atFrame = std::numeric_limits<int64_t>::max();
+  auto app = std::make_unique<GameApp>(o);
+  ASSERT_EQ(app->boot(), 0);
+  ASSERT_NE(eng::desk::DesktopBackend::active(), nullptr) << "the desktop backend did not start";
+  ASSERT_TRUE(runUntilScene(*app, "story", 5));
+  ASSERT_NE(Root::inst, nullptr);
+  const ModelCity& city = *DataTableManager::cityTable.begin();
+  // What the loading screen does at its end, without its seconds of fade.
+  SceneManager::curCity = &city;
+  Root::inst->nextScene = city.scene;
+  Root::inst->showLoadingFinished();
+  ASSERT_TRUE(runUntilScene(*app, city.scene, 1));
+  for (int i = 0; i < kCityFrames; ++i) ASSERT_TRUE(app->frame());
+  EXPECT_TRUE(eng::desk::DesktopBackend::active()->screenshot(out));
+  app.reset();
+  resetGame();
+}
