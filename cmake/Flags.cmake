@@ -6,4 +6,10 @@ endif()
 if(FC_SANITIZE)
   target_compile_options(fc_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(fc_flags INTERFACE -fsanitize=address,undefined)
+  # GCC's maybe-uninitialized analysis misfires on library templates (std::function inside
+  # std::regex) once sanitizer instrumentation is in; real uses of uninitialized memory are
+  # what the sanitizers themselves catch at run time.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(fc_flags INTERFACE -Wno-maybe-uninitialized)
+  endif()
 endif()

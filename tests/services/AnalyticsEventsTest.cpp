@@ -7,6 +7,7 @@
 #include <functional>
 #include <sstream>
 
+#include "story/StoryUIManager.h"
 #include "TempDir.h"
 #include "actors/GameActor.h"
 #include "actors/GamePet.h"
@@ -174,6 +175,8 @@ TEST_F(AnalyticsEvents, EveryPlayActionSendsItsEvent) {
        }, "evoluteGun_" + std::to_string(a.gun.id + 1)},
       {"first pass of a city", [&] { killEnemies(); }, "firstPass_1"},
       {"pet dies", [&] {
+         // A first clear may start the hero's line; a dialog shields hero and pet from hits.
+         if (StoryUIManager::inst && StoryUIManager::talkMode) StoryUIManager::inst->closeTalk();
          ASSERT_NE(Root::pet.get(), nullptr);
          Root::pet.get()->underAttack(nullptr, 1e9f, false); }, "petDead_" + cid},
       {"hero dies", [&] { Root::actor.get()->underAttack(nullptr, 1e9f, false); }, "dead_" + cid},
