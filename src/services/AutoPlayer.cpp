@@ -59,10 +59,9 @@ eng::Node* findActive(eng::World& w, std::string_view name) {
 
 std::string stages() {
   const auto& a = StoreManager::actorInfo;
-  auto rank = [](const Hero& h) { return h.s1 + h.s2 + h.s3 + h.s4 + h.s5; };
   char buf[160];
-  std::snprintf(buf, sizeof buf, "hero %d/%d gun %d/%d pet %d/%d", a.hero.id, rank(a.hero), a.gun.id, rank(a.gun),
-                a.pet.id, rank(a.pet));
+  std::snprintf(buf, sizeof buf, "hero %d/%d gun %d/%d pet %d/%d", a.hero.id, a.hero.rank(), a.gun.id, a.gun.rank(),
+                a.pet.id, a.pet.rank());
   return buf;
 }
 
@@ -79,9 +78,7 @@ void AutoPlayer::onDestroy() {
 
 // --- input ------------------------------------------------------------------------------------
 
-void AutoPlayer::tapUI(eng::Node* n) {
-  eng::Vec2 p;
-  if (!screenCentre(n, p)) return;
+void AutoPlayer::tapScreen(eng::Vec2 p) {
   const double now = eng::Time::unscaledTime;
   if (tapUp_ || now - lastTap_ < kTapGap) return;
   eng::InputEvent e;
@@ -91,6 +88,11 @@ void AutoPlayer::tapUI(eng::Node* n) {
   tapUp_ = true;
   tapAt_ = p;
   lastTap_ = now;
+}
+
+void AutoPlayer::tapUI(eng::Node* n) {
+  eng::Vec2 p;
+  if (screenCentre(n, p)) tapScreen(p);
 }
 
 void AutoPlayer::drag(eng::Vec2 from, eng::Vec2 to) {
@@ -108,16 +110,13 @@ void AutoPlayer::tapWorld(eng::Vec3 p) {
   eng::Camera* cam = Root::mainCamera.get();
   if (!cam) return;
   const eng::Vec3 s = cam->worldToScreenPoint(p);
-  if (s.z <= 0) return;
-  const double now = eng::Time::unscaledTime;
-  if (tapUp_ || now - lastTap_ < kTapGap) return;
-  eng::InputEvent e;
-  e.type = eng::InputEvent::Type::MouseDown;
-  e.position = {s.x, s.y};
-  eng::Input::push(e);
-  tapUp_ = true;
-  tapAt_ = e.position;
-  lastTap_ = now;
+  if (s.z > 0) tapScreen({s.x, s.y});
+}
+
+void AutoPlayer::releaseFire() {
+  if (!fireHeld_) return;
+  hold("Fire", false);
+  fireHeld_ = false;
 }
 
 void AutoPlayer::walk(eng::Vec3 dir) {
@@ -173,7 +172,7 @@ void AutoPlayer::finish(int code, const std::string& why) {
   done_ = true;
   exitCode = code;
   walk({});
-  if (fireHeld_) hold("Fire", false);
+  releaseFire();
   std::printf("AUTOPLAY: %s\n", why.c_str());
   std::fflush(stdout);
   eng::log("AUTOPLAY", why);
@@ -228,7 +227,7 @@ void AutoPlayer::update() {
   // Growing stronger counts as progress too (replays for coins end in upgrades).
   {
     const auto& a = StoreManager::actorInfo;
-    auto sum = [](const Hero& h) { return h.id * 100 + h.s1 + h.s2 + h.s3 + h.s4 + h.s5; };
+    auto sum = [](const Hero& h) { return h.id * 100 + h.rank(); };
     const int power = sum(a.hero) + sum(a.gun) + sum(a.pet);
     if (power != lastPower_) {
       lastPower_ = power;
@@ -244,7 +243,7 @@ void AutoPlayer::update() {
     sceneSeen_ = world()->sceneName();
     restStart_ = -1;
     path_.clear();
-    if (fireHeld_) hold("Fire", false), fireHeld_ = false;
+    releaseFire();
     walk({});
   }
   if (handleOverlays()) return;
@@ -267,7 +266,7 @@ bool AutoPlayer::handleOverlays() {
   }
   UIManager* hud = UIManager::inst;
   if (hud && visible(hud->deadMask)) {
-    if (fireHeld_) hold("Fire", false), fireHeld_ = false;
+    releaseFire();
     walk({});
     if (eng::Node* b = hud->deadMask->findDeep("goHall")) {
       if (!tapUp_ && eng::Time::unscaledTime - lastTap_ >= kTapGap) {
@@ -280,7 +279,7 @@ bool AutoPlayer::handleOverlays() {
     return true;
   }
   if (hud && visible(hud->stageClearPanel)) {
-    if (fireHeld_) hold("Fire", false), fireHeld_ = false;
+    releaseFire();
     walk({});
     if (eng::Node* b = hud->stageClearPanel->findDeep("reward")) tapUI(b);
     return true;
@@ -295,7 +294,7 @@ bool AutoPlayer::handleOverlays() {
   }
   // A dialog: read it line by line.
   if (StoryUIManager* st = StoryUIManager::inst; st && StoryUIManager::talkMode && st->talkShown) {
-    if (fireHeld_) hold("Fire", false), fireHeld_ = false;
+    releaseFire();
     walk({});
     // Return reads the next line (the talk frame answers it like a tap).
     const double now = eng::Time::unscaledTime;
@@ -431,7 +430,7 @@ void AutoPlayer::playCity() {
     }
     return;
   }
-  if (fireHeld_) hold("Fire", false), fireHeld_ = false;
+  releaseFire();
   // Cleared: to the exit marker.
   if (eng::MeshRenderer* exit = map->endPostion.get()) walkTo(exit->node()->position());
 }
@@ -456,8 +455,6 @@ int talentPrice(int mode, int t) {
   return price;
 }
 
-int rankOf(const Hero& h) { return h.s1 + h.s2 + h.s3 + h.s4 + h.s5; }
-
 /// Kind (0 hero, 1 pet, 2 gun) whose evolution the profile can pay for now; -1 none.
 int affordableEvolution() {
   const auto& a = StoreManager::actorInfo;
@@ -474,7 +471,7 @@ int affordableEvolution() {
     needs.push_back({1, r->level, r->price, r->price1, DataTableManager::petTable.find(a.pet.id + 1) != nullptr});
   for (const Need& n : needs) {
     const Hero& rec = TalentPanelView::record(n.mode);
-    if (n.next && rankOf(rec) >= n.level && a.coin >= n.price && a.stn >= n.price1) return n.mode;
+    if (n.next && rec.rank() >= n.level && a.coin >= n.price && a.stn >= n.price1) return n.mode;
   }
   return -1;
 }
@@ -621,7 +618,7 @@ bool AutoPlayer::recover() {
 }
 
 void AutoPlayer::playHall() {
-  if (fireHeld_) hold("Fire", false), fireHeld_ = false;
+  releaseFire();
   if (pickCity()) return;
   if (spend()) return;
   if (recover()) return;

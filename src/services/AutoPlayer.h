@@ -53,7 +53,9 @@ class AutoPlayer : public eng::Behaviour {
   void update() override;
 
   // --- input, as a person gives it --------------------------------------------
-  /// Taps a UI node at its centre (down this frame, up the next).
+  /// Taps screen point `p` [px] (down this frame, up the next); ignored while a tap is in flight.
+  void tapScreen(eng::Vec2 p);
+  /// Taps a UI node at its centre.
   void tapUI(eng::Node* n);
   /// Drags a finger from `from` to `to` over a few frames [px].
   void drag(eng::Vec2 from, eng::Vec2 to);
@@ -65,6 +67,7 @@ class AutoPlayer : public eng::Behaviour {
   void hold(const char* button, bool down);
 
  private:
+  void releaseFire();
   void playHall();
   void playCity();
   bool handleOverlays();

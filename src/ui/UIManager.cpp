@@ -6,6 +6,7 @@
 #include "actors/MouseControl.h"
 #include "actors/UIJoyStick.h"
 #include "actors/GamePet.h"
+#include "actors/Talents.h"
 #include "combat/SceneManager.h"
 #include "combat/SceneMap.h"
 #include "core/DEF.h"
@@ -38,15 +39,6 @@ namespace {
 
 const eng::Color kFlashColor{0.85f, 0.05f, 0.05f, 1};
 
-int rankOf(const Hero& h) { return h.s1 + h.s2 + h.s3 + h.s4 + h.s5; }
-
-/// The pet talent bonus `n` at the record's rank (0 without a row).
-float petTalent(int n, const Hero& rec) {
-  const int rank = rec.s(n);
-  for (const auto& r : DataTableManager::talentPetTable)
-    if (r.tid == n && r.level == rank) return r.inc;
-  return 0;
-}
 
 std::string price(int v) { return std::to_string(v) + "$"; }
 
@@ -444,9 +436,9 @@ void UIManager::updateStn() {
 void UIManager::updateHero() {
   const auto& a = StoreManager::actorInfo;
   // The badges and titles beside the labels say whose rank it is.
-  setText(txtHeroRank, std::to_string(rankOf(a.hero)));
-  setText(txtPetRank, std::to_string(rankOf(a.pet)));
-  setText(txtGunRank, std::to_string(rankOf(a.gun)));
+  setText(txtHeroRank, std::to_string(a.hero.rank()));
+  setText(txtPetRank, std::to_string(a.pet.rank()));
+  setText(txtGunRank, std::to_string(a.gun.rank()));
 }
 
 void UIManager::refUserInfo() { setText(txtCoin, std::to_string(StoreManager::actorInfo.coin)); }
@@ -522,7 +514,7 @@ void UIManager::chckCurePetBtn(bool reset) {
 void UIManager::resetMaxPetHp() {
   const Hero& rec = StoreManager::actorInfo.pet;
   const auto* row = DataTableManager::petTable.find(rec.id);
-  maxPetHp = (row ? row->hp : 0) + petTalent(2, rec);
+  maxPetHp = (row ? row->hp : 0) + talents::pet(2, rec);
 }
 
 void UIManager::petAlive() {
