@@ -1,6 +1,8 @@
 #include "services/AutoPlayer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 
 #include "actors/GameActor.h"
@@ -28,6 +30,7 @@
 #include "tables/ModelCity.h"
 #include "ui/CityPanelView.h"
 #include "ui/EvolutePanelView.h"
+#include "ui/MissionPanelView.h"
 #include "ui/TalentPanelView.h"
 #include "ui/PopupManager.h"
 #include "ui/UIManager.h"
@@ -203,6 +206,11 @@ void AutoPlayer::update() {
     }
     return;
   }
+  // Income and spending, for the progress lines.
+  if (const int coin = StoreManager::actorInfo.coin; coin != coinSeen_) {
+    if (coinSeen_ >= 0) (coin > coinSeen_ ? earned_ : spent_) += std::abs(coin - coinSeen_);
+    coinSeen_ = coin;
+  }
   // Progress: the profile's frontier.
   const int city = StoreManager::actorInfo.city;
   if (farmNext_ && SceneManager::curCity && SceneManager::curCity->id < city) farmNext_ = false;
@@ -211,8 +219,10 @@ void AutoPlayer::update() {
     farmNext_ = false;
     if (lastCity > 0 && city > lastCity) {
       char buf[256];
-      std::snprintf(buf, sizeof buf, "city %d passed at %.1f s game time, deaths %d, coins %d, %s", city - 1,
-                    eng::Time::time, deaths, StoreManager::actorInfo.coin, stages().c_str());
+      std::snprintf(buf, sizeof buf, "city %d passed at %.1f s game time, deaths %d, coins %d (+%ld -%ld), %s",
+                    city - 1, eng::Time::time, deaths, StoreManager::actorInfo.coin, earned_, spent_,
+                    stages().c_str());
+      earned_ = spent_ = 0;
       lines.push_back(buf);
       std::printf("AUTOPLAY: %s\n", buf);
       std::fflush(stdout);
@@ -257,6 +267,27 @@ void AutoPlayer::update() {
   else playHall();
 }
 
+void AutoPlayer::noteDeath() const {
+  // Who was near: the line a balance change starts from.
+  GameActor* hero = Root::actor.get();
+  SceneMap* map = SceneMap::inst;
+  if (!hero || !map) return;
+  std::string near;
+  for (auto& [id, r] : map->enemyMap) {
+    Enemy* e = r.get();
+    if (!e || e->isDead) continue;
+    const float d = eng::distance(e->position(), hero->position());
+    if (d > 15) continue;
+    char buf[96];
+    std::snprintf(buf, sizeof buf, " %d%s(%.0f hp, %.1f wu)", e->enemyId, e->isBoss ? "B" : e->isElite ? "E" : "",
+                  double(e->hp), double(d));
+    near += buf;
+  }
+  const eng::Vec3 p = hero->position();
+  eng::log("AUTOPLAY", "died in city ", SceneManager::curCity ? SceneManager::curCity->id : 0, " at (", p.x, ", ",
+           p.z, ") at ", eng::Time::time, " s; enemies near:", near.empty() ? " none" : near);
+}
+
 bool AutoPlayer::handleOverlays() {
   // A house advert: watch it to the end, then close it.
   if (eng::Adverts::showing()) {
@@ -271,6 +302,7 @@ bool AutoPlayer::handleOverlays() {
     if (eng::Node* b = hud->deadMask->findDeep("goHall")) {
       if (!tapUp_ && eng::Time::unscaledTime - lastTap_ >= kTapGap) {
         ++deaths;
+        noteDeath();
         // Beaten twice at the frontier: earn coins in the city before it first.
         if (++deathsAtFrontier_ >= kDeathsBeforeFarming) farmNext_ = true;
       }
@@ -386,10 +418,32 @@ bool AutoPlayer::walkTo(eng::Vec3 goal) {
   return false;
 }
 
+void AutoPlayer::trace() {
+  // FC_AUTOPLAY_TRACE=1: twice a second, what the bot sees in a fight (for tuning by hand).
+  static const bool on = std::getenv("FC_AUTOPLAY_TRACE") != nullptr;
+  if (!on || eng::Time::time - lastTrace_ < 0.5) return;
+  lastTrace_ = eng::Time::time;
+  GameActor* hero = Root::actor.get();
+  if (!hero) return;
+  const eng::Vec3 p = hero->position();
+  Enemy* t = hero->myEnemy.get();
+  Enemy* n = nearestEnemy();
+  eng::log("TRACE", "t=", eng::Time::time, " at (", p.x, ", ", p.z, ") hp ", StoreManager::actorInfo.m_hp, "/",
+           hero->maxHp, " state ", hero->state, " fire ", fireHeld_, " lock ",
+           t ? std::to_string(t->enemyId) + " hp " + std::to_string(int(t->hp)) + " d " +
+                   std::to_string(eng::distance(t->position(), p))
+             : std::string("-"),
+           " nearest ",
+           n ? std::to_string(n->enemyId) + " hp " + std::to_string(int(n->hp)) + " d " +
+                   std::to_string(eng::distance(n->position(), p)) + " st " + std::to_string(n->tstate)
+             : std::string("-"));
+}
+
 void AutoPlayer::playCity() {
   GameActor* hero = Root::actor.get();
   SceneMap* map = SceneMap::inst;
   if (!hero || !map) return;
+  trace();
   if (Enemy* e = nearestEnemy()) {
     const float d = eng::distance(e->position(), hero->position());
     const float range = hero->m_shotRange > 0 ? hero->m_shotRange : 8;
@@ -541,6 +595,50 @@ bool AutoPlayer::spend() {
   return true;
 }
 
+namespace {
+
+/// Whether the officer holds coins for us: a cleared chapter's bonus or a bounty whose boss is dead.
+bool rewardWaiting() {
+  const auto& a = StoreManager::actorInfo;
+  if (a.cmf) return true;
+  for (const ModelCity& m : DataTableManager::cityTable)
+    if (m.isboss != 0 && m.id <= DEF::MAX_CITY && m.id < a.city &&
+        std::find(a.crList.begin(), a.crList.end(), m.chapter) == a.crList.end())
+      return true;
+  return false;
+}
+
+}  // namespace
+
+bool AutoPlayer::collect() {
+  const auto& a = StoreManager::actorInfo;
+  if (WantedPanelView* w = WantedPanelView::inst; w && visible(w->panelRoot)) {
+    walk({});
+    if (a.cmf && visible(w->btnBonus)) tapUI(w->btnBonus.get());
+    else if (eng::Node* c = w->panelRoot->findDeep("btnClose")) tapUI(c);
+    return true;
+  }
+  if (MissionPanelView* mp = MissionPanelView::inst; mp && visible(mp->panelRoot)) {
+    walk({});
+    // Cleared chapters come first in the list, so their buttons are in view.
+    for (MissionCell* c : world()->findObjectsOfType<MissionCell>()) {
+      if (!c->mc || !c->node()->activeInHierarchy() || c->mc->id >= a.city) continue;
+      if (std::find(a.crList.begin(), a.crList.end(), c->curentChaperId) != a.crList.end()) continue;
+      if (eng::Node* b = c->node()->findDeep("btnReward")) {
+        tapUI(b);
+        return true;
+      }
+    }
+    eng::Node* next = mp->panelRoot->findDeep(a.cmf ? "tabWanted" : "btnClose");
+    if (next) tapUI(next);
+    return true;
+  }
+  if (!rewardWaiting()) return false;
+  for (Npc* n : world()->findObjectsOfType<Npc>())
+    if (n->npcID == Npc::NPC_OFFICER && n->node()->activeInHierarchy()) return approachAndTap(n);
+  return false;
+}
+
 bool AutoPlayer::approachAndTap(Npc* n) {
   GameActor* hero = Root::actor.get();
   if (!hero) return false;
@@ -620,6 +718,7 @@ bool AutoPlayer::recover() {
 void AutoPlayer::playHall() {
   releaseFire();
   if (pickCity()) return;
+  if (collect()) return;
   if (spend()) return;
   if (recover()) return;
   // To the pilot, who opens the city map when tapped.

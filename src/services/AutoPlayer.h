@@ -75,6 +75,10 @@ class AutoPlayer : public eng::Behaviour {
   Enemy* nearestEnemy() const;
   void noteProgress(const std::string& why);
   void finish(int code, const std::string& why);
+  void noteDeath() const;
+  void trace();
+  /// Collects chapter bonuses and bounties from the officer; true while busy.
+  bool collect();
   /// Spends coins and potions in the hall; true while it is busy doing so.
   bool spend();
   bool bestTalent(int& mode, int& t) const;
@@ -110,4 +114,7 @@ class AutoPlayer : public eng::Behaviour {
   eng::Vec3 lastPos_, detourDir_;
   double lastMoved_ = 0, detourUntil_ = -1;
   int nextSkill_ = 0;
+  double lastTrace_ = -1;
+  int coinSeen_ = -1;      ///< the profile's coins last frame
+  long earned_ = 0, spent_ = 0;  ///< coins gained and paid since the last progress line
 };

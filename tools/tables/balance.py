@@ -33,6 +33,7 @@ COIN_DROP = 0.87          # of those, coins (the rest energy or a potion)
 POTION_PER_KILL = 0.41 * 0.05
 RESERVE = 0.12            # share of coins kept for heals and ammunition
 LIMIT_CLEAR = 420.0       # s: a city that takes longer counts as not finishable
+ELITE_SHARE = 0.5         # share of the city's elites met in each group's fight
 LIMIT_FIGHT = 0.95        # worst group may take at most this share of max hp
 
 
@@ -155,10 +156,12 @@ def city_groups(data, c):
     if not groups:
         groups.append([])
     for model, mode, poison in entries(c["elite"]):
-        # Elites land on a random birth point: spread them evenly over the groups.
+        # Elites land on a random birth point and patrol between them; their cry
+        # range pulls them into whatever fight is near, so every group may meet
+        # all of them at once.
         e = enemy_stats(data, data.enemy[3], c, mode, poison, True, False)
         for g in groups:
-            g.append((e, 1.0 / len(groups)))
+            g.append((e, ELITE_SHARE))
     for bp, eid, mode, poison in entries(c["boss"]):
         groups[min(bp, len(groups)) - 1].append((enemy_stats(data, data.enemy[eid], c, mode, poison, False, True), 1.0))
     return groups

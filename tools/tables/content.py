@@ -123,7 +123,7 @@ ENEMIES = [
     # id, name,              model, div, cry, dly, prank, dcold, dpois, hp,  atk, reach, far, radio, walk, run, scope, atkSt, high
     (1, "Shambler",            1, 0, 8.0, 1.6, 0, 0, 0,   60,  9.0, 1.3,  9.0, 0.40, 0.6, 2.6, 9, 0.8, 1.5),
     (2, "Runner",              2, 1, 8.0, 1.2, 0, 0, 0,   45,  7.0, 1.3,  9.0, 0.40, 0.8, 3.6, 10, 0.6, 1.5),
-    (3, "Mutant Elite",        3, 5, 10.0, 1.5, 2, 0, 0, 200, 12.0, 1.8, 11.0, 0.60, 0.8, 3.4, 12, 0.7, 1.9),
+    (3, "Mutant Elite",        3, 5, 10.0, 1.5, 2, 0, 0, 200,  6.0, 1.8, 11.0, 0.60, 0.8, 3.4, 12, 0.7, 1.9),
     (4, "Bloater",             4, 5, 6.0, 2.0, 1, 0, 1,  150, 14.0, 1.5,  8.0, 0.60, 0.5, 2.0, 8, 1.1, 1.6),
     (5, "Spitter",             5, 5, 9.0, 1.4, 2, 0, 1,   50,  8.0, 1.3, 10.0, 0.40, 0.7, 2.8, 12, 0.7, 1.5),
     (6, "Sewer Rat",           6, 3, 7.0, 0.9, 0, 0, 0,   25,  5.0, 1.0,  6.0, 0.30, 1.2, 4.2, 8, 0.4, 0.3),
@@ -215,9 +215,8 @@ def city_rows():
             dmg *= BOSS_DAMAGE
         elites = []
         if ch >= 2:
+            # A boss city brings no extra elites: the boss is its spike.
             count = min(4, (ch + idx) // 3)
-            if boss:
-                count += 1
             for e in range(count):
                 model = (cid * 3 + e * 5) % 18 + 1
                 mode = [0, 0, 1, 2, 3][(cid + e) % 5] if ch >= 3 else 0
