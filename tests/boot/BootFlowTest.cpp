@@ -35,10 +35,11 @@ class BootFlow : public ::testing::Test {
     eng::clearQuitRequest();
   }
   /// Starts a game on the shared data directory, recording every scene it loads.
-  void start() {
+  void start(int startCity = 0) {
     app.reset();
     resetAll();
     eng::AppOptions o;
+    o.startCity = startCity;
     o.headless = true;
     o.seed = 7;
     o.dataDir = dir.path().string();
@@ -146,6 +147,65 @@ TEST_F(BootFlow, MissingFirstSceneStopsBootWithExitCodeTwo) {
   o.scene = "no-such-scene";
   GameApp bad(o);
   EXPECT_EQ(bad.boot(), 2);
+}
+
+TEST_F(BootFlow, StartCitySeedsOnlyANewProfileAndSkipsTheStory) {
+  start(38);
+  ASSERT_TRUE(runUntilScene("base", 15));
+  EXPECT_EQ(scenes, (std::vector<std::string>{"loading", "base"})) << "a returning player: no story";
+  EXPECT_EQ(StoreManager::actorInfo.city, 38);
+  EXPECT_FALSE(StoreManager::actorInfo.isNew);
+  EXPECT_EQ(StoreManager::actorInfo.coin, ActorInfo{}.coin) << "only the frontier differs from a new profile";
+  StoreManager::actorInfo.coin = 1234;
+  app->saveOnExit();
+
+  // The stored profile is the player's: a second start with the option keeps it.
+  start(5);
+  ASSERT_TRUE(runUntilScene("base", 15));
+  EXPECT_EQ(StoreManager::actorInfo.city, 38);
+  EXPECT_EQ(StoreManager::actorInfo.coin, 1234);
+}
+
+TEST_F(BootFlow, StartCityBeyondTheLastCityStopsBoot) {
+  eng::AppOptions o;
+  o.headless = true;
+  o.dataDir = dir.path().string();
+  o.quiet = true;
+  o.startCity = 45;
+  GameApp bad(o);
+  EXPECT_EQ(bad.boot(), 1);
+  EXPECT_FALSE(eng::Prefs::shared().has(StoreManager::STORE_KEY_ACTOR)) << "nothing is written";
+}
+
+TEST(CommandLine, StartCityTakesAPositiveCity) {
+  struct Case {
+    std::vector<std::string> args;
+    bool ok;
+    int startCity;
+  };
+  const Case cases[] = {
+      {{}, true, 0},
+      {{"--start-city", "12"}, true, 12},
+      {{"--start-city", "0"}, false, 0},
+      {{"--start-city", "-3"}, false, 0},
+      {{"--start-city", "x"}, false, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words{"feral-cities"};
+    words.insert(words.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    int code = -1;
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    auto o = eng::parseCommandLine(int(argv.size()), argv.data(), code);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    const std::string what = c.args.empty() ? "(none)" : c.args.back();
+    ASSERT_EQ(o.has_value(), c.ok) << what;
+    if (o) EXPECT_EQ(o->startCity, c.startCity) << what;
+    else EXPECT_EQ(code, 1) << what;
+  }
 }
 
 TEST(DataDir, UnwritableDirectoryIsNamedInTheError) {
