@@ -28,6 +28,7 @@
 #include "actors/MouseControl.h"
 #include "tables/DataTableManager.h"
 #include "tables/ModelCity.h"
+#include "tables/ModelGun.h"
 #include "ui/CityPanelView.h"
 #include "ui/EvolutePanelView.h"
 #include "ui/MissionPanelView.h"
@@ -36,6 +37,8 @@
 #include "ui/UIManager.h"
 
 namespace {
+
+int affordableEvolution();
 
 /// The UI node's centre on screen, and whether it is on screen at all.
 bool screenCentre(eng::Node* n, eng::Vec2& out) {
@@ -241,6 +244,11 @@ void AutoPlayer::update() {
     const int power = sum(a.hero) + sum(a.gun) + sum(a.pet);
     if (power != lastPower_) {
       lastPower_ = power;
+      coinPeak_ = a.coin;
+      noteProgress("");
+    } else if (a.coin > coinPeak_) {
+      // Saving for an evolution that costs more than a city pays is progress too.
+      coinPeak_ = a.coin;
       noteProgress("");
     }
   }
@@ -252,6 +260,8 @@ void AutoPlayer::update() {
   if (world()->sceneName() != sceneSeen_) {
     sceneSeen_ = world()->sceneName();
     restStart_ = -1;
+    lastHarmAny_ = eng::Time::time;
+    livingSeen_ = -1;
     path_.clear();
     releaseFire();
     walk({});
@@ -370,6 +380,44 @@ Enemy* AutoPlayer::nearestEnemy() const {
   return best;
 }
 
+bool AutoPlayer::kiteDirection(GameActor* hero, eng::Vec3& dir, float radius, bool anyEnemy) {
+  SceneMap* map = SceneMap::inst;
+  if (!map) return false;
+  const eng::Vec3 at = hero->position();
+  std::vector<eng::Vec3> near;
+  bool close = false;
+  for (auto& [id, r] : map->enemyMap) {
+    Enemy* e = r.get();
+    if (!e || e->isDead) continue;
+    const float d = eng::distance(e->position(), at);
+    if (d > 15) continue;
+    near.push_back(e->position());
+    if (d < radius && (anyEnemy || e->atkMode == 0 || e->isBoss)) close = true;
+  }
+  if (!close) return false;
+  // Of sixteen headings, the one whose end lies farthest from every enemy near, on open mesh,
+  // keeping to the last heading when it is about as good (no dithering between two).
+  constexpr int kHeadings = 16;
+  float best = -1e9f;
+  for (int i = 0; i < kHeadings; ++i) {
+    const float a = 6.2831853f * float(i) / kHeadings;
+    const eng::Vec3 d{std::cos(a), 0, std::sin(a)};
+    eng::Vec3 end = at + d * kKiteStep;
+    eng::NavHit h;
+    if (eng::NavMesh::raycast(at, end, h) && h.hit) {
+      if (h.distance < kKiteStep * 0.5f) continue;  // a wall right there
+      end = h.position;
+    }
+    float clear = 1e9f;
+    for (const eng::Vec3& p : near) clear = std::min(clear, eng::distance(end, p));
+    const float score = clear + 0.75f * (d.x * kiteDir_.x + d.z * kiteDir_.z);
+    if (score > best) best = score, dir = d;
+  }
+  if (best <= -1e9f) return false;
+  kiteDir_ = dir;
+  return true;
+}
+
 bool AutoPlayer::walkTo(eng::Vec3 goal) {
   GameActor* hero = Root::actor.get();
   if (!hero) return false;
@@ -439,11 +487,66 @@ void AutoPlayer::trace() {
              : std::string("-"));
 }
 
+void AutoPlayer::leaveCity() {
+  releaseFire();
+  walk({});
+  if (UIManager* hud = UIManager::inst)
+    if (eng::Node* b = hud->btnExit.get()) tapUI(b);
+}
+
+void AutoPlayer::useSkills(GameActor* hero) {
+  const double now = eng::Time::time;
+  if (now - lastSkill_ <= kSkillGap) return;
+  UIManager* hud = UIManager::inst;
+  if (!hud) return;
+  const auto& a = StoreManager::actorInfo;
+  // Stamina is what skills cost; potions beyond the reserve are for exactly this.
+  if (a.m_str < kPotionBelow && a.stn > kPotionReserve && visible(hud->btnStn)) {
+    lastSkill_ = now;
+    tapUI(hud->btnStn.get());
+    return;
+  }
+  eng::Node* area = hud->fireArea.get();
+  if (!area) return;
+  lastSkill_ = now;
+  // Hurt: the shield first; otherwise rapid fire and the three charges in turn (the roll stays for walking).
+  const bool hurt = hero->maxHp > 0 && float(a.m_hp) < hero->maxHp * kShieldBelow;
+  static const int kTurn[] = {1, 2, 4, 3, 5};
+  const int id = hurt ? 4 : kTurn[nextSkill_++ % 5];
+  if (eng::Node* b = area->findDeep("skill" + std::to_string(id))) tapUI(b);
+}
+
 void AutoPlayer::playCity() {
   GameActor* hero = Root::actor.get();
   SceneMap* map = SceneMap::inst;
   if (!hero || !map) return;
   trace();
+  // Harm done to the enemies, summed: the measure of a fight that goes anywhere.
+  {
+    int living = 0;
+    float hpSum = 0;
+    for (auto& [id, r] : map->enemyMap)
+      if (Enemy* e = r.get(); e && !e->isDead) ++living, hpSum += e->hp;
+    if (living != livingSeen_ || hpSum < hpSumSeen_ - 1e-3f) lastHarmAny_ = eng::Time::time;
+    livingSeen_ = living;
+    hpSumSeen_ = hpSum;
+    // Wedged, an enemy out of every reach, or an exit that cannot be walked to: a player gives up
+    // the attempt and comes back through the hall (a cleared city stays cleared).
+    if (eng::Time::time - lastHarmAny_ > kGiveUpSeconds) {
+      if (!tapUp_ && eng::Time::unscaledTime - lastTap_ >= kTapGap) {
+        const eng::Vec3 p = hero->position();
+        Enemy* e = nearestEnemy();
+        const eng::Vec3 q = e ? e->position() : eng::Vec3{};
+        eng::log("AUTOPLAY", "no enemy harmed for ", int(kGiveUpSeconds), " s in city ",
+                 SceneManager::curCity ? SceneManager::curCity->id : 0, " (hero at ", p.x, ", ", p.z,
+                 ", nearest enemy at ", q.x, ", ", q.z, "): back to the hall");
+        if (++deathsAtFrontier_ >= kDeathsBeforeFarming) farmNext_ = true;
+        lastHarmAny_ = eng::Time::time;
+      }
+      leaveCity();
+      return;
+    }
+  }
   if (Enemy* e = nearestEnemy()) {
     const float d = eng::distance(e->position(), hero->position());
     const float range = hero->m_shotRange > 0 ? hero->m_shotRange : 8;
@@ -458,8 +561,22 @@ void AutoPlayer::playCity() {
       closeInUntil_ = now + kCloseInSeconds;
       lastHarm_ = now;
     }
+    // An empty gun refills only while it is not firing: hold fire and keep away until it has some back.
+    const auto& a = StoreManager::actorInfo;
+    const float cost = hero->gm ? hero->gm->cost : 1;
+    if (a.m_eng < cost * 2) dry_ = true;
+    else if (a.m_eng >= hero->m_max_engry * kDryUntil) dry_ = false;
+    eng::Vec3 away;
+    if (dry_) {
+      releaseFire();
+      if (kiteDirection(hero, away, range * kEngageShare, true)) walk(away);
+      else walk({});
+      return;
+    }
     // Keep the enemy at shooting distance: close in when far, back off when it comes too near.
-    if (now < closeInUntil_) {
+    if (locked && kiteDirection(hero, away)) {
+      walk(away);
+    } else if (now < closeInUntil_) {
       walkTo(e->position());
     } else if (d > range * kEngageShare || !locked) {
       walkTo(e->position());
@@ -474,18 +591,17 @@ void AutoPlayer::playCity() {
       hold("Fire", fire);
       fireHeld_ = fire;
     }
-    // Skills while fighting, in turn; the bar refuses what stamina or cooldowns do not allow.
-    if (fire && eng::Time::time - lastSkill_ > kSkillGap) {
-      lastSkill_ = eng::Time::time;
-      nextSkill_ = nextSkill_ % 5 + 1;
-      if (UIManager* hud = UIManager::inst)
-        if (eng::Node* area = hud->fireArea.get())
-          if (eng::Node* b = area->findDeep("skill" + std::to_string(nextSkill_))) tapUI(b);
-    }
+    // Skills while fighting; the bar refuses what stamina or cooldowns do not allow.
+    if (fire) useSkills(hero);
     return;
   }
   releaseFire();
-  // Cleared: to the exit marker.
+  // Cleared and paid: with coins to spend, through the hall; otherwise on to the exit marker.
+  int mode = 0, t = 0;
+  if (map->rewarded && (affordableEvolution() >= 0 || bestTalent(mode, t))) {
+    leaveCity();
+    return;
+  }
   if (eng::MeshRenderer* exit = map->endPostion.get()) walkTo(exit->node()->position());
 }
 
@@ -509,40 +625,58 @@ int talentPrice(int mode, int t) {
   return price;
 }
 
+/// What evolving one kind (0 hero, 1 pet, 2 gun) asks for now.
+struct EvolutionNeed {
+  int mode, level, price, price1;
+  bool ready;  ///< the rank condition is met
+};
+
+std::vector<EvolutionNeed> evolutionNeeds() {
+  const auto& a = StoreManager::actorInfo;
+  std::vector<EvolutionNeed> needs;
+  auto add = [&](int mode, const auto& table, int id) {
+    // The last stage has nothing to evolve to: no need, so its talents wait like a ready kind's.
+    const auto* r = table.find(id);
+    if (!r || !table.find(id + 1)) return;
+    needs.push_back({mode, r->level, r->price, r->price1, TalentPanelView::record(mode).rank() >= r->level});
+  };
+  // The gun first: damage is what clears cities; then the hero, then the pet.
+  add(2, DataTableManager::gunTable, a.gun.id);
+  add(0, DataTableManager::heroTable, a.hero.id);
+  add(1, DataTableManager::petTable, a.pet.id);
+  return needs;
+}
+
 /// Kind (0 hero, 1 pet, 2 gun) whose evolution the profile can pay for now; -1 none.
 int affordableEvolution() {
   const auto& a = StoreManager::actorInfo;
-  struct Need {
-    int mode, level, price, price1;
-    bool next;
-  };
-  std::vector<Need> needs;
-  if (auto* r = DataTableManager::heroTable.find(a.hero.id))
-    needs.push_back({0, r->level, r->price, r->price1, DataTableManager::heroTable.find(a.hero.id + 1) != nullptr});
-  if (auto* r = DataTableManager::gunTable.find(a.gun.id))
-    needs.push_back({2, r->level, r->price, r->price1, DataTableManager::gunTable.find(a.gun.id + 1) != nullptr});
-  if (auto* r = DataTableManager::petTable.find(a.pet.id))
-    needs.push_back({1, r->level, r->price, r->price1, DataTableManager::petTable.find(a.pet.id + 1) != nullptr});
-  for (const Need& n : needs) {
-    const Hero& rec = TalentPanelView::record(n.mode);
-    if (n.next && rec.rank() >= n.level && a.coin >= n.price && a.stn >= n.price1) return n.mode;
-  }
+  for (const EvolutionNeed& n : evolutionNeeds())
+    if (n.ready && a.coin >= n.price && a.stn >= n.price1) return n.mode;
   return -1;
 }
 
 }  // namespace
 
 bool AutoPlayer::bestTalent(int& mode, int& t) const {
-  // The gun first (damage clears cities), then the hero (survival), then the pet; cheapest first.
-  static const int kOrder[] = {2, 0, 1};
-  int best = -1;
-  for (int m : kOrder)
+  // A sensible spender: an evolution whose rank condition is met is saved for (evolutions are the
+  // big steps); ranks towards an unmet condition come first, then the cheapest talent.
+  const auto& a = StoreManager::actorInfo;
+  int saving = 0;
+  bool ready[3] = {true, true, true};
+  for (const EvolutionNeed& n : evolutionNeeds()) {
+    ready[n.mode] = n.ready;
+    if (n.ready && a.stn >= n.price1 && n.price > 0) saving = std::max(saving, n.price);
+  }
+  int bestKey = -1, bestPrice = 0;
+  for (int m = 0; m < 3; ++m)
     for (int i = 1; i <= 5; ++i) {
       const int p = talentPrice(m, i);
-      if (p < 0 || p > StoreManager::actorInfo.coin) continue;
-      if (best < 0 || p < best) best = p, mode = m, t = i;
+      const int keep = ready[m] ? saving : 0;
+      if (p < 0 || a.coin - p < keep) continue;
+      const int key = ready[m] ? 1 : 0;
+      if (bestKey < 0 || key < bestKey || (key == bestKey && p < bestPrice)) bestKey = key, bestPrice = p, mode = m, t = i;
     }
-  return best >= 0;
+  return bestKey >= 0;
 }
 
 bool AutoPlayer::spend() {

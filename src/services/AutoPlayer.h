@@ -14,6 +14,7 @@
 #include "platform/Node.h"
 
 class Enemy;
+class GameActor;
 class Npc;
 
 class AutoPlayer : public eng::Behaviour {
@@ -40,6 +41,13 @@ class AutoPlayer : public eng::Behaviour {
   static constexpr float kMovedEnough = 0.3f;    ///< moved at least this far counts as moving [wu]
   static constexpr double kBlockedSeconds = 1.5; ///< not moving this long while walking: blocked [s]
   static constexpr double kDetourSeconds = 1.0;  ///< a sideways step around the block [s]
+  static constexpr double kGiveUpSeconds = 180;  ///< no enemy harmed this long in a city: back to the hall [s]
+  static constexpr int kPotionReserve = 10;      ///< potions kept for evolutions and the pet
+  static constexpr float kPotionBelow = 40;      ///< drink a potion for stamina below this (of 100)
+  static constexpr float kKiteRadius = 3.5f;     ///< a melee enemy this close is walked away from [wu]
+  static constexpr float kKiteStep = 4.0f;       ///< how far ahead a way out is judged [wu]
+  static constexpr float kShieldBelow = 0.5f;
+  static constexpr float kDryUntil = 0.3f;       ///< out of gun energy: hold fire until this share is back    ///< share of hit points under which the shield comes first
 
   int untilCity = 44;  ///< stop once this city is passed
   // Progress.
@@ -70,9 +78,15 @@ class AutoPlayer : public eng::Behaviour {
   void releaseFire();
   void playHall();
   void playCity();
+  /// Leaves the city through the exit-to-hall button (its question is answered yes).
+  void leaveCity();
+  /// Casts the next skill, or drinks a potion for stamina; called while firing.
+  void useSkills(GameActor* hero);
   bool handleOverlays();
   bool walkTo(eng::Vec3 goal);
   Enemy* nearestEnemy() const;
+  /// The way out from melee enemies close by, to open ground on the mesh; false when none is close.
+  bool kiteDirection(GameActor* hero, eng::Vec3& dir, float radius = kKiteRadius, bool anyEnemy = false);
   void noteProgress(const std::string& why);
   void finish(int code, const std::string& why);
   void noteDeath() const;
@@ -115,6 +129,12 @@ class AutoPlayer : public eng::Behaviour {
   double lastMoved_ = 0, detourUntil_ = -1;
   int nextSkill_ = 0;
   double lastTrace_ = -1;
-  int coinSeen_ = -1;      ///< the profile's coins last frame
+  double lastHarmAny_ = 0;  ///< game time an enemy last lost hit points or died
+  int livingSeen_ = -1;
+  float hpSumSeen_ = 0;
+  int coinSeen_ = -1;
+  int coinPeak_ = 0;       ///< most coins held since the last upgrade (saving up is progress)
+  eng::Vec3 kiteDir_;
+  bool dry_ = false;       ///< the gun ran out of energy; it refills only while not firing      ///< the profile's coins last frame
   long earned_ = 0, spent_ = 0;  ///< coins gained and paid since the last progress line
 };
