@@ -166,6 +166,30 @@ TEST_F(BootFlow, StartCitySeedsOnlyANewProfileAndSkipsTheStory) {
   EXPECT_EQ(StoreManager::actorInfo.coin, 1234);
 }
 
+TEST_F(BootFlow, TimingLinesNameEachSceneVisitAndTheHallsFirstFrame) {
+  // scripts/bench-ratios reads these lines from the log.
+  start(1);
+  ASSERT_TRUE(runUntilScene("base", 15));
+  ASSERT_TRUE(app->frame());
+  std::ifstream in(dir.path() / "game.log");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string log = ss.str();
+  for (const char* scene : {"main", "loading"}) {
+    const std::string line = std::string("PERF: scene '") + scene + "': ";
+    const size_t at = log.find(line);
+    ASSERT_NE(at, std::string::npos) << line << "\n" << log;
+    const std::string rest = log.substr(at, log.find('\n', at) - at);
+    EXPECT_NE(rest.find(" s game time in "), std::string::npos) << rest;
+    EXPECT_NE(rest.find(" s busy wall ("), std::string::npos) << rest;
+    EXPECT_NE(rest.find("x), of which the loading frame "), std::string::npos) << rest;
+  }
+  const size_t hall = log.find("PERF: first frame of the hall ");
+  ASSERT_NE(hall, std::string::npos) << log;
+  EXPECT_EQ(log.find("PERF: first frame of the hall ", hall + 1), std::string::npos) << "once per run";
+  EXPECT_NE(log.find(" logo periods of 2.5 s)", hall), std::string::npos) << log.substr(hall, 160);
+}
+
 TEST_F(BootFlow, StartCityBeyondTheLastCityStopsBoot) {
   eng::AppOptions o;
   o.headless = true;
