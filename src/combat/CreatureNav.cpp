@@ -35,6 +35,7 @@ void CreatureNav::step(eng::Node* n, float dt) {
     a->acceleration = acceleration;
     a->stoppingDistance = stoppingDistance;
     a->isStopped = !enabled || isStopped || !hasPath;
+    a->avoidanceQuality = avoidanceQuality;
     return;
   }
   if (!n || !enabled || isStopped || !hasPath || dt <= 0) {

@@ -27,6 +27,8 @@ struct CreatureNav {
   float acceleration = 20;    ///< [wu/s^2, > 0]
   float stoppingDistance = 0.3f;  ///< stops this close to the destination [wu, >= 0]
   float curSpeed = 0;         ///< current speed [wu/s]
+  /// Crowd avoidance of the mesh agent (eng::NavAgent::avoidanceQuality, 0..3).
+  int avoidanceQuality = 3;
   eng::Ref<eng::NavAgent> nav;  ///< the mesh agent, when the creature has one
 
   /// Takes the NavAgent of `n` (if any) and gives it this mover's settings.

@@ -157,7 +157,16 @@ void Enemy::update() {
     case STATE_FLASH: stepFlash(); break;
     default: break;  // defined states that are never entered do nothing
   }
+  agent.avoidanceQuality = avoidanceQuality();
   agent.step(node(), eng::Time::deltaTime);
+}
+
+int Enemy::avoidanceQuality() {
+  if (tstate != STATE_CATCH_ENEMY && tstate != STATE_ATTACK) return eng::NavAgent::kAvoidanceLow;
+  GameActor* h = hero();
+  if (!h || !h->node()) return eng::NavAgent::kAvoidanceLow;
+  if (eng::distance(h->position(), position()) > kFullAvoidanceRange) return eng::NavAgent::kAvoidanceLow;
+  return eng::NavAgent::kAvoidanceHigh;
 }
 
 void Enemy::stepIdle() {

@@ -43,6 +43,10 @@ class Enemy : public GameObj {
   static constexpr float kTurnBlend = 0.2f;       ///< share of the turn per attack frame
   static constexpr float kReachSlack = 0.1f;      ///< extra reach when a cycle ends [wu]
   static constexpr float kGoHomeSpeed = 1.5f;     ///< times run_speed on the way home
+  /// Chasing or attacking enemies this close to the hero steer round one
+  /// another with the crowd's full avoidance; others walk with the low one
+  /// (the crowd's cost is mostly that sampling) [wu].
+  static constexpr float kFullAvoidanceRange = 12.0f;
   /// Longest walk home before the enemy is put home at once [s]. Without it an
   /// enemy that cannot arrive would stay unhittable and the level never pass.
   static constexpr float kGoHomeTimeout = 12.0f;
@@ -163,6 +167,8 @@ class Enemy : public GameObj {
  private:
   void updatePosion();
   void updateCold();
+  /// Crowd avoidance for this frame (see kFullAvoidanceRange).
+  int avoidanceQuality();
   void stepIdle();
   void stepWalk();
   void stepWatch();

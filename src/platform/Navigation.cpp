@@ -311,9 +311,15 @@ dtCrowdAgentParams paramsOf(const NavAgent& a) {
   p.collisionQueryRange = p.radius * 12;
   p.pathOptimizationRange = p.radius * 30;
   p.separationWeight = 2;
-  p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                  DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
-  p.obstacleAvoidanceType = 2;
+  p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_SEPARATION;
+  // A paused agent keeps its corridor as it is: shortcuts and replans wait
+  // until it walks again.
+  if (!a.isStopped) p.updateFlags |= DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+  // Sampling at zero speed only finds zero again (or, without a target, a
+  // drift a paused agent must not make); quality 0 steers straight.
+  const int quality = std::clamp(a.avoidanceQuality, 0, 3);
+  if (quality > 0 && p.maxSpeed > 0) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+  p.obstacleAvoidanceType = (unsigned char)(std::max(quality, 1) - 1);
   p.queryFilterType = 0;
   return p;
 }
@@ -343,6 +349,7 @@ void NavWorld::placeAgent(NavAgent* a) {
   a->appliedRadius_ = a->radius;
   a->appliedHeight_ = a->height;
   a->appliedStopped_ = a->isStopped;
+  a->appliedAvoidance_ = a->avoidanceQuality;
   a->nextPosition_ = p;
   a->velocity_ = {};
   if (a->updatePosition) a->node()->setPosition(p);
@@ -405,7 +412,8 @@ void NavWorld::step(float dt) {
       if (a->crowdIndex_ < 0) continue;
     }
     if (a->speed != a->appliedSpeed_ || a->acceleration != a->appliedAccel_ || a->radius != a->appliedRadius_ ||
-        a->height != a->appliedHeight_ || a->isStopped != a->appliedStopped_) {
+        a->height != a->appliedHeight_ || a->isStopped != a->appliedStopped_ ||
+        a->avoidanceQuality != a->appliedAvoidance_) {
       dtCrowdAgentParams p = paramsOf(*a);
       crowd.updateAgentParameters(a->crowdIndex_, &p);
       a->appliedSpeed_ = a->speed;
@@ -413,6 +421,7 @@ void NavWorld::step(float dt) {
       a->appliedRadius_ = a->radius;
       a->appliedHeight_ = a->height;
       a->appliedStopped_ = a->isStopped;
+      a->appliedAvoidance_ = a->avoidanceQuality;
     }
     if (a->wantsPath_) applyOrder(a);
   }
@@ -735,11 +744,12 @@ bool NavWorld::finishBuild(std::chrono::steady_clock::time_point t0, bool reused
   impl_->query->init(impl_->mesh.get(), kMaxNodes);
   impl_->crowd.reset(dtAllocCrowd());
   impl_->crowd->init(kMaxAgents, kMaxAgentRadius, impl_->mesh.get());
-  // Avoidance quality presets (low .. high), as the crowd's own samples tune them.
+  // Avoidance quality presets 1..3 (low .. high) in slots 0..2, as the crowd's
+  // own samples tune them (NavAgent::avoidanceQuality).
   dtObstacleAvoidanceParams ap;
   std::memcpy(&ap, impl_->crowd->getObstacleAvoidanceParams(0), sizeof(ap));
-  const unsigned char divs[4] = {5, 5, 7, 7}, rings[4] = {2, 2, 2, 3}, depth[4] = {1, 2, 3, 3};
-  for (int i = 0; i < 4; ++i) {
+  const unsigned char divs[3] = {5, 5, 7}, rings[3] = {2, 2, 2}, depth[3] = {1, 2, 3};
+  for (int i = 0; i < 3; ++i) {
     ap.velBias = 0.5f;
     ap.adaptiveDivs = divs[i];
     ap.adaptiveRings = rings[i];
@@ -872,6 +882,8 @@ FC_COMPONENT(NavAgent, [](NavAgent& a, const Fields& f) {
   a.autoBraking = f.getBool("autoBraking", a.autoBraking);
   a.updatePosition = f.getBool("updatePosition", a.updatePosition);
   a.updateRotation = f.getBool("updateRotation", a.updateRotation);
+  a.avoidanceQuality = f.getInt("avoidanceQuality", a.avoidanceQuality);
+  if (a.avoidanceQuality < 0 || a.avoidanceQuality > 3) f.fail("avoidanceQuality", "must lie in 0..3");
 });
 
 void navigationLinkAnchor() {}

@@ -27,7 +27,8 @@
 //   [NavSurface]  (no fields) marks its subtree as walkable ground.
 //   [NavAgent]    "speed" (wu/s), "angularSpeed" (deg/s), "acceleration" (wu/s^2),
 //                 "stoppingDistance" (wu), "radius" (wu), "height" (wu),
-//                 "autoBraking" (bool), "updatePosition", "updateRotation" (bool)
+//                 "autoBraking" (bool), "updatePosition", "updateRotation" (bool),
+//                 "avoidanceQuality" (0..3)
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -81,8 +82,19 @@ class NavAgent : public Component {
   bool autoBraking = true;      ///< slow down before the end of the path
   bool updatePosition = true;   ///< write the simulated position to the node
   bool updateRotation = true;   ///< turn the node towards its motion
-  /// Paused in place (keeps its path); false resumes.
+  /// Paused in place (keeps its path); false resumes. A paused agent does not
+  /// sample avoidance velocities (it has no speed to sidestep with).
   bool isStopped = false;
+  /// How hard the agent looks for a velocity that keeps clear of its neighbours
+  /// [0..3, clamped]: 0 none (it steers straight along its path; separation and
+  /// the crowd's overlap pushes still apply; two such agents meeting exactly
+  /// head-on can stall), 1 low (5 directions, 2 rings,
+  /// 1 refinement), 2 medium (5/2/2), 3 high (7/2/3, about 45 samples a frame).
+  /// Sampling is most of a crowd's cost; far or unhurried agents can use less.
+  int avoidanceQuality = kAvoidanceHigh;
+  static constexpr int kAvoidanceNone = 0;
+  static constexpr int kAvoidanceLow = 1;
+  static constexpr int kAvoidanceHigh = 3;
 
   // --- orders --------------------------------------------------------------
   /// Asks for a path to `target` [wu]; a point off the mesh goes to the nearest
@@ -135,6 +147,7 @@ class NavAgent : public Component {
   float brakeSpeed_ = -1;     // speed cap while braking towards stoppingDistance (< 0: none)
   float appliedSpeed_ = -1, appliedAccel_ = -1, appliedRadius_ = -1, appliedHeight_ = -1;
   bool appliedStopped_ = false;
+  int appliedAvoidance_ = -1;
 };
 
 /// Settings of a mesh build. Cells are the voxel grid; the agent values decide

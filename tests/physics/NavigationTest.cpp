@@ -210,6 +210,44 @@ TEST_F(NavYard, TwoAgentsPassingHeadOnKeepApart) {
   EXPECT_LT(flat(b->node()->position(), {-10, 0, -10}), 0.6f);
 }
 
+TEST_F(NavYard, EachAvoidanceQualityArrivesAndOnlySamplingSidesteps) {
+  // Two agents head-on in lanes 0.2 wu apart, at each quality. With sampling
+  // they steer round each other early; without it they go straight until the
+  // crowd's overlap pushes part them, so they pass closer. (Exactly head-on,
+  // quality 0 agents push each other straight back and stall.)
+  struct Case {
+    int quality;
+    bool sidesteps;
+  };
+  const Case cases[] = {{0, false}, {1, true}, {2, true}, {3, true}, {-4, false}, {9, true}};
+  std::vector<float> closestAt;
+  for (const Case& c : cases) {
+    for (const char* n : {"A", "B"})
+      if (Node* old = world->find(n)) world->destroy(old);
+    frames(1);  // destroys apply at the end of the frame
+    NavAgent* a = agent("A", {-10, 0, -10});
+    NavAgent* b = agent("B", {10, 0, -9.8f});
+    a->avoidanceQuality = b->avoidanceQuality = c.quality;
+    a->setDestination({10, 0, -10});
+    b->setDestination({-10, 0, -9.8f});
+    float closest = 1e9f;
+    for (int i = 0; i < 55 * 10; ++i) {
+      frames(1);
+      closest = std::min(closest, flat(a->node()->position(), b->node()->position()));
+    }
+    SCOPED_TRACE(c.quality);
+    EXPECT_LT(flat(a->node()->position(), {10, 0, -10}), 0.6f);
+    EXPECT_LT(flat(b->node()->position(), {-10, 0, -9.8f}), 0.6f);
+    if (c.sidesteps) {
+      EXPECT_GT(closest, 0.8f * (a->radius + b->radius)) << "they steer round each other";
+    }
+    closestAt.push_back(closest);
+  }
+  EXPECT_LT(closestAt[0], closestAt[3]) << "quality 0 samples nothing";
+  EXPECT_EQ(closestAt[4], closestAt[0]) << "below the range is none";
+  EXPECT_EQ(closestAt[5], closestAt[3]) << "above the range is high";
+}
+
 TEST_F(NavYard, StoppedDisabledAndWarpedAgents) {
   NavAgent* a = agent("Walker", {-8, 0, -10});
   a->setDestination({8, 0, -10});
