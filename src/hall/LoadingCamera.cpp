@@ -76,7 +76,7 @@ void LoadingCamera::update() {
     if (eng::Image* b = bgimg.get()) b->color = eng::Color{0, 0, 0, bgAlpha};
     return;
   }
-  node()->localPosition.z += speed * eng::Time::deltaTime;
+  node()->localPosition += eng::Vec3{0, 0, speed * eng::Time::deltaTime};
   if (eng::Node* cam = camera.get()) {
     eng::Vec3 pivot = node()->position();
     eng::Quat turn = eng::Quat::angleAxis(kTurnRate * div * eng::Time::deltaTime, axis);

@@ -37,13 +37,21 @@ Node* Node::root() {
   return n;
 }
 
+uint64_t Node::transformVersion() const {
+  uint64_t v = 0;
+  for (const Node* n = this; n; n = n->parent_)
+    v = std::max({v, n->localPosition.version(), n->localRotation.version(), n->localScale.version(),
+                  n->parentVersion_});
+  return v;
+}
+
 Mat4 Node::localToWorld() const {
   Mat4 m = Mat4::trs(localPosition, localRotation, localScale);
   for (const Node* p = parent_; p; p = p->parent_) m = Mat4::trs(p->localPosition, p->localRotation, p->localScale) * m;
   return m;
 }
 
-Vec3 Node::position() const { return parent_ ? parent_->transformPoint(localPosition) : localPosition; }
+Vec3 Node::position() const { return parent_ ? parent_->transformPoint(localPosition) : Vec3(localPosition); }
 
 void Node::setPosition(Vec3 p) { localPosition = parent_ ? parent_->inverseTransformPoint(p) : p; }
 
@@ -72,6 +80,7 @@ Node* Node::createChild(std::string childName) { return addChild(std::make_uniqu
 Node* Node::addChild(std::unique_ptr<Node> n) {
   Node* raw = n.get();
   raw->parent_ = this;
+  raw->parentVersion_ = nextTransformVersion();
   children_.push_back(std::move(n));
   if (world_) {
     raw->setWorldRecursive(world_);
@@ -86,6 +95,7 @@ std::unique_ptr<Node> Node::detach(Node* child) {
       auto out = std::move(*it);
       children_.erase(it);
       out->parent_ = nullptr;
+      out->parentVersion_ = nextTransformVersion();
       return out;
     }
   }
@@ -110,6 +120,7 @@ void Node::setParent(Node* newParent, bool worldPositionStays) {
   }
   if (newParent) {
     self->parent_ = newParent;
+    self->parentVersion_ = nextTransformVersion();
     newParent->children_.push_back(std::move(self));
     if (newParent->world_ && newParent->world_ != world_) setWorldRecursive(newParent->world_);
   } else if (w) {

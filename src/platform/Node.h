@@ -21,6 +21,47 @@ class World;
 class Component;
 class Behaviour;
 
+namespace detail {
+inline uint64_t transformClock = 0;  // engine-wide, only ever counts up
+}
+/// A fresh transform version, later than every one handed out before.
+inline uint64_t nextTransformVersion() { return ++detail::transformClock; }
+
+/// A local transform value (Vec3 or Quat) that stamps a fresh version on every
+/// write through it: assignment and the compound operators. Reads are the
+/// value itself. A write to one coordinate (`localPosition.x = 1`) is NOT
+/// seen; write a whole value (`localPosition = {1, y, z}`) instead.
+template <class T>
+class TransformField : public T {
+ public:
+  TransformField() = default;
+  TransformField(const T& v) : T(v), version_(nextTransformVersion()) {}
+  TransformField(const TransformField& o) : T(o), version_(nextTransformVersion()) {}
+  TransformField& operator=(const T& v) {
+    T::operator=(v);
+    version_ = nextTransformVersion();
+    return *this;
+  }
+  TransformField& operator=(const TransformField& v) { return *this = static_cast<const T&>(v); }
+  template <class U>
+  TransformField& operator+=(const U& u) {
+    return *this = static_cast<const T&>(*this) + u;
+  }
+  template <class U>
+  TransformField& operator-=(const U& u) {
+    return *this = static_cast<const T&>(*this) - u;
+  }
+  template <class U>
+  TransformField& operator*=(const U& u) {
+    return *this = static_cast<const T&>(*this) * u;
+  }
+  /// When this value was last written (0: never since construction).
+  uint64_t version() const { return version_; }
+
+ private:
+  uint64_t version_ = 0;
+};
+
 class Node : public Object {
  public:
   explicit Node(std::string name = "Node");
@@ -36,9 +77,15 @@ class Node : public Object {
   void setLayer(int layer);
 
   // --- transform (local fields; world accessors walk the parents) --------
-  Vec3 localPosition;
-  Quat localRotation;
-  Vec3 localScale = Vec3::one();
+  // Write whole values (see TransformField): every write stamps the version
+  // that transformVersion() reports and caches of world poses rely on.
+  TransformField<Vec3> localPosition;
+  TransformField<Quat> localRotation;
+  TransformField<Vec3> localScale = Vec3::one();
+  /// Changes whenever the world pose of this node may have changed: a write
+  /// to the local transform of this node or of any parent, or a new parent
+  /// anywhere up the chain. Equal values mean the same world pose. [counter]
+  uint64_t transformVersion() const;
 
   Vec3 position() const;
   void setPosition(Vec3 worldPos);
@@ -152,6 +199,7 @@ class Node : public Object {
   std::unique_ptr<Node> detach(Node* child);
 
   uint64_t id_;
+  uint64_t parentVersion_ = 0;  // stamped when this node gets a new parent
   int layer_ = 0;
   bool active_ = true;
   bool destroying_ = false;

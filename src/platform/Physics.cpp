@@ -65,6 +65,8 @@ struct Collider::Body {
   std::unique_ptr<btTriangleIndexVertexArray> meshArray;
   uint64_t key = 0;
   bool inWorld = false;
+  uint64_t version = 0;   // Node::transformVersion() at the last sync
+  uint64_t ownKey = 0;    // the collider's own fields (centre, sizes) at the last sync
   btTransform pose = btTransform::getIdentity();
   Vec3 boundsMin, boundsMax;
 };
@@ -105,8 +107,33 @@ void Collider::worldBounds(Vec3& mn, Vec3& mx) const {
   mx = body_->boundsMax;
 }
 
-void Collider::syncTransform() {
-  if (!physics_ || !node()) return;
+namespace {
+// World pose of a collider's shape (a mesh has its centre baked in).
+btTransform worldPose(const Collider& c) {
+  const Node* n = c.node();
+  btTransform pose;
+  pose.setRotation(bt(n->rotation()));
+  pose.setOrigin(bt(c.shape() == Collider::Shape::Mesh ? n->position() : n->transformPoint(c.center)));
+  return pose;
+}
+}  // namespace
+
+bool Collider::syncTransform() {
+  if (!physics_ || !node()) return false;
+  // Neither the node's world pose nor the collider's own fields changed since
+  // the last sync: nothing to do (most colliders of a level never move).
+  const uint64_t version = node()->transformVersion();
+  const uint64_t ownKey = hashFloats({center.x, center.y, center.z}, geometryKey());
+  if (body_ && body_->shape && body_->inWorld && body_->version == version && body_->ownKey == ownKey) {
+#ifdef NDEBUG
+    return false;
+#else
+    // Debug builds check the skip: a pose that moved without a new version
+    // means a transform write the version did not see (TransformField).
+    if (worldPose(*this) == body_->pose) return false;
+    logError("PHYSICS", "collider of '", node()->name, "' moved without a transform version; resynced");
+#endif
+  }
   auto& impl = physics_->impl();
   Vec3 dims = scaledDims();
   uint64_t key = hashFloats({dims.x, dims.y, dims.z, center.x, center.y, center.z}, geometryKey());
@@ -149,7 +176,7 @@ void Collider::syncTransform() {
         if (triCount == 0) {
           b.meshVerts.clear();
           b.key = key;
-          return;  // nothing to collide with
+          return true;  // nothing to collide with
         }
         b.meshArray = std::make_unique<btTriangleIndexVertexArray>(
             int(triCount), b.meshIndices.data(), int(3 * sizeof(int)), int(b.meshVerts.size() / 3),
@@ -163,11 +190,10 @@ void Collider::syncTransform() {
     b.object.setUserPointer(this);
     b.object.setCollisionFlags(b.object.getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
   }
-  if (!b.shape) return;
-  Node* n = node();
-  btTransform pose;
-  pose.setRotation(bt(n->rotation()));
-  pose.setOrigin(bt(shape_ == Shape::Mesh ? n->position() : n->transformPoint(center)));
+  if (!b.shape) return true;
+  const btTransform pose = worldPose(*this);
+  b.version = version;
+  b.ownKey = ownKey;
   bool moved = !(pose == b.pose);
   b.pose = pose;
   b.object.setWorldTransform(pose);
@@ -183,6 +209,7 @@ void Collider::syncTransform() {
     b.boundsMin = fromBt(mn);
     b.boundsMax = fromBt(mx);
   }
+  return true;
 }
 
 bool Collider::containsPoint(Vec3 p) const {
@@ -363,7 +390,9 @@ void PhysicsWorld::remove(Collider* c) {
 
 void PhysicsWorld::syncTransforms() {
   syncedFrame_ = Time::frameCount;
-  for (size_t i = 0; i < colliders_.size(); ++i) colliders_[i]->syncTransform();
+  int n = 0;
+  for (size_t i = 0; i < colliders_.size(); ++i) n += colliders_[i]->syncTransform() ? 1 : 0;
+  lastSynced_ = n;
 }
 
 void PhysicsWorld::syncIfStale() {

@@ -89,7 +89,10 @@ class Collider : public Component {
   /// The shape as world-space triangles at the node's current pose, appended.
   virtual void worldTriangles(std::vector<Vec3>& verts, std::vector<int>& tris) const = 0;
   /// Re-reads the node's pose now (normally done by the tick and by queries).
-  void syncTransform();
+  /// Brings the collision object up to the node's pose; skipped when neither
+  /// the node's transform version nor the collider's fields changed. True
+  /// when the pose was recomputed.
+  bool syncTransform();
   /// True when the world point lies inside the shape (meshes: never).
   bool containsPoint(Vec3 worldPoint) const;
 
@@ -257,8 +260,11 @@ class PhysicsWorld {
   /// Colliders touching a sphere [radius: wu, >= 0], in registration order.
   std::vector<Collider*> overlapSphere(Vec3 centre, float radius, uint32_t mask = kAllLayers,
                                        QueryTriggers triggers = QueryTriggers::Ignore);
-  /// Brings every collider up to date with its node.
+  /// Brings every collider up to date with its node (those whose node's
+  /// transform version and own fields are unchanged are skipped).
   void syncTransforms();
+  /// Colliders whose pose was recomputed by the last syncTransforms() [count].
+  int lastSynced() const { return lastSynced_; }
   /// Colliders enabled in this world, in registration order.
   const std::vector<Collider*>& colliders() const { return colliders_; }
 
@@ -277,6 +283,7 @@ class PhysicsWorld {
   std::vector<Collider*> colliders_;
   uint64_t hook_ = 0;
   int64_t syncedFrame_ = -1;
+  int lastSynced_ = 0;
 };
 
 /// Queries on the active world's collision world (no hit without a world).

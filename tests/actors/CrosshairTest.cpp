@@ -12,8 +12,10 @@ TEST_F(Crosshair, SpreadsToTheMaximumAndClosesThreeSecondsAfter) {
   eng::Node* ticks[4] = {n->createChild("l"), n->createChild("r"), n->createChild("t"), n->createChild("b")};
   g->heart = n->createChild("heart");
   g->l = ticks[0], g->r = ticks[1], g->t = ticks[2], g->b = ticks[3];
-  ticks[0]->localPosition.x = -15, ticks[1]->localPosition.x = 15;
-  ticks[2]->localPosition.y = 15, ticks[3]->localPosition.y = -15;
+  ticks[0]->localPosition = {-15, ticks[0]->localPosition.y, ticks[0]->localPosition.z};
+  ticks[1]->localPosition = {15, ticks[1]->localPosition.y, ticks[1]->localPosition.z};
+  ticks[2]->localPosition = {ticks[2]->localPosition.x, 15, ticks[2]->localPosition.z};
+  ticks[3]->localPosition = {ticks[3]->localPosition.x, -15, ticks[3]->localPosition.z};
   // Distances of the four ticks from the centre: left, right, top, bottom.
   auto spread = [&] {
     return eng::Vec3{-ticks[0]->localPosition.x, ticks[1]->localPosition.x, ticks[2]->localPosition.y};

@@ -78,7 +78,7 @@ TEST_F(NavYard, RebuildWithTheSameGeometryReusesTheTilesAndAnyChangeBuildsAgain)
 
   // Each change of an input builds anew: a moved wall, then a wider agent clearance.
   Node* wall = world->find("Wall");
-  wall->localPosition.x = 4;
+  wall->localPosition = {4, wall->localPosition.y, wall->localPosition.z};
   ASSERT_TRUE(nav.build());
   EXPECT_FALSE(nav.lastBuild().reused) << "the wall moved";
   NavHit hit;
@@ -89,7 +89,7 @@ TEST_F(NavYard, RebuildWithTheSameGeometryReusesTheTilesAndAnyChangeBuildsAgain)
 
   // Only the last few builds are kept.
   for (int k = 0; k < NavWorld::kKeptMeshes; ++k) {
-    wall->localPosition.z = float(k + 1);
+    wall->localPosition = {wall->localPosition.x, wall->localPosition.y, float(k + 1)};
     ASSERT_TRUE(nav.build());
     EXPECT_FALSE(nav.lastBuild().reused) << k;
   }

@@ -135,6 +135,47 @@ TEST_F(PhysicsRay, LayerAndPoseChangesAreSeen) {
   EXPECT_EQ(hit.node()->name, "Far");
 }
 
+TEST_F(EngineTest, OnlyCollidersWhoseTransformOrFieldsChangedAreSynced) {
+  // A still level: after the first pass nothing is synced again, yet a moved
+  // parent carries its child's collider along, and a changed size is seen.
+  floorBox(*world);
+  for (int i = 0; i < 20; ++i) box(*world, "Crate", {float(i) - 10, 0.5f, 8}, Vec3::one());
+  Node* cart = world->createNode("Cart");
+  Node* load = cart->createChild("Load");
+  load->localPosition = {0, 0.5f, 0};
+  auto* loadBox = load->addComponent<BoxCollider>();
+  loadBox->size = Vec3::one();
+  frames(1);
+  PhysicsWorld& pw = PhysicsWorld::of(*world);
+  frames(2);
+  EXPECT_EQ(pw.lastSynced(), 0) << "nothing moved";
+
+  RaycastHit hit;
+  cart->localPosition = {0, 0, -5};  // the parent moves; the child collider must follow
+  frames(1);
+  EXPECT_EQ(pw.lastSynced(), 1);
+  ASSERT_TRUE(Physics::raycast({0, 0.5f, -10}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider, loadBox);
+  EXPECT_NEAR(hit.point.z, -5.5f, 1e-3f);
+  frames(1);
+  EXPECT_EQ(pw.lastSynced(), 0);
+
+  loadBox->size = {1, 1, 3};  // a field of the collider, no transform write
+  frames(1);
+  EXPECT_EQ(pw.lastSynced(), 1);
+  ASSERT_TRUE(Physics::raycast({0, 0.5f, -10}, {0, 0, 1}, hit));
+  EXPECT_NEAR(hit.point.z, -6.5f, 1e-3f);
+
+  load->setParent(nullptr);  // keeps the world pose: synced, same place
+  frames(1);
+  EXPECT_EQ(pw.lastSynced(), 1);
+  cart->localPosition = {0, 0, 5};  // no longer its parent
+  frames(1);
+  EXPECT_EQ(pw.lastSynced(), 0);
+  ASSERT_TRUE(Physics::raycast({0, 0.5f, -10}, {0, 0, 1}, hit));
+  EXPECT_NEAR(hit.point.z, -6.5f, 1e-3f);
+}
+
 TEST_F(PhysicsRay, RayStartingInsideAShapeDoesNotHitIt) {
   RaycastHit hit;
   ASSERT_TRUE(Physics::raycast({0, 0, 5}, {0, 0, 1}, hit));
@@ -201,7 +242,7 @@ TEST_F(EngineTest, TriggerReportsEnterAndExitToBothSides) {
 
   // The ball rolls through at 5 wu/s: inside the zone for x in (-1.5, 1.5).
   for (int i = 0; i < 110; ++i) {
-    ball->localPosition.x += 5.0f / 55;
+    ball->localPosition += Vec3{5.0f / 55, 0, 0};
     frames(1);
     if (ball->localPosition.x > -1.3f && ball->localPosition.x < 1.3f) {
       ASSERT_EQ(zoneLog->events.size(), 1u) << "at x = " << ball->localPosition.x;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,43 @@ TEST_F(EngineTest, ReparentKeepsWorldPose) {
   EXPECT_EQ(world->roots().size(), 1u);
   b->setParent(nullptr);
   EXPECT_EQ(world->roots().size(), 2u);
+}
+
+TEST_F(EngineTest, TransformVersionMovesWithEveryPoseChangeUpTheChainOnly) {
+  // root -> arm -> hand, and a sibling of arm; each case changes one thing and
+  // says which of the three versions must move.
+  Node* root = world->createNode("root");
+  Node* arm = root->createChild("arm");
+  Node* hand = arm->createChild("hand");
+  Node* other = root->createChild("other");
+  Node* elsewhere = world->createNode("elsewhere");
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool arm, hand, other;
+  };
+  const Case cases[] = {
+      {"read the pose", [&] { (void)hand->position(), (void)arm->rotation(), (void)hand->lossyScale(); }, false, false, false},
+      {"root position", [&] { root->localPosition = {1, 2, 3}; }, true, true, true},
+      {"arm rotation", [&] { arm->localRotation = Quat::euler({0, 30, 0}); }, true, true, false},
+      {"arm += offset", [&] { arm->localPosition += Vec3{0, 1, 0}; }, true, true, false},
+      {"hand scale", [&] { hand->localScale = {2, 2, 2}; }, false, true, false},
+      {"hand *= scale", [&] { hand->localScale *= 0.5f; }, false, true, false},
+      {"setPosition", [&] { hand->setPosition({5, 0, 0}); }, false, true, false},
+      {"rotateY", [&] { other->rotateY(10); }, false, false, true},
+      {"setEulerAngles", [&] { arm->setLocalEulerAngles({0, 0, 15}); }, true, true, false},
+      {"reparent keeping the pose", [&] { hand->setParent(other); }, false, true, false},
+      {"reparent to a root", [&] { hand->setParent(nullptr); }, false, true, false},
+      {"reparent a subtree", [&] { other->setParent(elsewhere, false); }, false, false, true},
+      {"move an unrelated root", [&] { elsewhere->localPosition = {9, 9, 9}; }, false, false, true},
+  };
+  for (const Case& c : cases) {
+    const uint64_t a0 = arm->transformVersion(), h0 = hand->transformVersion(), o0 = other->transformVersion();
+    c.change();
+    EXPECT_EQ(arm->transformVersion() != a0, c.arm) << c.what;
+    EXPECT_EQ(hand->transformVersion() != h0, c.hand) << c.what;
+    EXPECT_EQ(other->transformVersion() != o0, c.other) << c.what;
+  }
 }
 
 TEST_F(EngineTest, SceneLoadKeepsPersistentRootsAndBuildsTheScene) {
