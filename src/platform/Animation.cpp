@@ -4,12 +4,15 @@
 #include <cmath>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
 #include "platform/Log.h"
 #include "platform/Registry.h"
+#include "platform/Render.h"
 #include "platform/Resources.h"
+#include "platform/UI.h"
 #include "platform/World.h"
 
 using Json = nlohmann::ordered_json;
@@ -349,13 +352,21 @@ void AnimationMixer::sample(Node* root) {
   }
 }
 
-void AnimationMixer::advance(Node* root, float dt, float globalSpeed, std::vector<const AnimationEvent*>& out) {
+void AnimationMixer::advance(Node* root, float dt, float globalSpeed, std::vector<const AnimationEvent*>& out,
+                             bool samplePose) {
   if (!set_ || layers_.empty()) return;
   const double d = double(std::max(0.0f, dt)) * std::max(0.0f, globalSpeed);
   if (d <= 0) {
     // Frozen (speed 0 or paused time): no time, no fade, no events; a clip
-    // started meanwhile still shows its first pose.
-    if (layers_.back().fresh) sample(root);
+    // started meanwhile still shows its first pose, and a culled one catches up.
+    if (layers_.back().fresh || poseOwed_) {
+      if (!samplePose) {
+        poseOwed_ = true;
+        return;
+      }
+      sample(root);
+      poseOwed_ = false;
+    }
     return;
   }
   if (fading()) {
@@ -407,13 +418,19 @@ void AnimationMixer::advance(Node* root, float dt, float globalSpeed, std::vecto
     long long k0 = (long long)std::floor(prev / len), k1 = (long long)std::floor(cur / len);
     for (long long k = k0; k <= k1; ++k) collect(double(k) * len, prev, cur, fresh && k == k0);
   }
+  if (!samplePose) {
+    poseOwed_ = true;
+    return;
+  }
   sample(root);
+  poseOwed_ = false;
 }
 
 // ---------------------------------------------------------------------------
 // Components
 
 void AnimationComponent::onEnable() {
+  inUi_ = node() && node()->getComponentInParent<RectTransform>() != nullptr;
   if (World* w = world()) AnimationSystem::of(*w).add(this);
   if (!mixer_.hasCurrent()) onEnabledFirst();
 }
@@ -450,15 +467,19 @@ void AnimationComponent::readSet(const Fields& f) {
   }
   speed = f.getFloat("speed", speed);
   if (speed < 0) f.fail("speed", "must be 0 or more");
+  cullWhenUnseen = f.getBool("cullWhenUnseen", cullWhenUnseen);
+  cullRadius = f.getFloat("cullRadius", cullRadius);
+  if (!(cullRadius >= 0)) f.fail("cullRadius", "must be 0 or more");
   if (base) mixer_.setSet(base);
 }
 
-void AnimationComponent::tick(float dt) {
+void AnimationComponent::tick(float dt, bool seen) {
   Node* n = node();
   if (!n || !mixer_.set()) return;
   auto keep = mixer_.set();  // handlers may swap the set; events point into it
   std::vector<const AnimationEvent*> events;
-  mixer_.advance(n, dt, speed, events);
+  culled_ = !seen && cullWhenUnseen && !inUi_;
+  mixer_.advance(n, dt, speed, events, !culled_);
   afterAdvance();
   if (!events.empty()) dispatch(events);
 }
@@ -744,13 +765,24 @@ size_t AnimationSystem::count() const {
 }
 
 void AnimationSystem::tick(float dt) {
+  // One view test per player against the main camera of this frame.
+  const Camera* cam = Camera::main();
+  std::optional<Frustum> view;
+  if (cam && cam->node()) view.emplace(cam->projection() * cam->view());
   // Players enabled by a handler during this pass start next frame.
   const size_t n = players_.size();
   for (size_t i = 0; i < n; ++i) {
     AnimationComponent* p = players_[i];
     if (!p) continue;
+    bool seen = true;
+    if (view && p->cullWhenUnseen && !p->inUi_ && p->node()) {
+      const Node* at = p->node();
+      const Vec3 s = at->lossyScale();
+      const float grow = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+      seen = view->sees(at->position(), std::max(0.0f, p->cullRadius) * grow + kCullMargin);
+    }
     try {
-      p->tick(dt);
+      p->tick(dt, seen);
     } catch (const std::exception& e) {
       logError("ANIM", "'", nodeName(p->node()), "' failed: ", e.what());
     }

@@ -38,7 +38,8 @@
 // file referenced by resource path ({"type": "Animator", "set": "Prefabs/Hero/hero_1"},
 // the file assets/prefabs/Hero/hero_1.json holding the object above). Both may
 // be given: the inline clips and states are added after those of the file.
-// Both components read "speed" (global playback speed [>= 0], default 1);
+// Both components read "speed" (global playback speed [>= 0], default 1),
+// "cullWhenUnseen" (default true) and "cullRadius" (wu, default 2; see Culling);
 // AnimationPlayer also reads "playAutomatically" (default true: plays its first clip).
 //
 // ---------------------------------------------------------------------------
@@ -52,6 +53,13 @@
 // If a handler starts another clip or state on the same player, the rest of
 // that player's events of the frame are dropped (they belonged to the pass
 // the game left).
+//
+// Culling. A player whose node no camera can see (outside the main camera's
+// view, grown by AnimationSystem::kCullMargin) does not write its pose: time,
+// fades and events go on exactly as when seen, and the pose catches up in the
+// first frame it is seen again. UI nodes (under a RectTransform) and players
+// with cullWhenUnseen off always write their pose; so does every player of a
+// world without a main camera.
 //
 // An event calls Behaviour::onAnimationEvent(name) on every active behaviour
 // of the animated node; when none of them returns true it goes on to the
@@ -156,7 +164,10 @@ class AnimationMixer {
   void stop();
   /// Advances by dt [s] scaled by `globalSpeed`, samples onto `root`'s subtree
   /// and appends the current layer's events to `out`.
-  void advance(Node* root, float dt, float globalSpeed, std::vector<const AnimationEvent*>& out);
+  /// With samplePose false the pose is left as it is (culled) and owed to the
+  /// next advance that samples.
+  void advance(Node* root, float dt, float globalSpeed, std::vector<const AnimationEvent*>& out,
+               bool samplePose = true);
   /// Samples the current weights at the current times (no time change).
   void sample(Node* root);
 
@@ -185,6 +196,7 @@ class AnimationMixer {
   std::vector<Layer> layers_;  // back() is current
   float fadeDuration_ = 0, fadeProgress_ = 1;
   uint64_t generation_ = 0;
+  bool poseOwed_ = false;  // an advance skipped its sampling (culled)
   // Bindings: per clip, per track, a slot index (-1 when the node is missing).
   Node* boundRoot_ = nullptr;
   std::vector<std::vector<int>> binding_;
@@ -198,6 +210,13 @@ class AnimationComponent : public Component {
  public:
   /// Global playback speed [>= 0]; 0 freezes time, fades and events.
   float speed = 1;
+  /// Leave the pose unwritten while no camera sees the node (see Culling).
+  bool cullWhenUnseen = true;
+  /// Radius of the animated model round its node [wu, >= 0; times the node's
+  /// largest scale] for the view test.
+  float cullRadius = 2;
+  /// The last tick left the pose unwritten.
+  bool culled() const { return culled_; }
 
   void onEnable() override;
   void onDisable() override;
@@ -212,8 +231,9 @@ class AnimationComponent : public Component {
   AnimationMixer& mixer() { return mixer_; }
   const AnimationMixer& mixer() const { return mixer_; }
 
-  /// One frame: advance, sample, fire events (called by the animation phase).
-  void tick(float dt);
+  /// One frame: advance, sample (unless `seen` is false and the player may
+  /// be culled), fire events (called by the animation phase).
+  void tick(float dt, bool seen = true);
 
   /// Read by the template reader ("set", "clips", "states", "defaultState").
   void readSet(const Fields& f);
@@ -223,6 +243,11 @@ class AnimationComponent : public Component {
   virtual void afterAdvance() {}
   void dispatch(const std::vector<const AnimationEvent*>& events);
   AnimationMixer mixer_;
+
+ private:
+  friend class AnimationSystem;
+  bool culled_ = false;
+  bool inUi_ = false;  // under a RectTransform (checked when enabled)
 };
 
 /// State-machine player: named states, each a clip and a speed.
@@ -304,6 +329,9 @@ class AnimationPlayer : public AnimationComponent {
 /// The animation phase of one world: every enabled player, ticked in enable order.
 class AnimationSystem {
  public:
+  /// Added to every player's cullRadius: the camera may still move before
+  /// the frame is drawn (it follows the hero in lateUpdate) [wu].
+  static constexpr float kCullMargin = 2;
   /// The system of `w`, created (and hooked into Phase::Animation) on first use.
   static AnimationSystem& of(World& w);
   /// The system of `w` when one exists.

@@ -129,6 +129,25 @@ Mat4 Mat4::trs(Vec3 t, Quat q, Vec3 s) {
   return r;
 }
 
+Frustum::Frustum(const Mat4& vp) {
+  auto row = [&](int r, int c) { return vp.m[c * 4 + r]; };
+  for (int i = 0; i < 3; ++i)
+    for (int sgn = 0; sgn < 2; ++sgn) {
+      float* pl = p[i * 2 + sgn];
+      float k = sgn ? -1.0f : 1.0f;
+      for (int c = 0; c < 4; ++c) pl[c] = row(3, c) + k * row(i, c);
+      float len = std::sqrt(pl[0] * pl[0] + pl[1] * pl[1] + pl[2] * pl[2]);
+      if (len > 1e-8f)
+        for (int c = 0; c < 4; ++c) pl[c] /= len;
+    }
+}
+
+bool Frustum::sees(Vec3 c, float r) const {
+  for (auto& pl : p)
+    if (pl[0] * c.x + pl[1] * c.y + pl[2] * c.z + pl[3] < -r) return false;
+  return true;
+}
+
 Mat4 Mat4::perspective(float fovYDeg, float aspect, float n, float f) {
   Mat4 r;
   float t = 1.0f / std::tan(fovYDeg * kDeg2Rad * 0.5f);

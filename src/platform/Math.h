@@ -130,4 +130,13 @@ struct Mat4 {
   Mat4 inverseAffine() const;
 };
 
+/// The six planes (normals pointing inwards) of a view-projection, for
+/// testing whether a sphere can be in view.
+struct Frustum {
+  float p[6][4];
+  explicit Frustum(const Mat4& viewProjection);
+  /// The sphere [centre: wu, radius: wu >= 0] is at least partly inside.
+  bool sees(Vec3 centre, float radius) const;
+};
+
 }  // namespace eng

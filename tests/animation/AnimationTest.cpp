@@ -10,6 +10,7 @@
 #include "EngineFixture.h"
 #include "platform/Animation.h"
 #include "platform/Log.h"
+#include "platform/Render.h"
 
 using namespace eng;
 
@@ -183,6 +184,92 @@ TEST_F(AnimationTest, SpeedZeroFreezesTimeAndEvents) {
   anim->speed = 1;
   run(0.3, 0.1f);
   EXPECT_EQ(log->count("step"), 1);
+}
+
+// --- culling -------------------------------------------------------------------
+
+// A main camera at the origin looking along +z, and twin creatures playing the
+// same clip: one in front of the camera, one behind it.
+class AnimationCulling : public AnimationTest {
+ protected:
+  void SetUp() override {
+    AnimationTest::SetUp();
+    Node* cam = world->createNode("Camera");
+    cam->tag = "MainCamera";
+    camera = cam->addComponent<Camera>();
+    node->localPosition = {0, 0, -10};  // behind the camera
+    seenTwin = world->createNode("Twin");
+    seenTwin->localPosition = {0, 0, 10};
+    seenLog = seenTwin->addComponent<EventLog>();
+  }
+  // A clip that walks its child "Leg" from x 0 to 1 over each 1 s pass.
+  static std::shared_ptr<AnimationSet> walkSet() {
+    AnimationClip c = makeClip("walk", 1, true, {{0, "start"}, {0.3f, "a"}, {0.7f, "b"}});
+    c.tracks[0].path = "Leg";
+    c.tracks[0].position = {{0, Vec3(0, 0, 0)}, {1, Vec3(1, 0, 0)}};
+    return makeSet({c}, {{"walk", -1, 1}});
+  }
+  Animator* animate(Node* n) {
+    n->createChild("Leg");
+    auto* a = n->addComponent<Animator>();
+    a->setAnimationSet(walkSet());
+    return a;
+  }
+  Camera* camera = nullptr;
+  Node* seenTwin = nullptr;
+  EventLog* seenLog = nullptr;
+};
+
+TEST_F(AnimationCulling, UnseenPoseIsNotWrittenButTimeAndEventsStayExactAndThePoseReturnsWhenSeen) {
+  Animator* hidden = animate(node);
+  Animator* shown = animate(seenTwin);
+  Node* leg = node->find("Leg");
+  frames(1);
+  EXPECT_TRUE(hidden->culled());
+  EXPECT_FALSE(shown->culled());
+  const Vec3 frozen = leg->localPosition;
+  const uint64_t version = leg->transformVersion();
+  run(2.5, 0.07f);
+  EXPECT_EQ(leg->localPosition, frozen) << "a culled pose is left alone";
+  EXPECT_EQ(leg->transformVersion(), version) << "nothing written, so nothing for physics to resync";
+  EXPECT_FLOAT_EQ(hidden->normalizedTime(), shown->normalizedTime());
+  EXPECT_EQ(log->names, seenLog->names) << "events as when seen, each once";
+  EXPECT_EQ(log->count("a"), 3);
+
+  // Turned round, the camera sees it: the next frame writes the pose of now.
+  camera->node()->setEulerAngles({0, 180, 0});
+  frames(1, 0.07f);
+  EXPECT_FALSE(hidden->culled());
+  EXPECT_TRUE(shown->culled());
+  EXPECT_NEAR(leg->localPosition.x, std::fmod(hidden->normalizedTime(), 1.0f), 1e-4f);
+  EXPECT_EQ(log->names, seenLog->names);
+}
+
+TEST_F(AnimationCulling, FrozenWhileCulledCatchesUpAndOptOutNeverCulls) {
+  Animator* hidden = animate(node);
+  run(0.5);
+  hidden->speed = 0;  // frozen mid-pass while unseen
+  run(0.2);
+  node->localPosition = {0, 0, 10};  // walks into view while frozen
+  frames(1);
+  EXPECT_NEAR(node->find("Leg")->localPosition.x, std::fmod(hidden->normalizedTime(), 1.0f), 1e-4f)
+      << "the owed pose is written even with time frozen";
+
+  Animator* always = animate(seenTwin);
+  always->cullWhenUnseen = false;
+  seenTwin->localPosition = {0, 0, -50};
+  run(0.4);
+  EXPECT_FALSE(always->culled());
+  EXPECT_NEAR(seenTwin->find("Leg")->localPosition.x, std::fmod(always->normalizedTime(), 1.0f), 1e-4f);
+
+  // The margin: a model whose radius reaches into view is not culled.
+  always->cullWhenUnseen = true;
+  always->cullRadius = 50;
+  frames(1);
+  EXPECT_FALSE(always->culled());
+  always->cullRadius = 2;
+  frames(1);
+  EXPECT_TRUE(always->culled());
 }
 
 // --- state player --------------------------------------------------------------

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <span>
 
 #include "platform/Log.h"
 #include "platform/World.h"
@@ -185,28 +184,6 @@ uint64_t hashBytes(const void* p, size_t n, uint64_t h) {
 }
 
 bool isTransparent(const Material& m, float alpha) { return m.transparent || alpha < 0.999f; }
-
-/// The six planes (xyz normal pointing inwards, w offset) of a view-projection.
-struct Frustum {
-  float p[6][4];
-  explicit Frustum(const Mat4& vp) {
-    auto row = [&](int r, int c) { return vp.m[c * 4 + r]; };
-    for (int i = 0; i < 3; ++i)
-      for (int sgn = 0; sgn < 2; ++sgn) {
-        float* pl = p[i * 2 + sgn];
-        float k = sgn ? -1.0f : 1.0f;
-        for (int c = 0; c < 4; ++c) pl[c] = row(3, c) + k * row(i, c);
-        float len = std::sqrt(pl[0] * pl[0] + pl[1] * pl[1] + pl[2] * pl[2]);
-        if (len > 1e-8f)
-          for (float& v : std::span<float>(pl, 4)) v /= len;
-      }
-  }
-  bool sees(Vec3 c, float r) const {
-    for (auto& pl : p)
-      if (pl[0] * c.x + pl[1] * c.y + pl[2] * c.z + pl[3] < -r) return false;
-    return true;
-  }
-};
 
 /// Bounding sphere of a vertex list (centre of the box around it).
 void boundsOf(const std::vector<MeshVertex>& v, Vec3& centre, float& radius) {
