@@ -764,9 +764,21 @@ size_t AnimationSystem::count() const {
   return size_t(std::count_if(players_.begin(), players_.end(), [](auto* p) { return p != nullptr; }));
 }
 
+const Camera* AnimationSystem::viewCamera() {
+  Camera* c = camera_.get();
+  // Gone, switched off or no longer tagged: look again now.
+  if (c ? !(c->isActiveAndEnabled() && c->node()->tag == "MainCamera") : hadCamera_) cameraAge_ = kCameraRecheck;
+  if (++cameraAge_ >= kCameraRecheck) {
+    camera_ = c = Camera::main();
+    hadCamera_ = c != nullptr;
+    cameraAge_ = 0;
+  }
+  return c;
+}
+
 void AnimationSystem::tick(float dt) {
   // One view test per player against the main camera of this frame.
-  const Camera* cam = Camera::main();
+  const Camera* cam = viewCamera();
   std::optional<Frustum> view;
   if (cam && cam->node()) view.emplace(cam->projection() * cam->view());
   // Players enabled by a handler during this pass start next frame.

@@ -76,6 +76,7 @@
 
 namespace eng {
 
+class Camera;
 class Fields;
 class World;
 
@@ -342,8 +343,15 @@ class AnimationSystem {
   size_t count() const;
 
  private:
+  /// The main camera, looked up again when it stops being one and otherwise
+  /// every kCameraRecheck frames (the lookup walks every node of the world).
+  const Camera* viewCamera();
+  static constexpr int kCameraRecheck = 55;
   std::vector<AnimationComponent*> players_;
   bool dirty_ = false;
+  Ref<Camera> camera_;
+  int cameraAge_ = kCameraRecheck;  // frames since the last lookup
+  bool hadCamera_ = false;
 };
 
 }  // namespace eng
