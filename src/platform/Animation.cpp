@@ -4,7 +4,6 @@
 #include <cmath>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -744,6 +743,7 @@ AnimationSystem& AnimationSystem::of(World& w) {
   auto& slot = systems()[&w];
   if (auto s = slot.lock()) return *s;
   auto s = std::make_shared<AnimationSystem>();
+  s->world_ = &w;
   slot = s;
   w.addHook(Phase::Animation, [s](float dt) { s->tick(dt); });
   return *s;
@@ -764,34 +764,31 @@ size_t AnimationSystem::count() const {
   return size_t(std::count_if(players_.begin(), players_.end(), [](auto* p) { return p != nullptr; }));
 }
 
-const Camera* AnimationSystem::viewCamera() {
-  Camera* c = camera_.get();
-  // Gone, switched off or no longer tagged: look again now.
-  if (c ? !(c->isActiveAndEnabled() && c->node()->tag == "MainCamera") : hadCamera_) cameraAge_ = kCameraRecheck;
-  if (++cameraAge_ >= kCameraRecheck) {
-    camera_ = c = Camera::main();
-    hadCamera_ = c != nullptr;
-    cameraAge_ = 0;
-  }
-  return c;
-}
-
 void AnimationSystem::tick(float dt) {
-  // One view test per player against the main camera of this frame.
-  const Camera* cam = viewCamera();
-  std::optional<Frustum> view;
-  if (cam && cam->node()) view.emplace(cam->projection() * cam->view());
+  // The views of this world's cameras this frame; a player is seen when one
+  // of the cameras that draw its layer has it in view.
+  views_.clear();
+  for (const Camera* c : Camera::enabledCameras())
+    if (c->world() == world_ && c->node()) views_.push_back({Frustum(c->projection() * c->view()), c->cullingMask});
   // Players enabled by a handler during this pass start next frame.
   const size_t n = players_.size();
   for (size_t i = 0; i < n; ++i) {
     AnimationComponent* p = players_[i];
     if (!p) continue;
     bool seen = true;
-    if (view && p->cullWhenUnseen && !p->inUi_ && p->node()) {
+    if (!views_.empty() && p->cullWhenUnseen && !p->inUi_ && p->node()) {
       const Node* at = p->node();
       const Vec3 s = at->lossyScale();
       const float grow = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
-      seen = view->sees(at->position(), std::max(0.0f, p->cullRadius) * grow + kCullMargin);
+      const Vec3 centre = at->position();
+      const float radius = std::max(0.0f, p->cullRadius) * grow + kCullMargin;
+      const uint32_t layer = 1u << at->layer();
+      seen = false;
+      for (const View& v : views_)
+        if ((v.mask & layer) && v.frustum.sees(centre, radius)) {
+          seen = true;
+          break;
+        }
     }
     try {
       p->tick(dt, seen);

@@ -54,12 +54,13 @@
 // that player's events of the frame are dropped (they belonged to the pass
 // the game left).
 //
-// Culling. A player whose node no camera can see (outside the main camera's
-// view, grown by AnimationSystem::kCullMargin) does not write its pose: time,
+// Culling. A player whose node no camera can see (outside the view of every
+// enabled camera of its world that draws the node's layer, the model's sphere
+// grown by AnimationSystem::kCullMargin) does not write its pose: time,
 // fades and events go on exactly as when seen, and the pose catches up in the
 // first frame it is seen again. UI nodes (under a RectTransform) and players
 // with cullWhenUnseen off always write their pose; so does every player of a
-// world without a main camera.
+// world without a camera.
 //
 // An event calls Behaviour::onAnimationEvent(name) on every active behaviour
 // of the animated node; when none of them returns true it goes on to the
@@ -343,15 +344,14 @@ class AnimationSystem {
   size_t count() const;
 
  private:
-  /// The main camera, looked up again when it stops being one and otherwise
-  /// every kCameraRecheck frames (the lookup walks every node of the world).
-  const Camera* viewCamera();
-  static constexpr int kCameraRecheck = 55;
   std::vector<AnimationComponent*> players_;
   bool dirty_ = false;
-  Ref<Camera> camera_;
-  int cameraAge_ = kCameraRecheck;  // frames since the last lookup
-  bool hadCamera_ = false;
+  World* world_ = nullptr;
+  struct View {
+    Frustum frustum;
+    uint32_t mask;  // the camera's cullingMask
+  };
+  std::vector<View> views_;
 };
 
 }  // namespace eng

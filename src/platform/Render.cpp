@@ -1,5 +1,7 @@
 #include "platform/Render.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "platform/Registry.h"
@@ -34,6 +36,25 @@ void Camera::screenPointToRay(Vec2 screen, Vec3& origin, Vec3& dir) const {
   origin = node()->position();
   dir = (node()->rotation() * localDir).normalized();
 }
+
+std::vector<Camera*>& Camera::registry() {
+  static std::vector<Camera*> cameras;
+  return cameras;
+}
+
+void Camera::onEnable() {
+  auto& r = registry();
+  if (std::find(r.begin(), r.end(), this) == r.end()) r.push_back(this);
+}
+
+void Camera::onDisable() {
+  auto& r = registry();
+  r.erase(std::remove(r.begin(), r.end(), this), r.end());
+}
+
+void Camera::onDestroy() { onDisable(); }
+
+Camera::~Camera() { onDisable(); }
 
 Camera* Camera::main() {
   World* w = World::active();

@@ -68,6 +68,16 @@ class Camera : public Component {
   /// Ray through a screen pixel: origin and unit direction.
   void screenPointToRay(Vec2 screen, Vec3& origin, Vec3& dir) const;
   static Camera* main();   ///< first enabled camera tagged "MainCamera"
+  /// Every enabled camera on an active node, of every world, in enable order.
+  static const std::vector<Camera*>& enabledCameras() { return registry(); }
+
+  ~Camera() override;
+  void onEnable() override;
+  void onDisable() override;
+  void onDestroy() override;
+
+ private:
+  static std::vector<Camera*>& registry();
 };
 
 /// Procedural shapes, all centred on `offset`, sized by `size` (wu).

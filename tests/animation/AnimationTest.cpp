@@ -245,6 +245,28 @@ TEST_F(AnimationCulling, UnseenPoseIsNotWrittenButTimeAndEventsStayExactAndThePo
   EXPECT_EQ(log->names, seenLog->names);
 }
 
+TEST_F(AnimationCulling, AnyCameraThatDrawsTheLayerCountsNotOnlyTheMainOne) {
+  // A preview camera (as the panels' model stages have) looking at the hidden
+  // creature from behind, drawing only layer 5.
+  Animator* hidden = animate(node);
+  Node* stage = world->createNode("StageCamera");
+  stage->localPosition = {0, 0, -20};
+  auto* preview = stage->addComponent<Camera>();
+  preview->cullingMask = 1u << 5;
+  frames(1);
+  EXPECT_TRUE(hidden->culled()) << "the preview camera does not draw layer 0";
+  node->setLayer(5);
+  frames(1);
+  EXPECT_FALSE(hidden->culled());
+  EXPECT_NEAR(node->find("Leg")->localPosition.x, std::fmod(hidden->normalizedTime(), 1.0f), 1e-4f);
+  preview->setEnabled(false);
+  frames(1);
+  EXPECT_TRUE(hidden->culled()) << "a switched-off camera sees nothing";
+  world->destroy(stage);
+  frames(2);
+  EXPECT_TRUE(hidden->culled());
+}
+
 TEST_F(AnimationCulling, FrozenWhileCulledCatchesUpAndOptOutNeverCulls) {
   Animator* hidden = animate(node);
   run(0.5);
