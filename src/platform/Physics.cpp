@@ -725,6 +725,8 @@ void PhysicsWorld::updateTriggers() {
 namespace {
 
 struct Sweep : btCollisionWorld::ClosestConvexResultCallback {
+  /// Cosine below which a motion counts as running along a surface (about 0.6 deg).
+  static constexpr float kAlongSurface = 0.01f;
   Filter filter;
   btVector3 motion;
   Sweep(const btVector3& a, const btVector3& b) : ClosestConvexResultCallback(a, b), motion(b - a) {}
@@ -734,8 +736,11 @@ struct Sweep : btCollisionWorld::ClosestConvexResultCallback {
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
     btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                      : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    // Surfaces we are moving away from do not block (we may be touching them).
-    if (n.dot(motion) > 0) return m_closestHitFraction;
+    // Surfaces we are moving away from or along do not block: the capsule often
+    // rests touching a wall (a free move may end a hair from it), and the contact
+    // normal then comes back a few 1e-5 off square, which must not stop a drop or
+    // a slide parallel to that wall.
+    if (n.dot(motion) > -kAlongSurface * n.length() * motion.length()) return m_closestHitFraction;
     return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
   }
 };
