@@ -530,8 +530,9 @@ void AutoPlayer::playCity() {
     if (living != livingSeen_ || hpSum < hpSumSeen_ - 1e-3f) lastHarmAny_ = eng::Time::time;
     livingSeen_ = living;
     hpSumSeen_ = hpSum;
-    // Wedged, or an enemy out of every reach: a player gives up the attempt and comes back.
-    if (living > 0 && eng::Time::time - lastHarmAny_ > kGiveUpSeconds) {
+    // Wedged, an enemy out of every reach, or an exit that cannot be walked to: a player gives up
+    // the attempt and comes back through the hall (a cleared city stays cleared).
+    if (eng::Time::time - lastHarmAny_ > kGiveUpSeconds) {
       if (!tapUp_ && eng::Time::unscaledTime - lastTap_ >= kTapGap) {
         const eng::Vec3 p = hero->position();
         Enemy* e = nearestEnemy();
