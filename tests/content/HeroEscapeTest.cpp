@@ -14,15 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
+#include "GameFixture.h"
 #include "actors/GameActor.h"
 #include "actors/GamePet.h"
 #include "actors/ThirdPersonControl.h"
 #include "combat/Enemy.h"
 #include "combat/SceneManager.h"
 #include "combat/SceneMap.h"
-#include "core/EventManager.h"
-#include "core/GameApp.h"
 #include "core/Root.h"
 #include "platform/Input.h"
 #include "platform/Json.h"
@@ -33,7 +31,6 @@
 #include "platform/SceneIO.h"
 #include "platform/Time.h"
 #include "platform/World.h"
-#include "profile/StoreManager.h"
 #include "tables/DataTableManager.h"
 
 namespace {
@@ -51,44 +48,17 @@ eng::Vec3 compass(int k) {
   return {std::sin(a), 0, std::cos(a)};
 }
 
-class HeroEscape : public ::testing::Test {
+class HeroEscape : public GameTest {
  protected:
-  void SetUp() override { resetAll(); }
-  void TearDown() override {
-    app.reset();
-    resetAll();
-  }
-  static void resetAll() {
-    Root::resetStatics();
-    SceneManager::resetStatics();
-    StoreManager::reset();
-    EventManager::resetForTests();
-    eng::SceneIO::clearCache();
-    eng::clearFatal();
-    eng::clearQuitRequest();
-  }
-  bool runUntilScene(const std::string& scene, double seconds) {
-    double end = eng::Time::time + seconds;
-    while (eng::Time::time < end) {
-      if (!app->frame()) return false;
-      if (app->world().sceneName() == scene) return true;
-    }
-    return false;
-  }
-  void frames(int n) {
+  /// Frames, noting the highest the hero's feet were.
+  void play(int n) {
     for (int i = 0; i < n; ++i) {
       app->frame();
       if (hero()) maxY = std::max(maxY, hero()->node()->position().y);
     }
   }
   void boot() {
-    eng::AppOptions o;
-    o.headless = true;
-    o.seed = 11;
-    o.dataDir = dir.path().string();
-    o.quiet = true;
-    app = std::make_unique<GameApp>(o);
-    ASSERT_EQ(app->boot(), 0);
+    ASSERT_NO_FATAL_FAILURE(start(options(11)));
     ASSERT_TRUE(runUntilScene("story", 5));
     eng::InputEvent c;
     c.type = eng::InputEvent::Type::PadConnect;
@@ -101,7 +71,7 @@ class HeroEscape : public ::testing::Test {
     Root::inst->nextScene = c.scene;
     Root::inst->showLoadingFinished();
     ASSERT_TRUE(runUntilScene(c.scene, 1));
-    frames(2);
+    play(2);
     ASSERT_NE(hero(), nullptr);
     ASSERT_NE(SceneMap::inst, nullptr);
     for (auto& [id, r] : SceneMap::inst->enemyMap)
@@ -111,7 +81,7 @@ class HeroEscape : public ::testing::Test {
     // The level map hides some props at random when it starts: show them all.
     if (eng::Node* props = app->world().find("Props"))
       for (size_t i = 0; i < props->childCount(); ++i) props->child(i)->setActive(true);
-    frames(1);
+    play(1);
   }
   GameActor* hero() const { return Root::actor.get(); }
   ThirdPersonControl* control() const { return hero()->getComponent<ThirdPersonControl>(); }
@@ -138,15 +108,15 @@ class HeroEscape : public ::testing::Test {
     stick({});
     hero()->node()->setPosition(p);
     eng::Physics::syncTransforms();
-    frames(3);
+    play(3);
     maxY = hero()->node()->position().y;
   }
   /// Walks with the stick held for `seconds` of game time.
   void walk(eng::Vec3 dir, double seconds) {
     stick(dir);
-    frames(int(std::lround(seconds * 55)));
+    play(int(std::lround(seconds * 55)));
     stick({});
-    frames(1);
+    play(1);
   }
   /// How many of the eight compass directions take the hero more than `far`
   /// away from `at` in `seconds` of walking.
@@ -168,8 +138,6 @@ class HeroEscape : public ::testing::Test {
     return nullptr;
   }
 
-  TempDir dir;
-  std::unique_ptr<GameApp> app;
   float maxY = 0;
 };
 
