@@ -65,7 +65,10 @@ std::pair<int, int> lineColumnOf(const std::string& text, size_t byte) {
   return {line, col};
 }
 
-std::shared_ptr<const Json> parseFile(const std::filesystem::path& file, const std::string& what) {
+/// Parses a JSON file, through the cache. Templates are kept (they are instantiated again and
+/// again); scenes are not (`keep` false): each is built once per visit, and keeping the parsed
+/// form of every city visited grew the process by about half a megabyte per city.
+std::shared_ptr<const Json> parseFile(const std::filesystem::path& file, const std::string& what, bool keep = true) {
   std::string key = file.string();
   if (auto it = cache().find(key); it != cache().end()) return it->second;
   if (!std::filesystem::exists(file))
@@ -73,7 +76,7 @@ std::shared_ptr<const Json> parseFile(const std::filesystem::path& file, const s
   std::string text = Resources::readFile(file, what);
   try {
     auto j = std::make_shared<const Json>(Json::parse(text));
-    cache()[key] = j;
+    if (keep) cache()[key] = j;
     return j;
   } catch (const Json::parse_error& e) {
     auto [line, col] = lineColumnOf(text, e.byte > 0 ? e.byte - 1 : 0);
@@ -452,7 +455,7 @@ void SceneIO::clearCache() { cache().clear(); }
 
 void SceneIO::buildScene(World& w, const std::string& name) {
   auto file = Resources::sceneFile(name);
-  auto j = parseFile(file, "scene '" + name + "'");
+  auto j = parseFile(file, "scene '" + name + "'", false);
   BuildContext ctx;
   ctx.file = Resources::displayPath(file);
   ctx.isScene = true;

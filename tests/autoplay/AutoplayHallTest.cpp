@@ -4,16 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 
-#include "TempDir.h"
-#include "combat/SceneManager.h"
-#include "core/EventManager.h"
-#include "core/GameApp.h"
+#include "GameFixture.h"
 #include "core/Root.h"
-#include "platform/Log.h"
-#include "platform/SceneIO.h"
-#include "platform/Time.h"
 #include "profile/StoreManager.h"
 #include "tables/DataTableManager.h"
 #include "tables/ModelCity.h"
@@ -21,36 +14,7 @@
 
 namespace {
 
-class AutoplayHall : public ::testing::Test {
- protected:
-  void SetUp() override { resetAll(); }
-  void TearDown() override {
-    app.reset();
-    resetAll();
-  }
-  static void resetAll() {
-    Root::resetStatics();
-    SceneManager::resetStatics();
-    StoreManager::reset();
-    EventManager::resetForTests();
-    eng::SceneIO::clearCache();
-    eng::clearFatal();
-    eng::clearQuitRequest();
-  }
-  /// Runs frames until `done` holds or `seconds` of game time pass.
-  template <class F>
-  bool runUntil(F done, double seconds) {
-    const double end = eng::Time::time + seconds;
-    while (eng::Time::time < end) {
-      if (!app->frame()) return false;
-      if (done()) return true;
-    }
-    return false;
-  }
-
-  TempDir dir;
-  std::unique_ptr<GameApp> app;
-};
+using AutoplayHall = GameTest;
 
 bool collected(int chapter) {
   const auto& l = StoreManager::actorInfo.crList;
@@ -58,14 +22,9 @@ bool collected(int chapter) {
 }
 
 TEST_F(AutoplayHall, CollectsTheChapterBonusAndTheBountyFromTheOfficer) {
-  eng::AppOptions o;
-  o.headless = true;
-  o.seed = 5;
-  o.dataDir = dir.path().string();
-  o.quiet = true;
+  eng::AppOptions o = options(5);
   o.autoplay = true;
-  app = std::make_unique<GameApp>(o);
-  ASSERT_EQ(app->boot(), 0);
+  ASSERT_NO_FATAL_FAILURE(start(o));
   ASSERT_TRUE(runUntil([&] { return app->world().sceneName() == "base" && Root::actor; }, 120)) << "no hall";
 
   // Chapter 1's boss is down and was the bounty target: both rewards wait at the officer.

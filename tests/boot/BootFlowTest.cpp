@@ -5,58 +5,25 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
-#include "TempDir.h"
-#include "core/EventManager.h"
-#include "core/GameApp.h"
+#include "GameFixture.h"
 #include "core/Root.h"
-#include "platform/Log.h"
 #include "platform/Prefs.h"
-#include "platform/SceneIO.h"
 #include "platform/Time.h"
 #include "profile/StoreManager.h"
 #include "tables/DataTableManager.h"
 
 namespace {
 
-class BootFlow : public ::testing::Test {
+class BootFlow : public GameTest {
  protected:
-  void SetUp() override { resetAll(); }
-  void TearDown() override {
-    app.reset();
-    resetAll();
-  }
-  static void resetAll() {
-    Root::resetStatics();
-    StoreManager::reset();
-    EventManager::resetForTests();
-    eng::SceneIO::clearCache();
-    eng::clearFatal();
-    eng::clearQuitRequest();
-  }
-  /// Starts a game on the shared data directory, recording every scene it loads.
+  /// (Re)starts a game on the shared data directory; `startCity` as --start-city.
   void start(int startCity = 0) {
-    app.reset();
-    resetAll();
-    eng::AppOptions o;
+    eng::AppOptions o = options(7);
     o.startCity = startCity;
-    o.headless = true;
-    o.seed = 7;
-    o.dataDir = dir.path().string();
-    o.quiet = true;
-    app = std::make_unique<GameApp>(o);
-    ASSERT_EQ(app->boot(), 0);
-    scenes.clear();
-    app->world().onSceneLoaded([this](const std::string& n) { scenes.push_back(n); });
-  }
-  /// Runs frames until `scene` is loaded or `seconds` of game time pass.
-  bool runUntilScene(const std::string& scene, double seconds) {
-    double end = eng::Time::time + seconds;
-    while (eng::Time::time < end) {
-      if (!app->frame()) return false;
-      if (app->world().sceneName() == scene) return true;
-    }
-    return false;
+    GameTest::start(o);
   }
   std::string analytics() const {
     std::ifstream f(dir.path() / "analytics.jsonl");
@@ -64,10 +31,6 @@ class BootFlow : public ::testing::Test {
     ss << f.rdbuf();
     return ss.str();
   }
-
-  TempDir dir;
-  std::unique_ptr<GameApp> app;
-  std::vector<std::string> scenes;
 };
 
 TEST_F(BootFlow, BootWaitsForTheLogoPeriodFromBootStart) {

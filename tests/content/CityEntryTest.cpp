@@ -3,64 +3,24 @@
 // templates, and the first second of play logs no error. Headless.
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <string>
+#include <vector>
 
-#include "TempDir.h"
+#include "GameFixture.h"
 #include "actors/GameActor.h"
 #include "combat/SceneManager.h"
 #include "combat/SceneMap.h"
-#include "core/EventManager.h"
-#include "core/GameApp.h"
 #include "core/Root.h"
 #include "platform/Log.h"
 #include "platform/Navigation.h"
-#include "platform/SceneIO.h"
-#include "platform/Time.h"
-#include "profile/StoreManager.h"
 #include "tables/DataTableManager.h"
 
 namespace {
 
-class CityEntry : public ::testing::Test {
- protected:
-  void SetUp() override { resetAll(); }
-  void TearDown() override {
-    app.reset();
-    resetAll();
-  }
-  static void resetAll() {
-    Root::resetStatics();
-    SceneManager::resetStatics();
-    StoreManager::reset();
-    EventManager::resetForTests();
-    eng::SceneIO::clearCache();
-    eng::clearFatal();
-    eng::clearQuitRequest();
-  }
-  bool runUntilScene(const std::string& scene, double seconds) {
-    double end = eng::Time::time + seconds;
-    while (eng::Time::time < end) {
-      if (!app->frame()) return false;
-      if (app->world().sceneName() == scene) return true;
-    }
-    return false;
-  }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) app->frame();
-  }
-
-  TempDir dir;
-  std::unique_ptr<GameApp> app;
-};
+using CityEntry = GameTest;
 
 TEST_F(CityEntry, EveryCitySpawnsTheHeroThePetAndItsEnemies) {
-  eng::AppOptions o;
-  o.headless = true;
-  o.seed = 11;
-  o.dataDir = dir.path().string();
-  o.quiet = true;
-  app = std::make_unique<GameApp>(o);
-  ASSERT_EQ(app->boot(), 0);
+  ASSERT_NO_FATAL_FAILURE(start(options(11)));
   ASSERT_TRUE(runUntilScene("story", 5));
   ASSERT_NE(Root::inst, nullptr);
 

@@ -7,20 +7,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <limits>
-#include <memory>
 
+#include "GameFixture.h"
 #include "ScreenshotStats.h"
 #include "TempDir.h"
 #include "combat/SceneManager.h"
-#include "core/EventManager.h"
-#include "core/GameApp.h"
 #include "core/Root.h"
-#include "platform/App.h"
-#include "platform/SceneIO.h"
-#include "platform/Time.h"
 #include "platform/desktop/DesktopBackend.h"
-#include "profile/StoreManager.h"
 #include "tables/DataTableManager.h"
 
 namespace fs = std::filesystem;
@@ -33,24 +28,7 @@ namespace {
 constexpr const char* kInnerEnv = "FC_DESKTOP_CITY_SHOT";
 constexpr int kCityFrames = 220;
 
-void resetGame() {
-  Root::resetStatics();
-  SceneManager::resetStatics();
-  StoreManager::reset();
-  EventManager::resetForTests();
-  eng::SceneIO::clearCache();
-  eng::clearFatal();
-  eng::clearQuitRequest();
-}
-
-bool runUntilScene(GameApp& app, const std::string& scene, double seconds) {
-  double end = eng::Time::time + seconds;
-  while (eng::Time::time < end) {
-    if (!app.frame()) return false;
-    if (app.world().sceneName() == scene) return true;
-  }
-  return false;
-}
+using DesktopCityInner = GameTest;
 
 }  // namespace
 
@@ -76,31 +54,24 @@ TEST(DesktopCity, FirstCityShowsTheFightAndTheHud) {
   EXPECT_GT(fire.red, 3000) << "no fire button in the HUD";
 }
 
-TEST(DesktopCityInner, EnterTheFirstCityAndShoot) {
+TEST_F(DesktopCityInner, EnterTheFirstCityAndShoot) {
   const char* out = std::getenv(kInnerEnv);
   if (!out || !*out) GTEST_SKIP() << "runs inside DesktopCity.FirstCityShowsTheFightAndTheHud, under xvfb-run";
-  resetGame();
-  TempDir dir;
-  eng::AppOptions o;
-  o.seed = 5;
-  o.dataDir = dir.path().string();
-  o.quiet = true;
+  eng::AppOptions o = options(5);
+  o.headless = false;  // the desktop backend, in xvfb's window
   // A screenshot run draws as fast as it can; the test takes the picture itself.
   o.screenshot = out;
   o.atFrame = std::numeric_limits<int64_t>::max();
-  auto app = std::make_unique<GameApp>(o);
-  ASSERT_EQ(app->boot(), 0);
+  ASSERT_NO_FATAL_FAILURE(start(o));
   ASSERT_NE(eng::desk::DesktopBackend::active(), nullptr) << "the desktop backend did not start";
-  ASSERT_TRUE(runUntilScene(*app, "story", 5));
+  ASSERT_TRUE(runUntilScene("story", 5));
   ASSERT_NE(Root::inst, nullptr);
   const ModelCity& city = *DataTableManager::cityTable.begin();
   // What the loading screen does at its end, without its seconds of fade.
   SceneManager::curCity = &city;
   Root::inst->nextScene = city.scene;
   Root::inst->showLoadingFinished();
-  ASSERT_TRUE(runUntilScene(*app, city.scene, 1));
+  ASSERT_TRUE(runUntilScene(city.scene, 1));
   for (int i = 0; i < kCityFrames; ++i) ASSERT_TRUE(app->frame());
   EXPECT_TRUE(eng::desk::DesktopBackend::active()->screenshot(out));
-  app.reset();
-  resetGame();
 }

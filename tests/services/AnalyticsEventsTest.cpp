@@ -3,24 +3,20 @@
 // analytics sink (JSON lines in the data directory), read back from the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <sstream>
 
-#include "story/StoryUIManager.h"
-#include "TempDir.h"
+#include "GameFixture.h"
 #include "actors/GameActor.h"
 #include "actors/GamePet.h"
 #include "combat/Enemy.h"
 #include "combat/SceneManager.h"
 #include "combat/SceneMap.h"
 #include "core/DEF.h"
-#include "core/EventManager.h"
-#include "core/GameApp.h"
 #include "core/Root.h"
-#include "platform/SceneIO.h"
 #include "platform/Services.h"
-#include "platform/Time.h"
 #include "profile/StoreManager.h"
 #include "story/Story.h"
 #include "story/StoryUIManager.h"
@@ -32,44 +28,8 @@
 
 namespace {
 
-class AnalyticsEvents : public ::testing::Test {
+class AnalyticsEvents : public GameTest {
  protected:
-  void SetUp() override { resetAll(); }
-  void TearDown() override {
-    app.reset();
-    resetAll();
-  }
-  static void resetAll() {
-    Root::resetStatics();
-    SceneManager::resetStatics();
-    StoreManager::reset();
-    EventManager::resetForTests();
-    eng::SceneIO::clearCache();
-    eng::clearFatal();
-    eng::clearQuitRequest();
-    DEF::ON_FIGHT = false;
-    StoryUIManager::resetStatics();
-  }
-  void start() {
-    eng::AppOptions o;
-    o.headless = true;
-    o.seed = 11;
-    o.dataDir = dir.path().string();
-    o.quiet = true;
-    app = std::make_unique<GameApp>(o);
-    ASSERT_EQ(app->boot(), 0);
-  }
-  bool runUntil(const std::function<bool()>& done, double seconds) {
-    const double end = eng::Time::time + seconds;
-    while (eng::Time::time < end) {
-      if (!app->frame()) return false;
-      if (done()) return true;
-    }
-    return false;
-  }
-  bool runUntilScene(const std::string& scene, double seconds) {
-    return runUntil([&] { return app->world().sceneName() == scene; }, seconds);
-  }
   /// Event names in the sink, in order.
   std::vector<std::string> events() const {
     std::vector<std::string> out;
@@ -102,13 +62,10 @@ class AnalyticsEvents : public ::testing::Test {
     for (const auto& e : v) s += (s.empty() ? "" : ", ") + e;
     return "[" + s + "]";
   }
-
-  TempDir dir;
-  std::unique_ptr<GameApp> app;
 };
 
 TEST_F(AnalyticsEvents, EveryPlayActionSendsItsEvent) {
-  start();
+  start(options(11));
   ASSERT_TRUE(runUntilScene("story", 10));
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(app->frame());  // the story starts on the next frame
   {

@@ -6,21 +6,17 @@
 #include <algorithm>
 #include <set>
 
-#include "TempDir.h"
+#include "GameFixture.h"
 #include "actors/GameActor.h"
 #include "actors/MouseControl.h"
 #include "combat/SceneMap.h"
 #include "core/DEF.h"
-#include "core/EventManager.h"
-#include "core/GameApp.h"
 #include "core/Root.h"
 #include "hall/HallScripts.h"
 #include "platform/Log.h"
 #include "platform/Navigation.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
-#include "platform/SceneIO.h"
-#include "platform/Time.h"
 #include "platform/UI.h"
 #include "platform/World.h"
 #include "profile/StoreManager.h"
@@ -33,52 +29,10 @@
 
 namespace {
 
-class StoryFlow : public ::testing::Test {
+class StoryFlow : public GameTest {
  protected:
-  void SetUp() override { resetAll(); }
-  void TearDown() override {
-    app.reset();
-    UIManager::panels = {};
-    resetAll();
-  }
-  static void resetAll() {
-    Root::resetStatics();
-    StoreManager::reset();
-    StoryUIManager::resetStatics();
-    EventManager::resetForTests();
-    eng::SceneIO::clearCache();
-    eng::clearFatal();
-    eng::clearQuitRequest();
-  }
-  void start() {
-    app.reset();
-    resetAll();
-    eng::AppOptions o;
-    o.headless = true;
-    o.seed = 7;
-    o.dataDir = dir.path().string();
-    o.quiet = true;
-    app = std::make_unique<GameApp>(o);
-    ASSERT_EQ(app->boot(), 0);
-    scenes.clear();
-    app->world().onSceneLoaded([this](const std::string& n) { scenes.push_back(n); });
-  }
-  /// Frames until `done` holds or `seconds` of game time pass.
-  template <class F>
-  bool runUntil(F done, double seconds) {
-    const double end = eng::Time::time + seconds;
-    while (eng::Time::time < end) {
-      if (!app->frame()) return false;
-      if (done()) return true;
-    }
-    return false;
-  }
-  bool runUntilScene(const std::string& s, double seconds) {
-    return runUntil([&] { return app->world().sceneName() == s; }, seconds);
-  }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) app->frame();
-  }
+  /// (Re)starts a game on the shared data directory.
+  void start() { GameTest::start(options(7)); }
   Story* story() {
     eng::Node* n = app->world().find("Story");
     return n ? n->getComponent<Story>() : nullptr;
@@ -93,10 +47,6 @@ class StoryFlow : public ::testing::Test {
     frames(3);
     ASSERT_NE(Root::actor.get(), nullptr);
   }
-
-  TempDir dir;
-  std::unique_ptr<GameApp> app;
-  std::vector<std::string> scenes;
 };
 
 }  // namespace
