@@ -25,6 +25,11 @@
 #include "core/DEF.h"
 #include "core/TextIds.h"
 
+namespace {
+// Taken during static initialisation, a few milliseconds after the process starts.
+const double gProcessStart = eng::monotonicSeconds();
+}  // namespace
+
 GameApp::GameApp(eng::AppOptions opt) : opt_(std::move(opt)) {}
 
 GameApp::~GameApp() {
@@ -54,6 +59,7 @@ int GameApp::boot() {
   auto status = eng::Prefs::shared().open((std::filesystem::path(dataDir_) / "prefs.db").string());
   if (status != eng::PrefsStatus::Ok)
     eng::logWarn("APP", "the save store could not be opened; the game keeps the profile in memory and retries");
+  if (opt_.startCity > 0 && !seedStartCity()) return 1;
   eng::Services::openAnalytics((std::filesystem::path(dataDir_) / "analytics.jsonl").string(), !opt_.noAnalytics);
   try {
     eng::Adverts::configure(eng::Adverts::loadSettings(eng::Resources::assetRoot() / "config" / "adverts.json"));
@@ -113,6 +119,7 @@ int GameApp::boot() {
 }
 
 bool GameApp::frame() {
+  const double busyFrom = eng::monotonicSeconds();
   if (!backend_->pollEvents()) return false;
   if (backend_->takeFocusLost()) StoreManager::flushNow();
   try {
@@ -130,6 +137,7 @@ bool GameApp::frame() {
     return false;
   }
   backend_->render(*world_);
+  noteFrameTimes(eng::monotonicSeconds() - busyFrom);
   const int64_t shotFrame = opt_.debugScreen.empty() ? frames_ : (debugStage_ == 2 ? ++debugShownFrames_ : -1);
   if (!opt_.screenshot.empty() && shotFrame == opt_.atFrame) {
     if (!backend_->screenshot(opt_.screenshot)) {
@@ -145,9 +153,37 @@ bool GameApp::frame() {
   return true;
 }
 
+void GameApp::noteFrameTimes(double busy) {
+  const std::string& scene = world_->sceneName();
+  if (scene != perfScene_) {
+    logScenePerf();
+    perfScene_ = scene;
+    perfGameFrom_ = eng::Time::time;
+    perfBusy_ = 0;
+    perfLoad_ = busy;
+  }
+  perfBusy_ += busy;
+  if (!hallReached_ && scene == "base") {
+    hallReached_ = true;
+    const double wall = eng::monotonicSeconds() - gProcessStart;
+    eng::log("PERF", "first frame of the hall ", wall, " s wall after start (", wall / Root::kLogoSeconds,
+             " logo periods of ", Root::kLogoSeconds, " s), ", eng::Time::time, " s game time");
+  }
+}
+
+void GameApp::logScenePerf() {
+  if (perfScene_.empty()) return;
+  const double game = eng::Time::time - perfGameFrom_;
+  // Busy time only (step and draw), without the desktop's frame pacing.
+  eng::log("PERF", "scene '", perfScene_, "': ", game, " s game time in ", perfBusy_, " s busy wall (",
+           perfBusy_ > 0 ? game / perfBusy_ : 0.0, "x), of which the loading frame ", perfLoad_, " s");
+  perfScene_.clear();
+}
+
 int GameApp::run() {
   while (frame()) {
   }
+  logScenePerf();
   saveOnExit();
   if (opt_.autoplay && exitCode_ == 0) {
     exitCode_ = AutoPlayer::exitCode;
@@ -206,6 +242,33 @@ void GameApp::debugScreenStep() {
   if (opt_.debugScreen == "clear1") UIManager::inst->showStageClearPanel(1);
   if (opt_.debugScreen == "dead") UIManager::inst->onDead();
 #endif
+}
+
+bool GameApp::seedStartCity() {
+  const int n = opt_.startCity;
+  if (n > DEF::MAX_CITY) {
+    std::fprintf(stderr, "feral-cities: --start-city %d: cities run from 1 to %d\n", n, DEF::MAX_CITY);
+    return false;
+  }
+  eng::Prefs& st = StoreManager::store();
+  if (!st.isOpen()) {
+    std::fprintf(stderr, "feral-cities: --start-city needs the save store, which could not be opened\n");
+    return false;
+  }
+  // A stored profile is the player's own: never overwritten by a tool option.
+  if (st.has(StoreManager::STORE_KEY_ACTOR)) {
+    eng::log("APP", "--start-city ", n, " ignored: the data directory already holds a profile");
+    return true;
+  }
+  StoreManager::initUserInfo();
+  StoreManager::actorInfo.city = n;
+  StoreManager::actorInfo.isNew = false;  // a player at city n has seen the opening story
+  if (!StoreManager::saveActor() || st.flush() != eng::PrefsStatus::Ok) {
+    std::fprintf(stderr, "feral-cities: --start-city: the new profile could not be written\n");
+    return false;
+  }
+  eng::log("APP", "new profile starts at city ", n);
+  return true;
 }
 
 void GameApp::saveOnExit() {

@@ -39,6 +39,9 @@ class GameApp {
   std::string dataDir_;
   std::unique_ptr<eng::World> world_;
   std::unique_ptr<eng::Backend> backend_;
+  /// --start-city N: writes a new profile at frontier N into a data directory
+  /// without one (N in 1..DEF::MAX_CITY). False, with the reason printed, when it cannot.
+  bool seedStartCity();
   /// Steps the hidden --debug-screen jump (city 1, then the forced HUD state).
   void debugScreenStep();
   int64_t frames_ = 0;
@@ -47,4 +50,13 @@ class GameApp {
   int64_t debugShownFrames_ = 0;  ///< frames since the forced state
   int exitCode_ = 0;
   bool saved_ = false;
+  // Own timings for the performance figures: one "PERF:" log line per scene
+  // visit (game time against busy wall time) and one at the hall's first frame.
+  void noteFrameTimes(double busy);
+  void logScenePerf();
+  std::string perfScene_;
+  double perfGameFrom_ = 0;  ///< game time when the scene was first stepped [s]
+  double perfBusy_ = 0;      ///< wall time spent stepping and drawing it [s]
+  double perfLoad_ = 0;      ///< of that, the frame that loaded it [s]
+  bool hallReached_ = false;
 };

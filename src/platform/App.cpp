@@ -35,6 +35,9 @@ std::optional<AppOptions> parseCommandLine(int argc, char** argv, int& exitCode)
   app.add_flag("--no-analytics", o.noAnalytics, "write no analytics events");
   app.add_flag("--autoplay", o.autoplay, "let the automatic player play");
   app.add_option("--until-city", o.untilCity, "with --autoplay: stop after passing city N")->check(CLI::PositiveNumber);
+  app.add_option("--start-city", o.startCity,
+                 "a data directory without a profile starts at city N, as a returning player (tools, benchmarks)")
+      ->check(CLI::PositiveNumber);
   // Not listed in --help: a tool for taking screenshots of HUD states.
   app.add_option("--debug-screen", o.debugScreen)->group("")->check(CLI::IsMember({"fight", "clear0", "clear1", "dead", "confirm"}));
   app.add_flag("--quiet", o.quiet, "print no log lines on stderr (the log file still gets them)");

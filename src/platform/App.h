@@ -23,6 +23,7 @@ struct AppOptions {
   bool noAnalytics = false;          ///< --no-analytics
   bool autoplay = false;             ///< --autoplay
   int untilCity = 0;                 ///< --until-city N
+  int startCity = 0;                 ///< --start-city N: a new profile starts at frontier N; 0 = off
   double frameTime = 1.0 / 55;       ///< fixed frame time of the headless runner [s]
   bool quiet = false;                ///< --quiet: no log lines on stderr
   /// Hidden --debug-screen fight|clear0|clear1|dead|confirm: jump into city 1 and

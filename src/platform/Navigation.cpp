@@ -118,10 +118,57 @@ struct Holder {
   T& operator*() { return *p; }
 };
 
+/// FNV-1a over raw bytes: the key of a mesh build's inputs.
+struct InputHash {
+  uint64_t h = 1469598103934665603ull;
+  void bytes(const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  }
+  template <class T>
+  void add(const std::vector<T>& v) {
+    const uint64_t n = v.size();
+    bytes(&n, sizeof n);
+    if (!v.empty()) bytes(v.data(), v.size() * sizeof(T));
+  }
+  template <class T>
+  void value(const T& v) {
+    bytes(&v, sizeof v);
+  }
+};
+
+uint64_t inputKey(const Geometry& geo, const NavBuildSettings& s) {
+  InputHash k;
+  k.add(geo.verts);
+  k.add(geo.tris);
+  k.add(geo.areas);
+  k.value(uint64_t(geo.volumes.size()));
+  for (const auto& vol : geo.volumes) {
+    k.add(vol.hull);
+    k.value(vol.hmin);
+    k.value(vol.hmax);
+  }
+  for (float f : {s.cellSize, s.cellHeight, s.agentRadius, s.agentHeight, s.maxClimb, s.maxSlope, s.minRegionArea})
+    k.value(f);
+  k.value(s.tileSize);
+  return k.h;
+}
+
+/// The tiles of a finished build, kept so that loading the same scene again
+/// (the hall, the loading screen, a city replayed) adds them instead of
+/// building them again: the same inputs give the same tiles.
+struct BuiltMesh {
+  uint64_t key = 0;
+  size_t inputFloats = 0;  // compared too, against a hash collision
+  std::vector<std::vector<unsigned char>> tiles;
+  int polygons = 0;
+};
+
 }  // namespace
 
 struct NavWorld::Impl {
   std::unique_ptr<dtNavMesh, NavMeshDeleter> mesh;
+  std::vector<BuiltMesh> built;  ///< most recent first, at most NavWorld::kKeptMeshes
   std::unique_ptr<dtNavMeshQuery, QueryDeleter> query;
   std::unique_ptr<dtCrowd, CrowdDeleter> crowd;
   dtQueryFilter filter;
@@ -539,6 +586,31 @@ bool NavWorld::build() {
     return false;
   }
 
+  // The same inputs as a recent build: add its tiles again.
+  const uint64_t key = inputKey(geo, s);
+  auto kept = std::find_if(impl_->built.begin(), impl_->built.end(), [&](const BuiltMesh& b) {
+    return b.key == key && b.inputFloats == geo.verts.size();
+  });
+  if (kept != impl_->built.end()) {
+    std::rotate(impl_->built.begin(), kept, kept + 1);
+    const BuiltMesh& b = impl_->built.front();
+    for (const auto& tile : b.tiles) {
+      auto* data = static_cast<unsigned char*>(dtAlloc(int(tile.size()), DT_ALLOC_PERM));
+      if (!data) continue;
+      std::memcpy(data, tile.data(), tile.size());
+      if (dtStatusFailed(impl_->mesh->addTile(data, int(tile.size()), DT_TILE_FREE_DATA, 0, nullptr))) {
+        dtFree(data);
+        continue;
+      }
+      ++stats_.tiles;
+    }
+    stats_.polygons = b.polygons;
+    return finishBuild(t0, true);
+  }
+  BuiltMesh fresh;
+  fresh.key = key;
+  fresh.inputFloats = geo.verts.size();
+
   rcContext ctx(false);
   rcConfig cfg{};
   cfg.cs = cs;
@@ -635,14 +707,25 @@ bool NavWorld::build() {
       unsigned char* data = nullptr;
       int size = 0;
       if (!dtCreateNavMeshData(&p, &data, &size)) continue;
+      std::vector<unsigned char> copy(data, data + size);
       if (dtStatusFailed(impl_->mesh->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
         dtFree(data);
         continue;
       }
       ++stats_.tiles;
       stats_.polygons += pmesh->npolys;
+      fresh.tiles.push_back(std::move(copy));
     }
 
+  if (stats_.tiles > 0) {
+    fresh.polygons = stats_.polygons;
+    impl_->built.insert(impl_->built.begin(), std::move(fresh));
+    if (impl_->built.size() > size_t(kKeptMeshes)) impl_->built.resize(size_t(kKeptMeshes));
+  }
+  return finishBuild(t0, false);
+}
+
+bool NavWorld::finishBuild(std::chrono::steady_clock::time_point t0, bool reused) {
   if (stats_.tiles == 0) {
     log("NAV", "scene '", world_.sceneName(), "' has no ground wide enough to walk; no mesh");
     impl_->mesh.reset();
@@ -664,8 +747,9 @@ bool NavWorld::build() {
     impl_->crowd->setObstacleAvoidanceParams(i, &ap);
   }
   stats_.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  log("NAV", "built ", stats_.tiles, " tiles, ", stats_.polygons, " polys from ", stats_.triangles, " triangles in ",
-      int(stats_.milliseconds + 0.5), " ms");
+  stats_.reused = reused;
+  log("NAV", reused ? "reused " : "built ", stats_.tiles, " tiles, ", stats_.polygons, " polys from ", stats_.triangles,
+      " triangles in ", int(stats_.milliseconds + 0.5), " ms");
   impl_->fullLogged = false;
   for (NavAgent* a : agents_) placeAgent(a);
   return true;

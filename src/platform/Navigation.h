@@ -28,6 +28,7 @@
 //   [NavAgent]    "speed" (wu/s), "angularSpeed" (deg/s), "acceleration" (wu/s^2),
 //                 "stoppingDistance" (wu), "radius" (wu), "height" (wu),
 //                 "autoBraking" (bool), "updatePosition", "updateRotation" (bool)
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -154,6 +155,7 @@ struct NavBuildStats {
   int polygons = 0;
   int triangles = 0;   ///< input triangles
   double milliseconds = 0;
+  bool reused = false;  ///< the tiles of an earlier build with the same inputs (see kKeptMeshes)
   Vec3 boundsMin, boundsMax;
 };
 
@@ -164,6 +166,10 @@ class NavWorld {
   static constexpr float kSnapDistance = 50;
   /// Agents the crowd simulates at once (more wait off the mesh, logged).
   static constexpr int kMaxAgents = 1024;
+  /// Recent builds whose tiles are kept: a scene loaded again with the same
+  /// geometry and settings gets them back instead of a rebuild (the loading
+  /// screen, the hall and a city between them).
+  static constexpr int kKeptMeshes = 4;
 
   static NavWorld& of(World& w);
   static NavWorld* active();
@@ -175,6 +181,7 @@ class NavWorld {
   NavBuildSettings settings;
   /// Rebuilds the mesh from the world's geometry (see top); agents are re-placed.
   /// False (and an empty mesh, logged) when there is no walkable geometry.
+  /// Inputs equal to one of the last kKeptMeshes builds reuse its tiles.
   bool build();
   /// Drops the mesh; agents wait off the mesh until the next build.
   void clear();
@@ -206,6 +213,8 @@ class NavWorld {
   void placeAgent(NavAgent* a);
   void unplaceAgent(NavAgent* a);
   void applyOrder(NavAgent* a);
+  /// The query, the crowd and the agents on the mesh just filled; logs the build.
+  bool finishBuild(std::chrono::steady_clock::time_point t0, bool reused);
   World& world_;
   std::unique_ptr<Impl> impl_;
   std::vector<NavAgent*> agents_;

@@ -19,8 +19,12 @@ namespace {
 
 class BootFlow : public GameTest {
  protected:
-  /// (Re)starts a game on the shared data directory.
-  void start() { GameTest::start(options(7)); }
+  /// (Re)starts a game on the shared data directory; `startCity` as --start-city.
+  void start(int startCity = 0) {
+    eng::AppOptions o = options(7);
+    o.startCity = startCity;
+    GameTest::start(o);
+  }
   std::string analytics() const {
     std::ifstream f(dir.path() / "analytics.jsonl");
     std::stringstream ss;
@@ -106,6 +110,89 @@ TEST_F(BootFlow, MissingFirstSceneStopsBootWithExitCodeTwo) {
   o.scene = "no-such-scene";
   GameApp bad(o);
   EXPECT_EQ(bad.boot(), 2);
+}
+
+TEST_F(BootFlow, StartCitySeedsOnlyANewProfileAndSkipsTheStory) {
+  start(38);
+  ASSERT_TRUE(runUntilScene("base", 15));
+  EXPECT_EQ(scenes, (std::vector<std::string>{"loading", "base"})) << "a returning player: no story";
+  EXPECT_EQ(StoreManager::actorInfo.city, 38);
+  EXPECT_FALSE(StoreManager::actorInfo.isNew);
+  EXPECT_EQ(StoreManager::actorInfo.coin, ActorInfo{}.coin) << "only the frontier differs from a new profile";
+  StoreManager::actorInfo.coin = 1234;
+  app->saveOnExit();
+
+  // The stored profile is the player's: a second start with the option keeps it.
+  start(5);
+  ASSERT_TRUE(runUntilScene("base", 15));
+  EXPECT_EQ(StoreManager::actorInfo.city, 38);
+  EXPECT_EQ(StoreManager::actorInfo.coin, 1234);
+}
+
+TEST_F(BootFlow, TimingLinesNameEachSceneVisitAndTheHallsFirstFrame) {
+  // scripts/bench-ratios reads these lines from the log.
+  start(1);
+  ASSERT_TRUE(runUntilScene("base", 15));
+  ASSERT_TRUE(app->frame());
+  std::ifstream in(dir.path() / "game.log");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string log = ss.str();
+  for (const char* scene : {"main", "loading"}) {
+    const std::string line = std::string("PERF: scene '") + scene + "': ";
+    const size_t at = log.find(line);
+    ASSERT_NE(at, std::string::npos) << line << "\n" << log;
+    const std::string rest = log.substr(at, log.find('\n', at) - at);
+    EXPECT_NE(rest.find(" s game time in "), std::string::npos) << rest;
+    EXPECT_NE(rest.find(" s busy wall ("), std::string::npos) << rest;
+    EXPECT_NE(rest.find("x), of which the loading frame "), std::string::npos) << rest;
+  }
+  const size_t hall = log.find("PERF: first frame of the hall ");
+  ASSERT_NE(hall, std::string::npos) << log;
+  EXPECT_EQ(log.find("PERF: first frame of the hall ", hall + 1), std::string::npos) << "once per run";
+  EXPECT_NE(log.find(" logo periods of 2.5 s)", hall), std::string::npos) << log.substr(hall, 160);
+}
+
+TEST_F(BootFlow, StartCityBeyondTheLastCityStopsBoot) {
+  eng::AppOptions o;
+  o.headless = true;
+  o.dataDir = dir.path().string();
+  o.quiet = true;
+  o.startCity = 45;
+  GameApp bad(o);
+  EXPECT_EQ(bad.boot(), 1);
+  EXPECT_FALSE(eng::Prefs::shared().has(StoreManager::STORE_KEY_ACTOR)) << "nothing is written";
+}
+
+TEST(CommandLine, StartCityTakesAPositiveCity) {
+  struct Case {
+    std::vector<std::string> args;
+    bool ok;
+    int startCity;
+  };
+  const Case cases[] = {
+      {{}, true, 0},
+      {{"--start-city", "12"}, true, 12},
+      {{"--start-city", "0"}, false, 0},
+      {{"--start-city", "-3"}, false, 0},
+      {{"--start-city", "x"}, false, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words{"feral-cities"};
+    words.insert(words.end(), c.args.begin(), c.args.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    int code = -1;
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    auto o = eng::parseCommandLine(int(argv.size()), argv.data(), code);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    const std::string what = c.args.empty() ? "(none)" : c.args.back();
+    ASSERT_EQ(o.has_value(), c.ok) << what;
+    if (o) EXPECT_EQ(o->startCity, c.startCity) << what;
+    else EXPECT_EQ(code, 1) << what;
+  }
 }
 
 TEST(DataDir, UnwritableDirectoryIsNamedInTheError) {

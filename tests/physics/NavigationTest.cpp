@@ -57,6 +57,47 @@ TEST_F(NavYard, BuildReportsWhatItMade) {
   EXPECT_GE(st.milliseconds, 0);
 }
 
+TEST_F(NavYard, RebuildWithTheSameGeometryReusesTheTilesAndAnyChangeBuildsAgain) {
+  NavWorld& nav = NavWorld::of(*world);
+  const NavBuildStats first = nav.lastBuild();
+  ASSERT_FALSE(first.reused);
+  const NavPath round = NavMesh::calculatePath({-8, 0, 0}, {8, 0, 0});
+  ASSERT_EQ(round.status, NavPathStatus::Complete);
+  NavAgent* a = agent("Walker", {-8, 0, 0});
+  world->step(1.0f / 55);
+
+  // The scene "loaded again": same mesh, same answers, the agent back on it.
+  ASSERT_TRUE(nav.build());
+  EXPECT_TRUE(nav.lastBuild().reused);
+  EXPECT_EQ(nav.lastBuild().tiles, first.tiles);
+  EXPECT_EQ(nav.lastBuild().polygons, first.polygons);
+  const NavPath again = NavMesh::calculatePath({-8, 0, 0}, {8, 0, 0});
+  ASSERT_EQ(again.corners.size(), round.corners.size());
+  for (size_t i = 0; i < again.corners.size(); ++i) EXPECT_LT(distance(again.corners[i], round.corners[i]), 1e-6f) << i;
+  EXPECT_TRUE(a->setDestination({8, 0, 0}));
+
+  // Each change of an input builds anew: a moved wall, then a wider agent clearance.
+  Node* wall = world->find("Wall");
+  wall->localPosition.x = 4;
+  ASSERT_TRUE(nav.build());
+  EXPECT_FALSE(nav.lastBuild().reused) << "the wall moved";
+  NavHit hit;
+  EXPECT_TRUE(NavMesh::samplePosition({0, 0, 0}, hit, 0.3f)) << "the old wall's footprint is ground now";
+  nav.settings.agentRadius = 0.6f;
+  ASSERT_TRUE(nav.build());
+  EXPECT_FALSE(nav.lastBuild().reused) << "the settings changed";
+
+  // Only the last few builds are kept.
+  for (int k = 0; k < NavWorld::kKeptMeshes; ++k) {
+    wall->localPosition.z = float(k + 1);
+    ASSERT_TRUE(nav.build());
+    EXPECT_FALSE(nav.lastBuild().reused) << k;
+  }
+  wall->localPosition = {4, 1.5f, 0};
+  ASSERT_TRUE(nav.build());
+  EXPECT_FALSE(nav.lastBuild().reused) << "pushed out by newer builds";
+}
+
 TEST_F(NavYard, QueriesSampleLinkAndHitWalls) {
   NavHit hit;
   ASSERT_TRUE(NavMesh::samplePosition({-5, 0.7f, 3}, hit));

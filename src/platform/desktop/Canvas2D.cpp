@@ -98,8 +98,22 @@ bool Canvas2D::init() {
   glBindVertexArray(0);
   uint32_t white = 0xffffffffu;
   white_ = makeTexture(1, 1, &white, false);
-  std::vector<uint32_t> zero(size_t(kAtlasSize) * kAtlasSize, 0x00ffffffu);
-  atlas_ = makeTexture(kAtlasSize, kAtlasSize, zero.data(), true);
+  // Glyphs are white with coverage in alpha: the atlas keeps only the coverage
+  // (one byte a texel, a quarter of RGBA's 16 MB) and reads back as white.
+  std::vector<unsigned char> zero(size_t(kAtlasSize) * kAtlasSize, 0);
+  glGenTextures(1, &atlas_);
+  glBindTexture(GL_TEXTURE_2D, atlas_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, zero.data());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
 
   if (!TTF_WasInit() && TTF_Init() != 0) {
     logError("UI", "text disabled: SDL_ttf could not start: ", TTF_GetError());
@@ -266,10 +280,15 @@ const Canvas2D::Glyph* Canvas2D::glyph(uint32_t cp, int px, bool bold) {
     SDL_FreeSurface(rgba);
     return glyph(cp, px, bold);
   }
+  std::vector<unsigned char> coverage(size_t(rgba->w) * size_t(rgba->h));
+  for (int y = 0; y < rgba->h; ++y) {
+    const auto* row = static_cast<const unsigned char*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch);
+    for (int x = 0; x < rgba->w; ++x) coverage[size_t(y) * size_t(rgba->w) + size_t(x)] = row[size_t(x) * 4 + 3];
+  }
   glBindTexture(GL_TEXTURE_2D, atlas_);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, shelfX_, shelfY_, rgba->w, rgba->h, GL_RGBA, GL_UNSIGNED_BYTE, rgba->pixels);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, shelfX_, shelfY_, rgba->w, rgba->h, GL_RED, GL_UNSIGNED_BYTE, coverage.data());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   float inv = 1.0f / float(kAtlasSize);
   g.u0 = float(shelfX_) * inv;
   g.v0 = float(shelfY_) * inv;

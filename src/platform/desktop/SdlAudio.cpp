@@ -15,7 +15,7 @@ namespace eng::desk {
 
 namespace {
 
-constexpr int kRate = 48000;     // [Hz] the built clips' rate, so nothing is resampled
+constexpr int kRate = 44100;     // [Hz] the built clips' rate (tools/synth_sound.py), so nothing is resampled
 constexpr int kChunkFrames = 1024;
 
 int mixVolume(float v) { return int(std::lround(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME)); }
@@ -49,6 +49,10 @@ class MixerOutput final : public AudioOutput {
     if (it != chunks_.end()) return it->second;
     Mix_Chunk* c = Mix_LoadWAV(key.c_str());
     if (!c) logWarn("AUDIO", "'", clip.id, "' could not be loaded from ", key, ": ", Mix_GetError());
+    // The loader keeps its whole conversion buffer, many times the converted
+    // sound (tens of MB for a music track); keep only the sound.
+    if (c && c->allocated && c->alen > 0)
+      if (void* fit = SDL_realloc(c->abuf, c->alen)) c->abuf = static_cast<Uint8*>(fit);
     chunks_[key] = c;
     return c;
   }
