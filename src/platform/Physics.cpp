@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "platform/Log.h"
 #include "platform/Registry.h"
@@ -658,7 +659,11 @@ static std::vector<RaycastHit> castRay(PhysicsWorld::Impl& impl, Vec3 origin, Ve
     r.normal = n;
     out.push_back(r);
   }
-  std::sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+  // Ties go by node id, not by the colliders' addresses: a seeded run must repeat exactly.
+  std::sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) {
+    if (a.distance != b.distance) return a.distance < b.distance;
+    return a.collider->node()->id() < b.collider->node()->id();
+  });
   return out;
 }
 
@@ -724,6 +729,11 @@ void PhysicsWorld::updateTriggers() {
       impl_->pairs[p] = {Ref<Collider>(p.first), Ref<Collider>(p.second)};
       events.push_back({true, p.first, p.second});
     }
+  // Exits, then enters, each in the order of the nodes' ids: the pair containers are keyed by
+  // address, and a seeded run must call handlers in the same order every time.
+  auto id = [](const Ref<Collider>& c) -> uint64_t { return c && c->node() ? c->node()->id() : 0; };
+  auto key = [&](const Event& e) { return std::tuple(e.enter, id(e.trigger), id(e.other)); };
+  std::sort(events.begin(), events.end(), [&](const Event& a, const Event& b) { return key(a) < key(b); });
   // Handlers run after the pair list is settled: they may move, disable or destroy things.
   auto notify = [](Collider* at, Collider* other, bool enter) {
     std::vector<Ref<Component>> comps;
@@ -754,6 +764,8 @@ void PhysicsWorld::updateTriggers() {
 namespace {
 
 struct Sweep : btCollisionWorld::ClosestConvexResultCallback {
+  /// Cosine below which a motion counts as running along a surface (about 0.6 deg).
+  static constexpr float kAlongSurface = 0.01f;
   Filter filter;
   btVector3 motion;
   Sweep(const btVector3& a, const btVector3& b) : ClosestConvexResultCallback(a, b), motion(b - a) {}
@@ -763,8 +775,11 @@ struct Sweep : btCollisionWorld::ClosestConvexResultCallback {
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
     btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                      : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    // Surfaces we are moving away from do not block (we may be touching them).
-    if (n.dot(motion) > 0) return m_closestHitFraction;
+    // Surfaces we are moving away from or along do not block: the capsule often
+    // rests touching a wall (a free move may end a hair from it), and the contact
+    // normal then comes back a few 1e-5 off square, which must not stop a drop or
+    // a slide parallel to that wall.
+    if (n.dot(motion) > -kAlongSurface * n.length() * motion.length()) return m_closestHitFraction;
     return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
   }
 };
@@ -846,10 +861,12 @@ uint32_t CharacterController::move(Vec3 delta) {
     cb.to = bt(from - Vec3{0, 0.15f, 0});
     cw.rayTest(cb.from, cb.to, cb);
     float best = 2;
+    uint64_t bestId = 0;
     Vec3 n = fallback;
     for (auto& [c, h] : cb.hits)
-      if (h.fraction < best) {
+      if (h.fraction < best || (h.fraction == best && c->node()->id() < bestId)) {  // ties by id, not address
         best = h.fraction;
+        bestId = c->node()->id();
         n = fromBt(h.normal).normalized();
         if (n.y < 0) n = -n;
       }

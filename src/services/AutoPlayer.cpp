@@ -10,6 +10,7 @@
 #include "combat/Enemy.h"
 #include "combat/SceneManager.h"
 #include "combat/SceneMap.h"
+#include "core/GameApp.h"
 #include "core/Root.h"
 #include "platform/Adverts.h"
 #include "platform/App.h"
@@ -209,6 +210,8 @@ void AutoPlayer::update() {
     }
     return;
   }
+  // The boot scene runs before the profile is read: nothing to judge there yet.
+  if (world()->sceneName() == GameApp::kFirstScene) return;
   // Income and spending, for the progress lines.
   if (const int coin = StoreManager::actorInfo.coin; coin != coinSeen_) {
     if (coinSeen_ >= 0) (coin > coinSeen_ ? earned_ : spent_) += std::abs(coin - coinSeen_);

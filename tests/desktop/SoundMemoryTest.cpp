@@ -21,6 +21,9 @@ size_t heapBytes() {
 }  // namespace
 
 TEST(DesktopSound, MusicTrackKeepsOnlyItsSamples) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator is not the one the heap statistics count";
+#endif
   const fs::path file = fs::path(FC_GAME_BINARY).parent_path() / "assets/sounds/bg_main.wav";
   ASSERT_TRUE(fs::exists(file)) << file;
   setenv("SDL_AUDIODRIVER", "dummy", 1);
