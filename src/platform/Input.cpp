@@ -229,6 +229,16 @@ Key keyFromName(std::string_view name) {
 
 void Input::push(const InputEvent& e) { st().queue.push_back(e); }
 
+void Input::pushStick(float x, float y) {
+  for (int axis = 0; axis < 2; ++axis) {
+    InputEvent e;
+    e.type = InputEvent::Type::PadAxis;
+    e.padAxis = axis;
+    e.value = axis == 0 ? x : y;
+    push(e);
+  }
+}
+
 void Input::process(float dt) {
   auto& s = st();
   // Last frame's edges and finished touches go.

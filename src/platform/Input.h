@@ -141,6 +141,9 @@ class Input {
   // --- feeding ----------------------------------------------------------------
   /// Queues a device event (applied by the next process call).
   static void push(const InputEvent& e);
+  /// Queues the gamepad's left stick at (x, y) [-1..1 each; x right, y forward], as a pad driver
+  /// reports it: one axis event per axis.
+  static void pushStick(float x, float y);
   /// Applies the queue and advances phases and axes by `dt` real seconds.
   static void process(float dt);
   /// Adds process() as a Phase::Input hook of `w` (unscaled frame time) once; returns the hook id.

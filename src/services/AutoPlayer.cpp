@@ -149,13 +149,7 @@ void AutoPlayer::walk(eng::Vec3 dir) {
     h = d.x * right.x + d.z * right.z;
     v = d.x * fwd.x + d.z * fwd.z;
   }
-  for (int axis = 0; axis < 2; ++axis) {
-    eng::InputEvent e;
-    e.type = eng::InputEvent::Type::PadAxis;
-    e.padAxis = axis;
-    e.value = axis == 0 ? h : v;
-    eng::Input::push(e);
-  }
+  eng::Input::pushStick(h, v);
 }
 
 void AutoPlayer::hold(const char* button, bool down) {

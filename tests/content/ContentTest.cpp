@@ -5,6 +5,8 @@
 // failure names the first missing thing and where it was wanted.
 #include <gtest/gtest.h>
 
+#include "ShippedAssets.h"
+
 #include <filesystem>
 #include <fstream>
 #include <cstdio>
@@ -69,17 +71,8 @@ std::vector<std::string> split(const std::string& s, char sep) {
   return out;
 }
 
-class Content : public ::testing::Test {
+class Content : public ShippedAssetsTest {
  protected:
-  static void SetUpTestSuite() {
-    eng::Resources::setRoots(kAssets, kAssets / "built");
-    DataTableManager::reset();
-    DataTableManager::init();
-  }
-  static void TearDownTestSuite() {
-    DataTableManager::reset();
-    eng::Resources::useDefaultRoots();
-  }
   void SetUp() override {
     eng::Time::reset();
     eng::Random::seed(99);

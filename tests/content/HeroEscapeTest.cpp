@@ -5,6 +5,8 @@
 // Headless.
 #include <gtest/gtest.h>
 
+#include "ShippedAssets.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -95,13 +97,7 @@ class HeroEscape : public GameTest {
       h = dot(d, right);
       v = dot(d, fwd);
     }
-    for (int axis = 0; axis < 2; ++axis) {
-      eng::InputEvent e;
-      e.type = eng::InputEvent::Type::PadAxis;
-      e.padAxis = axis;
-      e.value = axis == 0 ? h : v;
-      eng::Input::push(e);
-    }
+    eng::Input::pushStick(h, v);
   }
   /// Puts the hero at `p` with the stick let go and lets it settle.
   void place(eng::Vec3 p) {
@@ -189,18 +185,8 @@ TEST_F(HeroEscape, City07HeroSlidesAlongPropsAndWalksAwayFromThem) {
 // controller with the hero's capsule, moved the way the hero's movement moves
 // it. From spots beside a sample of the props it must stand on the ground and
 // leave in most directions.
-class PropEscape : public ::testing::Test {
+class PropEscape : public ShippedAssetsTest {
  protected:
-  static inline const std::filesystem::path kAssets = std::filesystem::path(FC_SOURCE_DIR) / "assets";
-  static void SetUpTestSuite() {
-    eng::Resources::setRoots(kAssets, kAssets / "built");
-    DataTableManager::reset();
-    DataTableManager::init();
-  }
-  static void TearDownTestSuite() {
-    DataTableManager::reset();
-    eng::Resources::useDefaultRoots();
-  }
   void SetUp() override {
     eng::Time::reset();
     eng::Random::seed(7);
