@@ -284,7 +284,7 @@ void AutoPlayer::noteDeath() const {
     Enemy* e = r.get();
     if (!e || e->isDead) continue;
     const float d = eng::distance(e->position(), hero->position());
-    if (d > 15) continue;
+    if (d > kNearRadius) continue;
     char buf[96];
     std::snprintf(buf, sizeof buf, " %d%s(%.0f hp, %.1f wu)", e->enemyId, e->isBoss ? "B" : e->isElite ? "E" : "",
                   double(e->hp), double(d));
@@ -387,7 +387,7 @@ bool AutoPlayer::kiteDirection(GameActor* hero, eng::Vec3& dir, float radius, bo
     Enemy* e = r.get();
     if (!e || e->isDead) continue;
     const float d = eng::distance(e->position(), at);
-    if (d > 15) continue;
+    if (d > kNearRadius) continue;
     near.push_back(e->position());
     if (d < radius && (anyEnemy || e->atkMode == 0 || e->isBoss)) close = true;
   }

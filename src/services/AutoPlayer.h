@@ -44,6 +44,7 @@ class AutoPlayer : public eng::Behaviour {
   static constexpr double kGiveUpSeconds = 180;  ///< no enemy harmed this long in a city: back to the hall [s]
   static constexpr int kPotionReserve = 10;      ///< potions kept for evolutions and the pet
   static constexpr float kPotionBelow = 40;      ///< drink a potion for stamina below this (of 100)
+  static constexpr float kNearRadius = 15;       ///< enemies this close count for kiting and death notes [wu]
   static constexpr float kKiteRadius = 3.5f;     ///< a melee enemy this close is walked away from [wu]
   static constexpr float kKiteStep = 4.0f;       ///< how far ahead a way out is judged [wu]
   static constexpr float kShieldBelow = 0.5f;

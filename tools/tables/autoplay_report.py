@@ -11,6 +11,8 @@ import os
 import re
 import sys
 
+from balance import num, read
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 LINE = re.compile(r"AUTOPLAY: city (\d+) passed at ([\d.]+) s game time, deaths (\d+), coins (\d+) "
@@ -18,17 +20,8 @@ LINE = re.compile(r"AUTOPLAY: city (\d+) passed at ([\d.]+) s game time, deaths 
 
 
 def chapters(data_dir):
-    """City id -> chapter, from the city table (rows after the three header lines)."""
-    out = {}
-    with open(os.path.join(data_dir, "city.txt"), encoding="utf-8") as f:
-        rows = f.read().splitlines()
-    head = rows[0].split("\t")
-    for r in rows[3:]:
-        if not r.strip():
-            continue
-        c = dict(zip(head, r.split("\t")))
-        out[int(c["id"])] = int(c["chapter"])
-    return out
+    """City id -> chapter, from the city table."""
+    return {int(num(c["id"])): int(num(c["chapter"])) for c in read(data_dir, "city") if num(c["id"]) > 0}
 
 
 def main():
