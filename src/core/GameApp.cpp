@@ -120,6 +120,7 @@ int GameApp::boot() {
 
 bool GameApp::frame() {
   const double busyFrom = eng::monotonicSeconds();
+  const double cpuFrom = eng::threadCpuSeconds();
   if (!backend_->pollEvents()) return false;
   if (backend_->takeFocusLost()) StoreManager::flushNow();
   try {
@@ -137,7 +138,7 @@ bool GameApp::frame() {
     return false;
   }
   backend_->render(*world_);
-  noteFrameTimes(eng::monotonicSeconds() - busyFrom);
+  noteFrameTimes(eng::monotonicSeconds() - busyFrom, eng::threadCpuSeconds() - cpuFrom);
   const int64_t shotFrame = opt_.debugScreen.empty() ? frames_ : (debugStage_ == 2 ? ++debugShownFrames_ : -1);
   if (!opt_.screenshot.empty() && shotFrame == opt_.atFrame) {
     if (!backend_->screenshot(opt_.screenshot)) {
@@ -153,16 +154,18 @@ bool GameApp::frame() {
   return true;
 }
 
-void GameApp::noteFrameTimes(double busy) {
+void GameApp::noteFrameTimes(double busy, double cpu) {
   const std::string& scene = world_->sceneName();
   if (scene != perfScene_) {
     logScenePerf();
     perfScene_ = scene;
     perfGameFrom_ = eng::Time::time;
     perfBusy_ = 0;
+    perfCpu_ = 0;
     perfLoad_ = busy;
   }
   perfBusy_ += busy;
+  perfCpu_ += cpu;
   if (!hallReached_ && scene == "base") {
     hallReached_ = true;
     const double wall = eng::monotonicSeconds() - gProcessStart;
@@ -176,7 +179,7 @@ void GameApp::logScenePerf() {
   const double game = eng::Time::time - perfGameFrom_;
   // Busy time only (step and draw), without the desktop's frame pacing.
   eng::log("PERF", "scene '", perfScene_, "': ", game, " s game time in ", perfBusy_, " s busy wall (",
-           perfBusy_ > 0 ? game / perfBusy_ : 0.0, "x), of which the loading frame ", perfLoad_, " s");
+           perfBusy_ > 0 ? game / perfBusy_ : 0.0, "x), of which the loading frame ", perfLoad_, " s; ", perfCpu_, " s on the CPU");
   perfScene_.clear();
 }
 

@@ -48,6 +48,8 @@ void clearQuitRequest();
 
 /// Real seconds from a monotonic clock.
 double monotonicSeconds();
+/// CPU seconds the calling thread has run (excludes time other work held its core).
+double threadCpuSeconds();
 /// Sleeps the calling thread (desktop frame pacing only) [s].
 void sleepSeconds(double s);
 

@@ -425,7 +425,15 @@ void NavWorld::step(float dt) {
     }
     if (a->wantsPath_) applyOrder(a);
   }
-  if (dt > 0) crowd.update(dt, nullptr);
+  unsteeredTime_ += std::max(dt, 0.0f);
+  if (++framesSinceSteer_ < std::clamp(steerInterval, 1, 4)) {
+    coast(dt);
+    return;
+  }
+  framesSinceSteer_ = 0;
+  const float steerDt = unsteeredTime_;
+  unsteeredTime_ = 0;
+  if (steerDt > 0) crowd.update(steerDt, nullptr);
   for (size_t i = 0; i < agents_.size(); ++i) {
     NavAgent* a = agents_[i];
     if (a->crowdIndex_ < 0 || !a->node()) continue;
@@ -502,6 +510,27 @@ void NavWorld::step(float dt) {
     Vec3 flat{a->velocity_.x, 0, a->velocity_.z};
     if (a->updateRotation && flat.length() > 0.05f && dt > 0) {
       Quat want = Quat::lookRotation(flat.normalized());
+      n->setRotation(rotateTowards(n->rotation(), want, a->angularSpeed * dt));
+    }
+  }
+}
+
+void NavWorld::coast(float dt) {
+  if (dt <= 0) return;
+  for (NavAgent* a : agents_) {
+    if (a->crowdIndex_ < 0 || !a->node()) continue;
+    // A paused or just placed agent stays put; the crowd brings it up to speed.
+    if (a->isStopped || a->speed <= 0) continue;
+    Vec3 flat{a->velocity_.x, 0, a->velocity_.z};
+    float len = flat.length();
+    if (len <= 1e-4f) continue;
+    a->nextPosition_ += flat * dt;
+    a->remaining_ = std::max(0.0f, a->remaining_ - len * dt);
+    Node* n = a->node();
+    if (a->updatePosition) n->setPosition(a->nextPosition_);
+    a->written_ = n->position();
+    if (a->updateRotation && len > 0.05f) {
+      Quat want = Quat::lookRotation(flat / len);
       n->setRotation(rotateTowards(n->rotation(), want, a->angularSpeed * dt));
     }
   }

@@ -178,7 +178,7 @@ class NavWorld {
   /// Farthest a destination/warp/sample is snapped onto the mesh [wu].
   static constexpr float kSnapDistance = 50;
   /// Agents the crowd simulates at once (more wait off the mesh, logged).
-  static constexpr int kMaxAgents = 1024;
+  static constexpr int kMaxAgents = 256;
   /// Recent builds whose tiles are kept: a scene loaded again with the same
   /// geometry and settings gets them back instead of a rebuild (the loading
   /// screen, the hall and a city between them).
@@ -192,6 +192,13 @@ class NavWorld {
   NavWorld& operator=(const NavWorld&) = delete;
 
   NavBuildSettings settings;
+  /// Frames per crowd update [1..4, clamped]. The crowd steers (paths, avoidance,
+  /// collisions with the mesh) once in this many frames with their summed time;
+  /// in the frames between, each walking agent moves on along its last velocity
+  /// and turns as usual. Steering at half the frame rate halves the crowd's cost,
+  /// most of a busy city frame, and is not visible at walking speeds.
+  int steerInterval = 2;
+
   /// Rebuilds the mesh from the world's geometry (see top); agents are re-placed.
   /// False (and an empty mesh, logged) when there is no walkable geometry.
   /// Inputs equal to one of the last kKeptMeshes builds reuse its tiles.
@@ -226,6 +233,8 @@ class NavWorld {
   void placeAgent(NavAgent* a);
   void unplaceAgent(NavAgent* a);
   void applyOrder(NavAgent* a);
+  /// A frame between crowd updates: walking agents move on along their velocity.
+  void coast(float dt);
   /// The query, the crowd and the agents on the mesh just filled; logs the build.
   bool finishBuild(std::chrono::steady_clock::time_point t0, bool reused);
   World& world_;
@@ -233,6 +242,8 @@ class NavWorld {
   std::vector<NavAgent*> agents_;
   NavBuildStats stats_;
   uint64_t hook_ = 0;
+  int framesSinceSteer_ = 0;
+  float unsteeredTime_ = 0;  // game time since the last crowd update [s]
 };
 
 /// Queries and build on the active world's navigation (empty answers without one).

@@ -248,6 +248,43 @@ TEST_F(NavYard, EachAvoidanceQualityArrivesAndOnlySamplingSidesteps) {
   EXPECT_EQ(closestAt[5], closestAt[3]) << "above the range is high";
 }
 
+TEST_F(NavYard, AgentsCoastSmoothlyBetweenCrowdUpdates) {
+  // The same straight walk with the crowd steering every frame and every
+  // second, third and fourth frame: the agent moves in every frame, in even
+  // steps, and arrives at about the same time.
+  NavWorld& nav = NavWorld::of(*world);
+  std::vector<int> arrivals;
+  for (int interval : {1, 2, 3, 4}) {
+    SCOPED_TRACE(interval);
+    if (Node* old = world->find("Walker")) world->destroy(old);
+    frames(1);
+    nav.steerInterval = interval;
+    NavAgent* a = agent("Walker", {-10, 0, -10});
+    ASSERT_TRUE(a->setDestination({10, 0, -10}));
+    frames(20);  // placed, path planned, up to speed
+    float shortest = 1e9f, longest = 0;
+    int arrived = -1;
+    Vec3 last = a->node()->position();
+    for (int i = 0; i < 55 * 8 && arrived < 0; ++i) {
+      frames(1);
+      Vec3 p = a->node()->position();
+      float step = flat(p, last);
+      last = p;
+      if (p.x < 8) {
+        shortest = std::min(shortest, step);
+        longest = std::max(longest, step);
+      }
+      if (flat(p, {10, 0, -10}) < 0.1f) arrived = i;
+    }
+    EXPECT_GT(shortest, 0.6f * 4 / 55) << "it moves in every frame";
+    EXPECT_LT(longest, 1.4f * 4 / 55) << "no catch-up jumps";
+    EXPECT_LT(std::fabs(a->node()->position().z + 10), 0.05f) << "on its line";
+    ASSERT_GE(arrived, 0);
+    arrivals.push_back(arrived);
+  }
+  for (size_t k = 1; k < arrivals.size(); ++k) EXPECT_NEAR(arrivals[k], arrivals[0], 6) << k;
+}
+
 TEST_F(NavYard, StoppedDisabledAndWarpedAgents) {
   NavAgent* a = agent("Walker", {-8, 0, -10});
   a->setDestination({8, 0, -10});
