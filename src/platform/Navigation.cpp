@@ -222,7 +222,7 @@ bool NavAgent::setDestination(Vec3 target) {
   destination_ = target;
   wantsPath_ = true;
   arrived_ = false;
-  if (!nav_ || crowdIndex_ < 0) {
+  if (!nav_ || !isOnNavMesh()) {
     pending_ = true;
     return true;  // followed once on the mesh
   }
@@ -236,6 +236,8 @@ void NavAgent::resetPath() {
   hasPath_ = false;
   arrived_ = false;
   remaining_ = 0;
+  planAlone_ = false;
+  aloneCorners_.clear();
   if (nav_ && crowdIndex_ >= 0) nav_->impl_->crowd->resetMoveTarget(crowdIndex_);
 }
 
@@ -252,7 +254,7 @@ bool NavAgent::warp(Vec3 pos) {
   if (node() && updatePosition) node()->setPosition(p);
   nextPosition_ = written_ = p;
   nav_->placeAgent(this);
-  return crowdIndex_ >= 0;
+  return isOnNavMesh();
 }
 
 // --- world ---------------------------------------------------------------------------
@@ -358,15 +360,17 @@ void NavWorld::placeAgent(NavAgent* a) {
 }
 
 void NavWorld::unplaceAgent(NavAgent* a) {
-  if (a->crowdIndex_ < 0) return;
-  if (impl_->crowd) impl_->crowd->removeAgent(a->crowdIndex_);
+  if (!a->isOnNavMesh()) return;
+  if (a->crowdIndex_ >= 0 && impl_->crowd) impl_->crowd->removeAgent(a->crowdIndex_);
   a->crowdIndex_ = -1;
+  a->alone_ = a->planAlone_ = false;
+  a->aloneCorners_.clear();
   // A path in progress is asked for again when the agent is back on a mesh.
   if (a->hasPath_ || a->pending_) a->wantsPath_ = !a->arrived_;
 }
 
 void NavWorld::applyOrder(NavAgent* a) {
-  if (a->crowdIndex_ < 0) return;
+  if (!a->isOnNavMesh()) return;
   a->wantsPath_ = false;
   Vec3 target;
   dtPolyRef ref = impl_->nearest(a->destination_, kSnapDistance, target);
@@ -375,11 +379,20 @@ void NavWorld::applyOrder(NavAgent* a) {
     a->hasPath_ = false;
     a->status_ = NavPathStatus::Invalid;
     a->remaining_ = 0;
-    impl_->crowd->resetMoveTarget(a->crowdIndex_);
+    a->planAlone_ = false;
+    a->aloneCorners_.clear();
+    if (a->crowdIndex_ >= 0) impl_->crowd->resetMoveTarget(a->crowdIndex_);
     return;
   }
   a->snappedTarget_ = target;
   a->arrived_ = false;
+  if (a->alone_) {
+    // Planned at the next step, as the crowd would.
+    a->planAlone_ = true;
+    a->pending_ = true;
+    a->remaining_ = distance(a->nextPosition_, target);
+    return;
+  }
   if (a->brakeSpeed_ >= 0) {
     a->brakeSpeed_ = -1;
     dtCrowdAgentParams p = paramsOf(*a);
@@ -394,10 +407,19 @@ void NavWorld::step(float dt) {
   if (!impl_->everBuilt && !agents_.empty()) build();  // scenes made in code
   if (!impl_->crowd) return;
   dtCrowd& crowd = *impl_->crowd;
+  views_.clear();
+  if (crowdRange >= 0) {
+    const RenderSettings& rs = RenderSettings::current;
+    const bool linearFog = rs.fog && rs.fogEnd > rs.fogStart;
+    for (const Camera* c : Camera::enabledCameras())
+      if (c->world() == &world_ && c->node())
+        views_.push_back({Frustum(c->projection() * c->view()), c->node()->position(),
+                          linearFog ? std::min(c->farClip, rs.fogEnd) : c->farClip, c->cullingMask});
+  }
   for (size_t i = 0; i < agents_.size(); ++i) {
     NavAgent* a = agents_[i];
     if (!a->node()) continue;
-    if (a->crowdIndex_ < 0) {
+    if (!a->isOnNavMesh()) {
       placeAgent(a);
       continue;
     }
@@ -405,11 +427,23 @@ void NavWorld::step(float dt) {
     if (distance(a->node()->position(), a->written_) > kWarpTolerance) {
       bool hadOrder = a->hasPath_ || a->pending_ || a->wantsPath_;
       bool arrived = a->arrived_;
-      crowd.removeAgent(a->crowdIndex_);
-      a->crowdIndex_ = -1;
+      unplaceAgent(a);
       a->wantsPath_ = hadOrder && !arrived;
       placeAgent(a);
       if (a->crowdIndex_ < 0) continue;
+    }
+    const bool near = views_.empty() || wantsCrowd(*a);
+    if (a->alone_) {
+      if (!near) {
+        if (a->wantsPath_) applyOrder(a);
+        continue;
+      }
+      joinCrowd(a);
+      if (a->crowdIndex_ < 0) continue;
+    } else if (!near) {
+      leaveCrowd(a);
+      if (a->wantsPath_) applyOrder(a);
+      continue;
     }
     if (a->speed != a->appliedSpeed_ || a->acceleration != a->appliedAccel_ || a->radius != a->appliedRadius_ ||
         a->height != a->appliedHeight_ || a->isStopped != a->appliedStopped_ ||
@@ -425,6 +459,8 @@ void NavWorld::step(float dt) {
     }
     if (a->wantsPath_) applyOrder(a);
   }
+  for (NavAgent* a : agents_)
+    if (a->alone_ && a->node()) walkAlone(a, dt);
   unsteeredTime_ += std::max(dt, 0.0f);
   if (++framesSinceSteer_ < std::clamp(steerInterval, 1, 4)) {
     coast(dt);
@@ -533,6 +569,115 @@ void NavWorld::coast(float dt) {
       Quat want = Quat::lookRotation(flat / len);
       n->setRotation(rotateTowards(n->rotation(), want, a->angularSpeed * dt));
     }
+  }
+}
+
+bool NavWorld::wantsCrowd(const NavAgent& a) const {
+  // Leaving takes kAloneSlack more than joining, so an agent at the edge does not flicker.
+  const float slack = a.alone_ ? 0.0f : kAloneSlack;
+  const Vec3 p = a.nextPosition_;
+  const uint32_t layer = 1u << a.node()->layer();
+  const float range2 = (crowdRange + slack) * (crowdRange + slack);
+  for (const View& v : views_) {
+    if (!(v.mask & layer)) continue;
+    const float d2 = (p - v.at).sqrLength();
+    if (d2 <= range2) return true;
+    const float r = a.radius + kViewMargin + slack;
+    if (d2 <= (v.sight + r) * (v.sight + r) && v.frustum.sees(p, r)) return true;
+  }
+  return false;
+}
+
+void NavWorld::leaveCrowd(NavAgent* a) {
+  const bool walking = (a->hasPath_ || a->pending_) && !a->arrived_;
+  const Vec3 velocity = a->velocity_;
+  impl_->crowd->removeAgent(a->crowdIndex_);
+  a->crowdIndex_ = -1;
+  a->alone_ = true;
+  a->aloneCorners_.clear();
+  a->velocity_ = velocity;
+  // The same order, planned again from here as a path of its own.
+  if (walking) {
+    a->planAlone_ = true;
+    a->pending_ = true;
+  }
+}
+
+void NavWorld::joinCrowd(NavAgent* a) {
+  const bool walking = (a->hasPath_ || a->pending_) && !a->arrived_;
+  const Vec3 velocity = a->velocity_;
+  a->alone_ = a->planAlone_ = false;
+  a->aloneCorners_.clear();
+  a->wantsPath_ = a->wantsPath_ || walking;
+  placeAgent(a);
+  if (a->crowdIndex_ < 0) return;
+  // It keeps its pace: the crowd starts it at the velocity it walked alone.
+  if (dtCrowdAgent* e = impl_->crowd->getEditableAgent(a->crowdIndex_))
+    for (int k = 0; k < 3; ++k) e->vel[k] = e->dvel[k] = e->nvel[k] = fp(velocity)[k];
+  a->velocity_ = velocity;
+}
+
+void NavWorld::walkAlone(NavAgent* a, float dt) {
+  if (a->planAlone_) {
+    a->planAlone_ = false;
+    NavPath path = calculatePath(a->nextPosition_, a->snappedTarget_);
+    a->pending_ = false;
+    a->status_ = path.status;
+    a->hasPath_ = path.status != NavPathStatus::Invalid;
+    a->aloneCorners_.clear();
+    if (path.corners.size() > 1) a->aloneCorners_.assign(path.corners.begin() + 1, path.corners.end());
+    if (!a->hasPath_) a->remaining_ = 0;
+  }
+  Vec3 p = a->nextPosition_;
+  float rem = 0;
+  Vec3 prev = p;
+  for (const Vec3& c : a->aloneCorners_) {
+    rem += distance(prev, c);
+    prev = c;
+  }
+  if (a->hasPath_ && !a->arrived_) a->remaining_ = rem;
+  const bool walking = a->hasPath_ && !a->arrived_ && !a->pending_;
+  if (!walking || a->isStopped || a->speed <= 0 || dt <= 0) {
+    a->velocity_ = {};
+    if (walking && rem <= std::max(a->stoppingDistance, kArriveEpsilon)) a->arrived_ = true;
+    return;
+  }
+  // Top speed along the corners, up to the stopping distance.
+  float budget = std::min(a->speed * dt, std::max(0.0f, rem - a->stoppingDistance));
+  size_t next = 0;
+  while (budget > 0 && next < a->aloneCorners_.size()) {
+    Vec3 to = a->aloneCorners_[next] - p;
+    float len = to.length();
+    if (len <= budget) {
+      p = a->aloneCorners_[next++];
+      budget -= len;
+    } else {
+      p += to * (budget / len);
+      budget = 0;
+    }
+  }
+  a->aloneCorners_.erase(a->aloneCorners_.begin(), a->aloneCorners_.begin() + long(next));
+  a->velocity_ = (p - a->nextPosition_) / dt;
+  a->nextPosition_ = p;
+  a->steering_ = a->aloneCorners_.empty() ? p : a->aloneCorners_.front();
+  rem = 0;
+  prev = p;
+  for (const Vec3& c : a->aloneCorners_) {
+    rem += distance(prev, c);
+    prev = c;
+  }
+  a->remaining_ = rem;
+  if (rem <= std::max(a->stoppingDistance, kArriveEpsilon) + 1e-4f) {
+    a->arrived_ = true;
+    a->velocity_ = {};
+  }
+  Node* n = a->node();
+  if (a->updatePosition) n->setPosition(p);
+  a->written_ = n->position();
+  Vec3 flat{a->velocity_.x, 0, a->velocity_.z};
+  if (a->updateRotation && flat.length() > 0.05f) {
+    Quat want = Quat::lookRotation(flat.normalized());
+    n->setRotation(rotateTowards(n->rotation(), want, a->angularSpeed * dt));
   }
 }
 

@@ -22,6 +22,9 @@
 // Phase::Navigation hook moves every active agent, writes node position and
 // turns it towards its motion at angularSpeed. A node moved by other code while
 // its agent is on is taken as a warp to that point.
+// Agents no camera is near (NavWorld::crowdRange) walk alone: out of the crowd,
+// along their planned path's corners, without steering round others. They join
+// the crowd again as a camera comes near, before it can see them.
 //
 // Scene/template fields:
 //   [NavSurface]  (no fields) marks its subtree as walkable ground.
@@ -119,8 +122,10 @@ class NavAgent : public Component {
   bool pathPending() const { return pending_; }
   bool hasPath() const { return hasPath_; }
   NavPathStatus pathStatus() const { return status_; }
-  /// On the mesh and simulated by the crowd.
-  bool isOnNavMesh() const { return crowdIndex_ >= 0; }
+  /// On the mesh (in the crowd, or walking alone out of every camera's range).
+  bool isOnNavMesh() const { return crowdIndex_ >= 0 || alone_; }
+  /// Out of the crowd: no camera near, it walks its path alone (see NavWorld::crowdRange).
+  bool walksAlone() const { return alone_; }
   /// Next corner the agent steers to [wu].
   Vec3 steeringTarget() const { return steering_; }
 
@@ -132,6 +137,9 @@ class NavAgent : public Component {
   friend struct NavAgentAccess;
   NavWorld* nav_ = nullptr;
   int crowdIndex_ = -1;
+  bool alone_ = false;        // on the mesh, out of the crowd, walking aloneCorners_
+  bool planAlone_ = false;    // alone: plan the path at the next step
+  std::vector<Vec3> aloneCorners_;  // alone: corners still ahead, the last is the end
   bool wantsPath_ = false;    // an order waiting for the crowd
   bool pending_ = false;
   bool hasPath_ = false;
@@ -198,6 +206,16 @@ class NavWorld {
   /// and turns as usual. Steering at half the frame rate halves the crowd's cost,
   /// most of a busy city frame, and is not visible at walking speeds.
   int steerInterval = 2;
+  /// Agents farther than this from every camera of the world that draws their
+  /// layer, and out of each such camera's view (as far as it shows anything: its
+  /// far clip, or where linear fog is whole), walk alone [wu; < 0: all in the
+  /// crowd]. Walking alone follows the planned corners at top speed and costs
+  /// nearly nothing; agents out of sight need not steer round each other. They
+  /// join the crowd within this range or kViewMargin of a view, and leave it
+  /// kAloneSlack beyond both. A world without cameras keeps all in the crowd.
+  float crowdRange = 30;
+  static constexpr float kViewMargin = 6;   ///< [wu] added to the agent's radius for the view test
+  static constexpr float kAloneSlack = 5;   ///< [wu] hysteresis between joining and leaving
 
   /// Rebuilds the mesh from the world's geometry (see top); agents are re-placed.
   /// False (and an empty mesh, logged) when there is no walkable geometry.
@@ -235,6 +253,12 @@ class NavWorld {
   void applyOrder(NavAgent* a);
   /// A frame between crowd updates: walking agents move on along their velocity.
   void coast(float dt);
+  /// Whether a camera is near enough for the agent to be in the crowd (see crowdRange).
+  bool wantsCrowd(const NavAgent& a) const;
+  void leaveCrowd(NavAgent* a);
+  void joinCrowd(NavAgent* a);
+  /// One frame of an agent walking alone: plans a waiting order, walks its corners.
+  void walkAlone(NavAgent* a, float dt);
   /// The query, the crowd and the agents on the mesh just filled; logs the build.
   bool finishBuild(std::chrono::steady_clock::time_point t0, bool reused);
   World& world_;
@@ -243,6 +267,13 @@ class NavWorld {
   NavBuildStats stats_;
   uint64_t hook_ = 0;
   int framesSinceSteer_ = 0;
+  struct View {
+    Frustum frustum;
+    Vec3 at;        // camera position [wu]
+    float sight;    // farthest it shows anything: far clip, or the end of linear fog [wu]
+    uint32_t mask;  // layers it draws
+  };
+  std::vector<View> views_;  // this step's cameras (crowdRange)
   float unsteeredTime_ = 0;  // game time since the last crowd update [s]
 };
 

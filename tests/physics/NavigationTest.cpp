@@ -8,6 +8,7 @@
 #include "EngineFixture.h"
 #include "platform/Navigation.h"
 #include "platform/Physics.h"
+#include "platform/Render.h"
 
 using namespace eng;
 
@@ -283,6 +284,61 @@ TEST_F(NavYard, AgentsCoastSmoothlyBetweenCrowdUpdates) {
     arrivals.push_back(arrived);
   }
   for (size_t k = 1; k < arrivals.size(); ++k) EXPECT_NEAR(arrivals[k], arrivals[0], 6) << k;
+}
+
+TEST_F(NavYard, AgentsNoCameraIsNearWalkAloneAndJoinTheCrowdAsOneComes) {
+  // A camera well away from the yard looking away from it: nobody near.
+  RenderSettings::current = {};  // no fog: the far clip bounds the view
+  NavWorld& nav = NavWorld::of(*world);
+  nav.crowdRange = 8;
+  Node* eye = world->createNode("Eye");
+  eye->addComponent<Camera>()->farClip = 100;
+  eye->localPosition = {0, 5, -60};
+  eye->lookAt({0, 5, -200});
+  NavAgent* a = agent("Walker", {-8, 0, 0});
+  a->stoppingDistance = 1;
+  ASSERT_TRUE(a->setDestination({8, 0, 0}));
+  frames(2);
+  EXPECT_TRUE(a->walksAlone());
+  EXPECT_TRUE(a->isOnNavMesh());
+  bool crossedWall = false;
+  for (int i = 0; i < 55 * 8; ++i) {
+    frames(1);
+    Vec3 p = a->node()->position();
+    if (std::fabs(p.x) < 0.5f && std::fabs(p.z) < 5) crossedWall = true;
+  }
+  EXPECT_FALSE(crossedWall) << "alone it still follows its path round the wall";
+  EXPECT_EQ(a->pathStatus(), NavPathStatus::Complete);
+  EXPECT_NEAR(flat(a->node()->position(), {8, 0, 0}), 1, 0.05f) << "stops at the stopping distance";
+  EXPECT_LE(a->remainingDistance(), 1 + 1e-3f);
+  EXPECT_LT(a->velocity().length(), 1e-3f);
+
+  // Walking back, the camera comes to the yard: the agent joins the crowd at its pace.
+  ASSERT_TRUE(a->setDestination({-8, 0, -12}));
+  frames(2);
+  ASSERT_TRUE(a->walksAlone());
+  run(0.5);
+  EXPECT_GT(a->velocity().length(), 0.9f * a->speed) << "alone it walks at top speed";
+  eye->localPosition = {0, 5, 0};
+  frames(1);
+  EXPECT_FALSE(a->walksAlone());
+  frames(2);
+  EXPECT_GT(a->velocity().length(), 0.5f * a->speed) << "no stop on joining";
+  run(8);
+  EXPECT_LT(flat(a->node()->position(), {-8, 0, -12}), 1.1f);
+
+  // Seen from afar it stays in the crowd; beyond the view it leaves once past the slack.
+  a->setDestination({-8, 0, 12});
+  eye->localPosition = {0, 5, -60};
+  eye->lookAt({0, 0, 0});
+  frames(2);
+  EXPECT_FALSE(a->walksAlone()) << "in view";
+  eye->getComponent<Camera>()->farClip = 30;
+  frames(2);
+  EXPECT_TRUE(a->walksAlone()) << "beyond what the camera shows";
+  nav.crowdRange = -1;
+  frames(1);
+  EXPECT_FALSE(a->walksAlone()) << "a negative range keeps all in the crowd";
 }
 
 TEST_F(NavYard, StoppedDisabledAndWarpedAgents) {
