@@ -120,7 +120,6 @@ int GameApp::boot() {
 
 bool GameApp::frame() {
   const double busyFrom = eng::monotonicSeconds();
-  const double cpuFrom = eng::threadCpuSeconds();
   if (!backend_->pollEvents()) return false;
   if (backend_->takeFocusLost()) StoreManager::flushNow();
   try {
@@ -138,7 +137,7 @@ bool GameApp::frame() {
     return false;
   }
   backend_->render(*world_);
-  noteFrameTimes(eng::monotonicSeconds() - busyFrom, eng::threadCpuSeconds() - cpuFrom);
+  noteFrameTimes(eng::monotonicSeconds() - busyFrom);
   const int64_t shotFrame = opt_.debugScreen.empty() ? frames_ : (debugStage_ == 2 ? ++debugShownFrames_ : -1);
   if (!opt_.screenshot.empty() && shotFrame == opt_.atFrame) {
     if (!backend_->screenshot(opt_.screenshot)) {
@@ -154,18 +153,19 @@ bool GameApp::frame() {
   return true;
 }
 
-void GameApp::noteFrameTimes(double busy, double cpu) {
+void GameApp::noteFrameTimes(double busy) {
   const std::string& scene = world_->sceneName();
   if (scene != perfScene_) {
     logScenePerf();
     perfScene_ = scene;
     perfGameFrom_ = eng::Time::time;
     perfBusy_ = 0;
-    perfCpu_ = 0;
+    // The thread's CPU clock is a system call: read once a visit, not once a
+    // frame (the frame pacing sleeps, so this is the frames' CPU time).
+    perfCpuFrom_ = eng::threadCpuSeconds();
     perfLoad_ = busy;
   }
   perfBusy_ += busy;
-  perfCpu_ += cpu;
   if (!hallReached_ && scene == "base") {
     hallReached_ = true;
     const double wall = eng::monotonicSeconds() - gProcessStart;
@@ -177,9 +177,10 @@ void GameApp::noteFrameTimes(double busy, double cpu) {
 void GameApp::logScenePerf() {
   if (perfScene_.empty()) return;
   const double game = eng::Time::time - perfGameFrom_;
+  const double cpu = eng::threadCpuSeconds() - perfCpuFrom_;
   // Busy time only (step and draw), without the desktop's frame pacing.
   eng::log("PERF", "scene '", perfScene_, "': ", game, " s game time in ", perfBusy_, " s busy wall (",
-           perfBusy_ > 0 ? game / perfBusy_ : 0.0, "x), of which the loading frame ", perfLoad_, " s; ", perfCpu_, " s on the CPU");
+           perfBusy_ > 0 ? game / perfBusy_ : 0.0, "x), of which the loading frame ", perfLoad_, " s; ", cpu, " s on the CPU after it");
   perfScene_.clear();
 }
 

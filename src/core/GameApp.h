@@ -52,12 +52,12 @@ class GameApp {
   bool saved_ = false;
   // Own timings for the performance figures: one "PERF:" log line per scene
   // visit (game time against busy wall time) and one at the hall's first frame.
-  void noteFrameTimes(double busy, double cpu);
+  void noteFrameTimes(double busy);
   void logScenePerf();
   std::string perfScene_;
   double perfGameFrom_ = 0;  ///< game time when the scene was first stepped [s]
   double perfBusy_ = 0;      ///< wall time spent stepping and drawing it [s]
   double perfLoad_ = 0;      ///< of that, the frame that loaded it [s]
-  double perfCpu_ = 0;       ///< thread CPU time of the same frames [s]
+  double perfCpuFrom_ = 0;   ///< thread CPU clock when the visit began [s]
   bool hallReached_ = false;
 };
