@@ -1,12 +1,15 @@
 #include "core/GameApp.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "core/Localization.h"
 #include "core/Root.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/Navigation.h"
 #include "platform/Adverts.h"
 #include "services/AdOverlay.h"
 #include "services/AutoPlayer.h"
@@ -151,6 +154,36 @@ bool GameApp::frame() {
   // A screenshot run steps fixed game time anyway: it draws as fast as it can.
   if (opt_.screenshot.empty()) backend_->waitForNextFrame(1.0 / eng::Screen::targetFrameRate);
   return true;
+}
+
+int GameApp::bakeNavmeshes(const std::string& dir) {
+  namespace fs = std::filesystem;
+  // Built from the scenes themselves, never from an earlier bake.
+  eng::NavWorld::useBaked = false;
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(eng::Resources::assetRoot() / "scenes", ec))
+    if (e.path().extension() == ".json") names.push_back(e.path().stem().string());
+  if (ec) {
+    std::fprintf(stderr, "feral-cities: cannot list the scenes: %s\n", ec.message().c_str());
+    return 1;
+  }
+  std::sort(names.begin(), names.end());
+  int written = 0;
+  for (const std::string& name : names) {
+    try {
+      world_->loadSceneNow(name);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "feral-cities: scene '%s': %s\n", name.c_str(), e.what());
+      return 1;
+    }
+    eng::NavWorld& nav = eng::NavWorld::of(*world_);
+    if (!nav.hasMesh()) continue;  // nothing to walk on (logged by the build)
+    if (!nav.saveLastBuild(fs::path(dir) / (name + ".nav"))) return 1;
+    ++written;
+  }
+  eng::log("NAV", "baked the meshes of ", written, " of ", names.size(), " scenes into ", dir);
+  return 0;
 }
 
 void GameApp::noteFrameTimes(double busy) {

@@ -29,6 +29,8 @@ std::optional<AppOptions> parseCommandLine(int argc, char** argv, int& exitCode)
   app.add_option("--screenshot", o.screenshot, "write the frame given by --at-frame as PNG, then exit");
   app.add_option("--at-frame", o.atFrame, "frame number of --screenshot")->check(CLI::NonNegativeNumber);
   app.add_option("--check-data", o.checkData, "validate the data tables in DIR and exit (0 ok, 2 data error)");
+  app.add_option("--bake-navmesh", o.bakeNavmesh,
+                 "build the navigation mesh of every scene into DIR/<scene>.nav and exit (a build step)");
   app.add_option("--scene", o.scene, "start in scene NAME instead of the boot flow (tools)");
   app.add_flag("--fullscreen", o.fullscreen, "start in fullscreen (F11 toggles)");
   std::string size;

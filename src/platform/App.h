@@ -17,6 +17,7 @@ struct AppOptions {
   std::string screenshot;            ///< --screenshot FILE
   int64_t atFrame = -1;              ///< --at-frame N (with --screenshot)
   std::string checkData;             ///< --check-data DIR
+  std::string bakeNavmesh;           ///< --bake-navmesh DIR: write each scene's navigation mesh, exit
   std::string scene;                 ///< --scene NAME: start in a scene (tools, tests)
   bool fullscreen = false;           ///< --fullscreen
   int width = 1280, height = 720;    ///< --size WxH

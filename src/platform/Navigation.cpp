@@ -10,12 +10,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <limits>
 
 #include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/Registry.h"
 #include "platform/Render.h"
+#include "platform/Resources.h"
 #include "platform/World.h"
 
 namespace eng {
@@ -163,6 +165,44 @@ struct BuiltMesh {
   std::vector<std::vector<unsigned char>> tiles;
   int polygons = 0;
 };
+
+
+
+// A baked mesh file: "FCNAV1\n", then (native byte order) the input key, the
+// input float count, the polygon count, the tile count and each tile as its
+// byte size and bytes.
+constexpr char kBakedMagic[8] = {'F', 'C', 'N', 'A', 'V', '1', '\n', 0};
+constexpr uint32_t kMaxBakedTileBytes = 64u << 20;
+
+bool readBaked(const std::filesystem::path& file, BuiltMesh& out) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  char magic[8] = {};
+  uint64_t key = 0, floats = 0;
+  int32_t polygons = 0;
+  uint32_t count = 0;
+  in.read(magic, 8);
+  in.read(reinterpret_cast<char*>(&key), sizeof key);
+  in.read(reinterpret_cast<char*>(&floats), sizeof floats);
+  in.read(reinterpret_cast<char*>(&polygons), sizeof polygons);
+  in.read(reinterpret_cast<char*>(&count), sizeof count);
+  if (!in || std::memcmp(magic, kBakedMagic, 8) != 0 || count > 4096) return false;
+  BuiltMesh b;
+  b.key = key;
+  b.inputFloats = size_t(floats);
+  b.polygons = polygons;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t size = 0;
+    in.read(reinterpret_cast<char*>(&size), sizeof size);
+    if (!in || size == 0 || size > kMaxBakedTileBytes) return false;
+    std::vector<unsigned char> tile(size);
+    in.read(reinterpret_cast<char*>(tile.data()), std::streamsize(size));
+    if (!in) return false;
+    b.tiles.push_back(std::move(tile));
+  }
+  out = std::move(b);
+  return true;
+}
 
 }  // namespace
 
@@ -774,6 +814,18 @@ bool NavWorld::build() {
   auto kept = std::find_if(impl_->built.begin(), impl_->built.end(), [&](const BuiltMesh& b) {
     return b.key == key && b.inputFloats == geo.verts.size();
   });
+  // Not built lately: the mesh baked for this scene when the game was built,
+  // when it was made from these very inputs.
+  if (kept == impl_->built.end() && useBaked && !world_.sceneName().empty()) {
+    BuiltMesh baked;
+    const auto file = Resources::builtRoot() / "navmesh" / (world_.sceneName() + ".nav");
+    if (readBaked(file, baked) && baked.key == key && baked.inputFloats == geo.verts.size()) {
+      log("NAV", "mesh of scene '", world_.sceneName(), "' baked with the game");
+      impl_->built.insert(impl_->built.begin(), std::move(baked));
+      if (impl_->built.size() > size_t(kKeptMeshes)) impl_->built.resize(size_t(kKeptMeshes));
+      kept = impl_->built.begin();
+    }
+  }
   if (kept != impl_->built.end()) {
     std::rotate(impl_->built.begin(), kept, kept + 1);
     const BuiltMesh& b = impl_->built.front();
@@ -906,6 +958,44 @@ bool NavWorld::build() {
     if (impl_->built.size() > size_t(kKeptMeshes)) impl_->built.resize(size_t(kKeptMeshes));
   }
   return finishBuild(t0, false);
+}
+
+bool NavWorld::saveLastBuild(const std::filesystem::path& file) const {
+  if (impl_->built.empty() || !impl_->mesh) {
+    logError("NAV", "no mesh of scene '", world_.sceneName(), "' to write to ", file.string());
+    return false;
+  }
+  const BuiltMesh& b = impl_->built.front();
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  const auto partial = std::filesystem::path(file.string() + ".part");
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    const uint64_t floats = b.inputFloats;
+    const int32_t polygons = b.polygons;
+    const uint32_t count = uint32_t(b.tiles.size());
+    out.write(kBakedMagic, 8);
+    out.write(reinterpret_cast<const char*>(&b.key), sizeof b.key);
+    out.write(reinterpret_cast<const char*>(&floats), sizeof floats);
+    out.write(reinterpret_cast<const char*>(&polygons), sizeof polygons);
+    out.write(reinterpret_cast<const char*>(&count), sizeof count);
+    for (const auto& tile : b.tiles) {
+      const uint32_t size = uint32_t(tile.size());
+      out.write(reinterpret_cast<const char*>(&size), sizeof size);
+      out.write(reinterpret_cast<const char*>(tile.data()), std::streamsize(size));
+    }
+    if (!out.flush()) {
+      logError("NAV", "cannot write ", partial.string());
+      return false;
+    }
+  }
+  // Whole or not at all: a build stopped half-way leaves no torn file behind.
+  std::filesystem::rename(partial, file, ec);
+  if (ec) {
+    logError("NAV", "cannot write ", file.string(), ": ", ec.message());
+    return false;
+  }
+  return true;
 }
 
 bool NavWorld::finishBuild(std::chrono::steady_clock::time_point t0, bool reused) {

@@ -34,6 +34,7 @@
 //                 "avoidanceQuality" (0..3)
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -214,6 +215,8 @@ class NavWorld {
   /// join the crowd within this range or kViewMargin of a view, and leave it
   /// kAloneSlack beyond both. A world without cameras keeps all in the crowd.
   float crowdRange = 30;
+  /// Meshes baked with the game are looked for (see saveLastBuild); off while baking.
+  static inline bool useBaked = true;
   static constexpr float kViewMargin = 6;   ///< [wu] added to the agent's radius for the view test
   static constexpr float kAloneSlack = 5;   ///< [wu] hysteresis between joining and leaving
 
@@ -221,6 +224,11 @@ class NavWorld {
   /// False (and an empty mesh, logged) when there is no walkable geometry.
   /// Inputs equal to one of the last kKeptMeshes builds reuse its tiles.
   bool build();
+  /// Writes the last build with the key of its inputs to `file`, to be shipped
+  /// as <built assets>/navmesh/<scene>.nav: a scene loaded later from exactly
+  /// the same inputs takes the tiles from there instead of building them (the
+  /// build of a city is most of its loading time). False, logged, on failure.
+  bool saveLastBuild(const std::filesystem::path& file) const;
   /// Drops the mesh; agents wait off the mesh until the next build.
   void clear();
   bool hasMesh() const;

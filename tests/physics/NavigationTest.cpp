@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "EngineFixture.h"
 #include "platform/Navigation.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
+#include "platform/Resources.h"
 
 using namespace eng;
 
@@ -457,4 +460,72 @@ TEST_F(EngineTest, RenderersUnderASurfaceAreGroundAndRolesOverride) {
   EXPECT_TRUE(NavMesh::samplePosition({30, 1, 0}, hit, 0.5f)) << "the walkable deck";
   EXPECT_TRUE(NavMesh::samplePosition({6, 0, 6}, hit, 0.5f)) << "an ignored box carves nothing";
   EXPECT_TRUE(NavMesh::pathExists({-8, 0, -8}, {8, 0, 8}));
+}
+
+TEST_F(EngineTest, BakedMeshesAreTakenOnlyWhenTheyMatchTheScene) {
+  namespace fs = std::filesystem;
+  const fs::path built = fs::path(::testing::TempDir()) / "fc-nav-baked";
+  fs::remove_all(built);
+  const fs::path file = built / "navmesh" / "navyard.nav";
+  world->loadSceneNow("navyard");
+  NavWorld* nav = world->findService<NavWorld>();
+  ASSERT_FALSE(nav->lastBuild().reused);
+  const NavBuildStats made = nav->lastBuild();
+  const NavPath path = NavMesh::calculatePath({-8, 0, 0}, {8, 0, 0});
+  ASSERT_TRUE(nav->saveLastBuild(file));
+  EXPECT_FALSE(fs::exists(file.string() + ".part"));
+
+  Resources::setRoots(Resources::assetRoot(), built);
+  // A new world (nothing kept in memory) with a stored file, then with the file
+  // cut short, with garbage, and for a scene whose wall moved after the bake.
+  struct Case {
+    const char* what;
+    void (*spoil)(const fs::path&);
+    bool moveWall;
+    bool reused;
+  };
+  const Case cases[] = {
+      {"as baked", [](const fs::path&) {}, false, true},
+      {"moved wall", [](const fs::path&) {}, true, false},
+      {"cut short", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); }, false, false},
+      {"garbage", [](const fs::path& f) { std::ofstream(f, std::ios::trunc) << "not a mesh"; }, false, false},
+  };
+  const std::string good = [&] {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << good;
+    c.spoil(file);
+    world.reset();
+    world = std::make_unique<World>();
+    if (c.moveWall) {
+      // The same scene with the wall moved: other inputs, so it builds.
+      world->loadSceneNow("navyard");
+      Node* wall = world->find("Wall");
+      wall->localPosition = {4, 1.5f, 0};
+      ASSERT_TRUE(NavWorld::of(*world).build());
+      EXPECT_FALSE(NavWorld::of(*world).lastBuild().reused);
+      continue;
+    }
+    world->loadSceneNow("navyard");
+    nav = world->findService<NavWorld>();
+    ASSERT_TRUE(nav->hasMesh());
+    EXPECT_EQ(nav->lastBuild().reused, c.reused);
+    EXPECT_EQ(nav->lastBuild().tiles, made.tiles);
+    EXPECT_EQ(nav->lastBuild().polygons, made.polygons);
+    const NavPath again = NavMesh::calculatePath({-8, 0, 0}, {8, 0, 0});
+    ASSERT_EQ(again.corners.size(), path.corners.size());
+    for (size_t i = 0; i < path.corners.size(); ++i) EXPECT_LT(distance(again.corners[i], path.corners[i]), 1e-6f);
+  }
+  // While baking, stored files are not read.
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << good;
+  NavWorld::useBaked = false;
+  world.reset();
+  world = std::make_unique<World>();
+  world->loadSceneNow("navyard");
+  EXPECT_FALSE(NavWorld::of(*world).lastBuild().reused);
+  NavWorld::useBaked = true;
+  fs::remove_all(built);
 }
