@@ -200,6 +200,11 @@ class Node : public Object {
 
   uint64_t id_;
   uint64_t parentVersion_ = 0;  // stamped when this node gets a new parent
+  // activeInHierarchy() is asked for every behaviour several times a frame; its
+  // answer is kept until any node's activity or parent changes anywhere (rare).
+  static inline uint64_t hierarchyEpoch_ = 1;
+  mutable uint64_t activeEpoch_ = 0;
+  mutable bool activeCached_ = false;
   int layer_ = 0;
   bool active_ = true;
   bool destroying_ = false;
