@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "EngineFixture.h"
+#include "support/TempDir.h"
 #include "platform/Log.h"
 #include "platform/Registry.h"
 
@@ -289,6 +292,27 @@ TEST_F(EngineTest, SceneLoadKeepsPersistentRootsAndBuildsTheScene) {
   EXPECT_EQ(linker->target.get(), world->find("Ground/Marker"));
   EXPECT_EQ(linker->speed, 2.5f);
   EXPECT_TRUE(RenderSettings::current.fog);
+}
+
+TEST_F(EngineTest, AReloadedSceneIsParsedAgainOnlyWhenItsFileChanged) {
+  // A scene in a scratch asset tree: loaded, loaded again unchanged, then
+  // rewritten (another size) and loaded: the new contents show.
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "scenes");
+  const auto file = dir.path() / "scenes" / "room.json";
+  auto write = [&](const char* name) {
+    std::ofstream(file, std::ios::trunc) << R"({"name": "room", "nodes": [{"name": ")" << name << R"("}]})";
+  };
+  Resources::setRoots(dir.path(), dir.path() / "built");
+  write("Chair");
+  world->loadSceneNow("room");
+  EXPECT_NE(world->find("Chair"), nullptr);
+  world->loadSceneNow("room");
+  EXPECT_NE(world->find("Chair"), nullptr);
+  write("Armchair");
+  world->loadSceneNow("room");
+  EXPECT_EQ(world->find("Chair"), nullptr);
+  EXPECT_NE(world->find("Armchair"), nullptr);
 }
 
 TEST_F(EngineTest, TemplateReferencesResolveInsideTheInstance) {
