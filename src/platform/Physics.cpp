@@ -75,8 +75,14 @@ struct Collider::Body {
 struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
+  // Only queries walk the tree (rays, sweeps, contact tests); nothing asks for
+  // overlapping pairs. So the broadphase keeps no pair cache and does not look
+  // for a moved object's new pairs at every move (that search and the pair
+  // table were most of the cost of moving an enemy's capsule).
+  btNullPairCache noPairs;
+  btDbvtBroadphase broadphase{&noPairs};
   btCollisionWorld world{&dispatcher, &broadphase, &config};
+  Impl() { broadphase.m_deferedcollide = true; }
   // Overlapping trigger pairs as of the last tick: (trigger, other).
   std::map<std::pair<Collider*, Collider*>, std::pair<Ref<Collider>, Ref<Collider>>> pairs;
 };
