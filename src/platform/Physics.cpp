@@ -418,12 +418,29 @@ struct Filter {
   bool triggers = false;
   const btCollisionObject* self = nullptr;
   const btCollisionObject* self2 = nullptr;  // a probe standing in for `self`
+  // When set, only colliders whose exact bounds (as of their last sync, the
+  // pose the narrow phase uses) meet [lo, hi]. The broadphase tree hands over
+  // everything near its fattened leaves: the floor under the hero's capsule
+  // for a lift or a slide across it, which can never be hit, each costing a
+  // full convex test.
+  bool bounded = false;
+  Vec3 lo, hi;
   bool accepts(const btCollisionObject* o) const {
     if (o == self || o == self2) return false;
     Collider* c = colliderOf(o);
     if (!c || !c->node()) return false;
     if (c->isTrigger && !triggers) return false;
-    return layerIn(c, mask);
+    if (!layerIn(c, mask)) return false;
+    if (!bounded) return true;
+    Vec3 mn, mx;
+    c->worldBounds(mn, mx);
+    return mn.x <= hi.x && mx.x >= lo.x && mn.y <= hi.y && mx.y >= lo.y && mn.z <= hi.z && mx.z >= lo.z;
+  }
+  /// Bounds every candidate must meet [wu]; `grow` > 0 widens, < 0 narrows them.
+  void bound(const btVector3& mn, const btVector3& mx, float grow) {
+    bounded = true;
+    lo = fromBt(mn) - Vec3{grow, grow, grow};
+    hi = fromBt(mx) + Vec3{grow, grow, grow};
   }
 };
 
@@ -814,6 +831,12 @@ struct Penetrations : btCollisionWorld::ContactResultCallback {
 
 }  // namespace
 
+namespace {
+// Distance within which a sweep or ray may still report a touch [wu]: Bullet's
+// conservative advancement stops at a millimetre; ten to spare.
+constexpr float kNearMiss = 0.01f;
+}  // namespace
+
 uint32_t CharacterController::move(Vec3 delta) {
   Node* n = node();
   if (!n) return flags_;
@@ -847,6 +870,14 @@ uint32_t CharacterController::move(Vec3 delta) {
     btTransform a(rot, bt(from)), b(rot, bt(to));
     Sweep cb(a.getOrigin(), b.getOrigin());
     cb.filter = filter;
+    // What the swept capsule can touch lies in the box round its start and end
+    // (with kNearMiss to spare: the sweep reports a hit within a millimetre).
+    btVector3 mn0, mx0, mn1, mx1;
+    capsule.getAabb(a, mn0, mx0);
+    capsule.getAabb(b, mn1, mx1);
+    mn0.setMin(mn1);
+    mx0.setMax(mx1);
+    cb.filter.bound(mn0, mx0, kNearMiss);
     cw.convexSweepTest(&capsule, a, b, cb, 0);
     if (!cb.hasHit()) return false;
     fraction = float(cb.m_closestHitFraction);
@@ -865,6 +896,10 @@ uint32_t CharacterController::move(Vec3 delta) {
     cb.origin = from;
     cb.from = bt(from);
     cb.to = bt(from - Vec3{0, 0.15f, 0});
+    btVector3 mn = cb.from, mx = cb.from;
+    mn.setMin(cb.to);
+    mx.setMax(cb.to);
+    cb.filter.bound(mn, mx, kNearMiss);
     cw.rayTest(cb.from, cb.to, cb);
     float best = 2;
     uint64_t bestId = 0;
@@ -902,6 +937,13 @@ uint32_t CharacterController::move(Vec3 delta) {
     cb.filter = filter;
     cb.filter.self2 = &probe;
     cb.tolerance = skin * 0.5f;
+    // A shape whose bounds overlap the capsule's by less than d along some
+    // axis is out after a move of d along it: it cannot be `tolerance` deep.
+    // So only shapes meeting the capsule's bounds narrowed by half the
+    // tolerance are tested (the floor it stands on is not).
+    btVector3 mn, mx;
+    full.getAabb(probe.getWorldTransform(), mn, mx);
+    cb.filter.bound(mn, mx, -cb.tolerance * 0.5f);
     cw.contactTest(&probe, cb);
     if (cb.push.length2() < 1e-8f) break;
     pos += fromBt(cb.push);
