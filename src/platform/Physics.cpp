@@ -141,6 +141,7 @@ bool Collider::syncTransform() {
     logError("PHYSICS", "collider of '", node()->name, "' moved without a transform version; resynced");
 #endif
   }
+  if (resting_) physics_->wake(this);  // synced directly (a controller's move)
   auto& impl = physics_->impl();
   Vec3 dims = scaledDims();
   uint64_t key = hashFloats({dims.x, dims.y, dims.z, center.x, center.y, center.z}, geometryKey());
@@ -370,6 +371,8 @@ PhysicsWorld* PhysicsWorld::active() {
 
 PhysicsWorld::PhysicsWorld(World& w) : world_(w), impl_(std::make_unique<Impl>()) {
   hook_ = w.addHook(Phase::Physics, [this](float) { tick(); });
+  detail::wakeResting = &PhysicsWorld::wakeBelow;
+  shapeClockSeen_ = detail::shapeClock;
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -381,7 +384,10 @@ void PhysicsWorld::add(Collider* c) {
   if (c->physics_ == this) return;
   if (c->physics_) c->physics_->remove(c);
   c->physics_ = this;
+  c->order_ = ++order_;
+  c->unchanged_ = 0;
   colliders_.push_back(c);
+  awake_.push_back(c);  // the newest: the list stays in registration order
   c->syncTransform();
 }
 
@@ -389,16 +395,98 @@ void PhysicsWorld::remove(Collider* c) {
   if (c->physics_ != this) return;
   if (c->body_ && c->body_->inWorld) impl_->world.removeCollisionObject(&c->body_->object);
   if (c->body_) c->body_->inWorld = false;
+  if (c->resting_) {
+    c->resting_ = false;
+    if (c->node()) c->node()->addResting(-1);
+  } else {
+    awake_.erase(std::remove(awake_.begin(), awake_.end(), c), awake_.end());
+  }
   c->physics_ = nullptr;
   colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
   for (auto it = impl_->pairs.begin(); it != impl_->pairs.end();)
     it = (it->first.first == c || it->first.second == c) ? impl_->pairs.erase(it) : std::next(it);
 }
 
+void PhysicsWorld::rest(Collider* c) {
+  c->resting_ = true;
+  c->node()->addResting(1);
+}
+
+void PhysicsWorld::wake(Collider* c) {
+  if (!c->resting_) return;
+  c->resting_ = false;
+  c->unchanged_ = 0;
+  c->node()->addResting(-1);
+  if (!awake_.empty() && awake_.back()->order_ > c->order_) awakeSorted_ = false;
+  awake_.push_back(c);
+}
+
+// The hook of Node::wakeResting: every resting collider at or below `n`.
+void PhysicsWorld::wakeBelow(Node* n) {
+  if (n->restingHere())
+    for (auto& comp : n->components())
+      if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->resting_ && c->physics_) c->physics_->wake(c);
+  for (auto& ch : n->children())
+    if (ch->restingBelow()) wakeBelow(ch.get());
+}
+
+namespace {
+uint64_t ownKeyOf(const Collider& c, uint64_t geometryKey) {
+  return hashFloats({c.center.x, c.center.y, c.center.z}, geometryKey);
+}
+}  // namespace
+
+// Resting colliders whose own fields changed (after a write to some collider's
+// field); debug builds also check that nothing moved one behind its node's back.
+void PhysicsWorld::checkResting() {
+  bool fields = shapeClockSeen_ != detail::shapeClock;
+  shapeClockSeen_ = detail::shapeClock;
+#ifdef NDEBUG
+  if (!fields) return;
+#endif
+  for (size_t i = 0; i < colliders_.size(); ++i) {
+    Collider* c = colliders_[i];
+    if (!c->resting_) continue;
+    const Collider::Body& b = *c->body_;
+    if (ownKeyOf(*c, c->geometryKey()) != b.ownKey) {
+#ifndef NDEBUG
+      if (!fields) logError("PHYSICS", "a field of the resting collider of '", c->node()->name, "' changed unseen; woken");
+#endif
+      wake(c);
+      continue;
+    }
+#ifndef NDEBUG
+    if (c->node()->transformVersion() != b.version || !(worldPose(*c) == b.pose)) {
+      logError("PHYSICS", "the resting collider of '", c->node()->name, "' moved without waking; woken");
+      wake(c);
+    }
+#endif
+  }
+}
+
 void PhysicsWorld::syncTransforms() {
   syncedFrame_ = Time::frameCount;
+  checkResting();
+  if (!awakeSorted_) {
+    // Registration order, as when every collider was visited: Bullet's tree
+    // then sees the same updates in the same order, and seeded runs repeat.
+    std::sort(awake_.begin(), awake_.end(), [](const Collider* a, const Collider* b) { return a->order_ < b->order_; });
+    awakeSorted_ = true;
+  }
   int n = 0;
-  for (size_t i = 0; i < colliders_.size(); ++i) n += colliders_[i]->syncTransform() ? 1 : 0;
+  size_t keep = 0;
+  for (size_t i = 0; i < awake_.size(); ++i) {
+    Collider* c = awake_[i];
+    if (c->syncTransform()) {
+      ++n;
+      c->unchanged_ = 0;
+    } else if (++c->unchanged_ >= kRestAfter && c->body_ && c->body_->inWorld) {
+      rest(c);
+      continue;
+    }
+    awake_[keep++] = c;
+  }
+  awake_.resize(keep);
   lastSynced_ = n;
 }
 
