@@ -82,7 +82,14 @@ struct PhysicsWorld::Impl {
   btNullPairCache noPairs;
   btDbvtBroadphase broadphase{&noPairs};
   btCollisionWorld world{&dispatcher, &broadphase, &config};
-  Impl() { broadphase.m_deferedcollide = true; }
+  Impl() {
+    broadphase.m_deferedcollide = true;
+    // Tree leaves a quarter unit larger than their objects [wu]: an enemy
+    // walking at 4 wu/s is re-inserted every few frames instead of every frame.
+    // Queries test exact bounds or shapes after the tree, so only their cost
+    // changes. (Bullet's global; this is its only user.)
+    gDbvtMargin = 0.25f;
+  }
   // Overlapping trigger pairs as of the last tick: (trigger, other).
   std::map<std::pair<Collider*, Collider*>, std::pair<Ref<Collider>, Ref<Collider>>> pairs;
 };
