@@ -36,6 +36,14 @@ void Node::setParentPointer(Node* p) {
   wakeResting();
   parent_ = p;
   parentVersion_ = nextTransformVersion();
+  refreshActive();
+}
+
+void Node::refreshActive() {
+  const bool a = active_ && (!parent_ || parent_->activeInTree_);
+  if (a == activeInTree_) return;  // the subtree below already agrees
+  activeInTree_ = a;
+  for (auto& c : children_) c->refreshActive();
 }
 
 Node::~Node() {
@@ -192,16 +200,11 @@ bool Node::isChildOf(const Node* ancestor) const {
   return false;
 }
 
-bool Node::activeInHierarchy() const {
-  for (const Node* n = this; n; n = n->parent_)
-    if (!n->active_) return false;
-  return true;
-}
-
 void Node::setActive(bool on) {
   if (active_ == on) return;
   bool was = activeInHierarchy();
   active_ = on;
+  refreshActive();
   bool now = activeInHierarchy();
   if (was != now) propagateActive(now);
 }

@@ -147,7 +147,9 @@ class Node : public Object {
 
   // --- activity ---------------------------------------------------------
   bool activeSelf() const { return active_; }
-  bool activeInHierarchy() const;
+  /// This node and every parent active (kept up to date as flags and parents
+  /// change, so the frame driver's checks do not walk the chain).
+  bool activeInHierarchy() const { return activeInTree_; }
   void setActive(bool on);
 
   // --- components ---------------------------------------------------------
@@ -223,6 +225,7 @@ class Node : public Object {
     if (restingBelow_ && detail::wakeResting) detail::wakeResting(this);
   }
   void setParentPointer(Node* p);
+  void refreshActive();
 
   uint64_t id_;
   uint64_t parentVersion_ = 0;  // stamped when this node gets a new parent
@@ -230,6 +233,7 @@ class Node : public Object {
   uint32_t restingBelow_ = 0;
   int layer_ = 0;
   bool active_ = true;
+  bool activeInTree_ = true;  // active_ and the parent's activeInTree_
   bool destroying_ = false;
   bool persistent_ = false;
   Node* parent_ = nullptr;
