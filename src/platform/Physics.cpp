@@ -218,11 +218,17 @@ bool Collider::syncTransform() {
     moved = true;
   }
   if (moved) {
-    impl.world.updateSingleAabb(&b.object);
+    // What btCollisionWorld::updateSingleAabb does, with the shape's bounds
+    // computed once for the tree and for worldBounds().
     btVector3 mn, mx;
     b.shape->getAabb(pose, mn, mx);
     b.boundsMin = fromBt(mn);
     b.boundsMax = fromBt(mx);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    mn -= threshold;
+    mx += threshold;
+    if ((mx - mn).length2() < btScalar(1e12))  // Bullet leaves absurd bounds alone too
+      impl.broadphase.setAabb(b.object.getBroadphaseHandle(), mn, mx, &impl.dispatcher);
   }
   return true;
 }
