@@ -401,6 +401,7 @@ void PhysicsWorld::add(Collider* c) {
   c->unchanged_ = 0;
   colliders_.push_back(c);
   awake_.push_back(c);  // the newest: the list stays in registration order
+  triggersStale_ = true;
   c->syncTransform();
 }
 
@@ -416,6 +417,7 @@ void PhysicsWorld::remove(Collider* c) {
   }
   c->physics_ = nullptr;
   colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
+  triggersStale_ = true;
   for (auto it = impl_->pairs.begin(); it != impl_->pairs.end();)
     it = (it->first.first == c || it->first.second == c) ? impl_->pairs.erase(it) : std::next(it);
 }
@@ -832,7 +834,16 @@ void PhysicsWorld::updateTriggers() {
   };
   std::vector<Event> events;
   std::set<std::pair<Collider*, Collider*>> now;
-  for (Collider* t : colliders_) {
+  if (triggersStale_ || triggersClock_ != detail::shapeClock) {
+    // The triggers among the colliders, in registration order; a trigger flag
+    // is a ShapeField, so a change to one moves the clock.
+    triggers_.clear();
+    for (Collider* c : colliders_)
+      if (c->isTrigger) triggers_.push_back(c);
+    triggersStale_ = false;
+    triggersClock_ = detail::shapeClock;
+  }
+  for (Collider* t : triggers_) {
     if (!t->isTrigger || !t->body_ || !t->body_->inWorld) continue;
     Contacts cb;
     cb.filter.self = &t->body_->object;

@@ -65,8 +65,9 @@ namespace detail {
 inline uint64_t shapeClock = 0;  // counts writes to any collider's geometry field
 }
 
-/// A geometry field of a collider (centre, size, radius, height): reads are the
-/// value; assignment and the compound operators count as a change of shape.
+/// A geometry field of a collider (centre, size, radius, height, the trigger
+/// flag): reads are the value; assignment and the compound operators count as
+/// a change of shape.
 /// A write to one coordinate (`center.y = 1`) is not seen: write whole values.
 template <class T, bool = std::is_class_v<T>>
 class ShapeField;
@@ -147,7 +148,7 @@ class Collider : public Component {
   /// Offset of the shape in the node's local space [wu, scaled by the node].
   ShapeField<Vec3> center;
   /// A trigger volume: seen by queries only with QueryTriggers::Collide.
-  bool isTrigger = false;
+  ShapeField<bool> isTrigger = false;
   NavRole navRole = NavRole::Auto;
 
   /// World-space bounds as of the last sync [wu] (zero box when not in a world).
@@ -371,6 +372,9 @@ class PhysicsWorld {
   bool awakeSorted_ = true;
   uint64_t order_ = 0;
   uint64_t shapeClockSeen_ = 0;
+  std::vector<Collider*> triggers_;  // the colliders with isTrigger, in registration order
+  bool triggersStale_ = true;
+  uint64_t triggersClock_ = 0;
   uint64_t hook_ = 0;
   int64_t syncedFrame_ = -1;
   int lastSynced_ = 0;

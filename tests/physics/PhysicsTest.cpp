@@ -399,6 +399,32 @@ TEST_F(EngineTest, TriggerReportsEnterAndExitToBothSides) {
   EXPECT_FALSE(Physics::raycast({0, 5, 0}, {0, -1, 0}, hit));
 }
 
+TEST_F(EngineTest, ASolidColliderTurnedIntoATriggerAfterRestingReportsAndBackAgain) {
+  // The trigger pass keeps a list of the triggers; a flag flipped long after
+  // the collider came to rest must still reach it, both ways.
+  Node* zone = box(*world, "Zone", {0, 0, 0}, {2, 2, 2});
+  auto* zoneBox = zone->getComponent<BoxCollider>();
+  auto* zoneLog = zone->addComponent<TriggerLog>();
+  Node* ball = world->createNode("Ball");
+  ball->localPosition = {0, 0, 0};
+  ball->addComponent<SphereCollider>()->radius = 0.5f;
+  frames(int(PhysicsWorld::kRestAfter) + 20);
+  ASSERT_TRUE(zoneBox->resting());
+  EXPECT_TRUE(zoneLog->events.empty()) << "two solids report nothing";
+
+  zoneBox->isTrigger = true;
+  frames(1);
+  EXPECT_EQ(zoneLog->events, (std::vector<std::string>{"enter:Ball"}));
+  RaycastHit hit;
+  EXPECT_FALSE(Physics::raycast({0.8f, 5, 0}, {0, -1, 0}, hit)) << "a trigger does not block the ray";
+
+  zoneBox->isTrigger = false;  // solid again: the pair ends, and the ray hits it
+  frames(2);
+  EXPECT_EQ(zoneLog->events, (std::vector<std::string>{"enter:Ball", "exit:Ball"}));
+  ASSERT_TRUE(Physics::raycast({0.8f, 5, 0}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.collider, zoneBox);
+}
+
 TEST_F(EngineTest, AWalkingControllerEntersAndLeavesATrigger) {
   box(*world, "Floor", {0, -0.5f, 0}, {40, 1, 40});
   Node* zone = box(*world, "Exit", {5, 1, 0}, {2, 2, 2});
