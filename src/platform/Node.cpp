@@ -36,14 +36,7 @@ void Node::setParentPointer(Node* p) {
   wakeResting();
   parent_ = p;
   parentVersion_ = nextTransformVersion();
-  refreshActive();
-}
-
-void Node::refreshActive() {
-  const bool a = active_ && (!parent_ || parent_->activeInTree_);
-  if (a == activeInTree_) return;  // the subtree below already agrees
-  activeInTree_ = a;
-  for (auto& c : children_) c->refreshActive();
+  ++hierarchyEpoch_;
 }
 
 Node::~Node() {
@@ -200,11 +193,18 @@ bool Node::isChildOf(const Node* ancestor) const {
   return false;
 }
 
+bool Node::activeInHierarchy() const {
+  if (activeEpoch_ == hierarchyEpoch_) return activeCached_;
+  activeCached_ = active_ && (!parent_ || parent_->activeInHierarchy());
+  activeEpoch_ = hierarchyEpoch_;
+  return activeCached_;
+}
+
 void Node::setActive(bool on) {
   if (active_ == on) return;
   bool was = activeInHierarchy();
   active_ = on;
-  refreshActive();
+  ++hierarchyEpoch_;
   bool now = activeInHierarchy();
   if (was != now) propagateActive(now);
 }

@@ -147,9 +147,7 @@ class Node : public Object {
 
   // --- activity ---------------------------------------------------------
   bool activeSelf() const { return active_; }
-  /// This node and every parent active (kept up to date as flags and parents
-  /// change, so the frame driver's checks do not walk the chain).
-  bool activeInHierarchy() const { return activeInTree_; }
+  bool activeInHierarchy() const;
   void setActive(bool on);
 
   // --- components ---------------------------------------------------------
@@ -225,15 +223,18 @@ class Node : public Object {
     if (restingBelow_ && detail::wakeResting) detail::wakeResting(this);
   }
   void setParentPointer(Node* p);
-  void refreshActive();
 
   uint64_t id_;
   uint64_t parentVersion_ = 0;  // stamped when this node gets a new parent
   uint32_t restingHere_ = 0;
   uint32_t restingBelow_ = 0;
+  // activeInHierarchy() is asked for every behaviour several times a frame; its
+  // answer is kept until any node's activity or parent changes anywhere (rare).
+  static inline uint64_t hierarchyEpoch_ = 1;
+  mutable uint64_t activeEpoch_ = 0;
+  mutable bool activeCached_ = false;
   int layer_ = 0;
   bool active_ = true;
-  bool activeInTree_ = true;  // active_ and the parent's activeInTree_
   bool destroying_ = false;
   bool persistent_ = false;
   Node* parent_ = nullptr;

@@ -65,6 +65,15 @@ std::pair<int, int> lineColumnOf(const std::string& text, size_t byte) {
   return {line, col};
 }
 
+/// The file's name as error messages show it, worked out once a file (it
+/// resolves the path on disk, and templates are instantiated again and again).
+const std::string& shownName(const std::filesystem::path& file) {
+  static std::unordered_map<std::string, std::string> names;
+  auto [it, fresh] = names.try_emplace(Resources::assetRoot().string() + '\n' + file.string());
+  if (fresh) it->second = Resources::displayPath(file);
+  return it->second;
+}
+
 /// Parses a JSON file, through the cache. Templates are kept (they are instantiated again and
 /// again); scenes are not (`keep` false): each is built once per visit, and keeping the parsed
 /// form of every city visited grew the process by about half a megabyte per city.
@@ -180,7 +189,7 @@ std::unique_ptr<Node> buildNode(World& w, const Json& j, BuildContext& ctx, Node
     std::string path = j["template"].get<std::string>();
     auto sub = parseFile(Resources::templateFile(path), "object template '" + path + "'");
     BuildContext subCtx;
-    subCtx.file = Resources::displayPath(Resources::templateFile(path));
+    subCtx.file = shownName(Resources::templateFile(path));
     n = buildNode(w, *sub, subCtx, nullptr, depth + 1);
     subCtx.roots.push_back(n.get());
     // Resolve the template's own references against the template root.
@@ -485,7 +494,7 @@ Node* SceneIO::instantiate(World& w, std::string_view path, Node* parent, const 
   auto file = Resources::templateFile(path);
   auto j = parseFile(file, "object template '" + std::string(path) + "'");
   BuildContext ctx;
-  ctx.file = Resources::displayPath(file);
+  ctx.file = shownName(file);
   std::unique_ptr<Node> n;
   {
     World::BuildScope scope(w);

@@ -51,6 +51,7 @@ Node* World::addRoot(std::unique_ptr<Node> n) {
   if (!n) return nullptr;
   Node* raw = n.get();
   if (raw->parent_) raw->setParentPointer(nullptr);
+  ++Node::hierarchyEpoch_;
   roots_.push_back(std::move(n));
   raw->setWorldRecursive(this);
   if (!building()) activateTree(raw);

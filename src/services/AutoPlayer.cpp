@@ -392,6 +392,12 @@ bool AutoPlayer::kiteDirection(GameActor* hero, eng::Vec3& dir, float radius, bo
     if (d < radius && (anyEnemy || e->atkMode == 0 || e->isBoss)) close = true;
   }
   if (!close) return false;
+  const double now = eng::Time::time;
+  if (kiteTime_ >= 0 && now - kiteTime_ < kKiteRethinkSeconds && now >= kiteTime_ && kiteDir_.sqrLength() > 0) {
+    dir = kiteDir_;
+    return true;
+  }
+  kiteTime_ = now;
   // Of sixteen headings, the one whose end lies farthest from every enemy near, on open mesh,
   // keeping to the last heading when it is about as good (no dithering between two).
   constexpr int kHeadings = 16;
@@ -410,7 +416,10 @@ bool AutoPlayer::kiteDirection(GameActor* hero, eng::Vec3& dir, float radius, bo
     const float score = clear + 0.75f * (d.x * kiteDir_.x + d.z * kiteDir_.z);
     if (score > best) best = score, dir = d;
   }
-  if (best <= -1e9f) return false;
+  if (best <= -1e9f) {
+    kiteTime_ = -1;  // walled in: look again next frame
+    return false;
+  }
   kiteDir_ = dir;
   return true;
 }

@@ -107,6 +107,42 @@ TEST_F(WorldLifecycle, ParentDeactivationStopsChildBehaviours) {
   EXPECT_TRUE(c->activeSelf());
 }
 
+TEST_F(WorldLifecycle, ActivityFollowsEveryMoveAndSwitchUpTheTree) {
+  // Each step changes what a deep node reads, after it was read (and kept) before.
+  Node* on = world->createNode("on");
+  Node* off = world->createNode("off");
+  off->setActive(false);
+  Node* mid = on->createChild("mid");
+  Node* leaf = mid->createChild("leaf");
+  auto* counter = leaf->addComponent<Counter>();
+  frames(1);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool active;
+  };
+  const Step steps[] = {
+      {"as built", [] {}, true},
+      {"grandparent off", [&] { on->setActive(false); }, false},
+      {"grandparent on", [&] { on->setActive(true); }, true},
+      {"moved under an inactive root", [&] { mid->setParent(off); }, false},
+      {"that root switched on", [&] { off->setActive(true); }, true},
+      {"own switch off", [&] { leaf->setActive(false); }, false},
+      {"own switch on, its parent made a root", [&] { leaf->setActive(true); mid->setParent(nullptr); }, true},
+      {"parent off", [&] { mid->setActive(false); }, false},
+      {"moved out to an active parent", [&] { leaf->setParent(on); }, true},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.act();
+    EXPECT_EQ(leaf->activeInHierarchy(), s.active);
+    EXPECT_EQ(counter->isActiveAndEnabled(), s.active);
+    const int before = counter->updates;
+    frames(1);
+    EXPECT_EQ(counter->updates, before + (s.active ? 1 : 0));
+  }
+}
+
 TEST_F(EngineTest, RefsReadEmptyAfterTheFrameOfDestroy) {
   Node* n = world->createNode("a");
   Node* child = n->createChild("b");
