@@ -1002,25 +1002,26 @@ uint32_t CharacterController::move(Vec3 delta) {
   auto surfaceNormal = [&](Vec3 point, Vec3 axis, Vec3 fallback) {
     Vec3 out{point.x - axis.x, 0, point.z - axis.z};
     Vec3 from = point + out.normalized() * 0.02f + Vec3{0, 0.05f, 0};
-    RayHits cb;
-    cb.filter = filter;
-    cb.closestOnly = true;
-    cb.origin = from;
-    cb.from = bt(from);
-    cb.to = bt(from - Vec3{0, 0.15f, 0});
-    btVector3 mn = cb.from, mx = cb.from;
-    mn.setMin(cb.to);
-    mx.setMax(cb.to);
-    cb.filter.bound(mn, mx, kNearMiss);
-    cw.rayTest(cb.from, cb.to, cb);
-    float best = 2;
+    // The same ray as the queries' (boxes, spheres and capsules solved exactly,
+    // meshes through Bullet's triangle test), not Bullet's general convex cast.
+    constexpr float kReach = 0.15f;
+    const Vec3 to = from - Vec3{0, kReach, 0};
+    RayVisitor v(from, {0, -1, 0}, kReach);
+    v.filter = filter;
+    v.closestOnly = true;
+    btVector3 mn = bt(from), mx = bt(from);
+    mn.setMin(bt(to));
+    mx.setMax(bt(to));
+    v.filter.bound(mn, mx, kNearMiss);
+    physics_->impl().broadphase.rayTest(bt(from), bt(to), v);
+    float best = 2 * kReach;
     uint64_t bestId = 0;
     Vec3 n = fallback;
-    for (auto& [c, h] : cb.hits)
-      if (h.fraction < best || (h.fraction == best && c->node()->id() < bestId)) {  // ties by id, not address
-        best = h.fraction;
+    for (auto& [c, h] : v.hits)
+      if (h.t < best || (h.t == best && c->node()->id() < bestId)) {  // ties by id, not address
+        best = h.t;
         bestId = c->node()->id();
-        n = fromBt(h.normal).normalized();
+        n = h.normal.normalized();
         if (n.y < 0) n = -n;
       }
     return n;
