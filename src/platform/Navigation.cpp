@@ -447,8 +447,10 @@ void NavWorld::step(float dt) {
   if (!impl_->everBuilt && !agents_.empty()) build();  // scenes made in code
   if (!impl_->crowd) return;
   dtCrowd& crowd = *impl_->crowd;
+  // Who is near a camera is judged in the frames the crowd steers.
+  const bool steers = framesSinceSteer_ + 1 >= std::clamp(steerInterval, 1, 4);
   views_.clear();
-  if (crowdRange >= 0) {
+  if (crowdRange >= 0 && steers) {
     const RenderSettings& rs = RenderSettings::current;
     const bool linearFog = rs.fog && rs.fogEnd > rs.fogStart;
     for (const Camera* c : Camera::enabledCameras())
@@ -472,7 +474,7 @@ void NavWorld::step(float dt) {
       placeAgent(a);
       if (a->crowdIndex_ < 0) continue;
     }
-    const bool near = views_.empty() || wantsCrowd(*a);
+    const bool near = !steers ? !a->alone_ : views_.empty() || wantsCrowd(*a);
     if (a->alone_) {
       if (!near) {
         if (a->wantsPath_) applyOrder(a);

@@ -273,6 +273,12 @@ class Component : public Object {
   virtual void onDisable() {}
   virtual void onDestroy() {}
 
+  /// The part a component plays when the UI is laid out: the layout pass runs
+  /// over every element on every pointer event and every drawn frame, and asks
+  /// this instead of trying a cast for each kind.
+  enum class UiRole : uint8_t { None, Rect, Graphic, Selectable, Slider, Layout, Group, Mask, Canvas };
+  virtual UiRole uiRole() const { return UiRole::None; }
+
   /// Runs fn every `interval` seconds of game time, the first time at the next
   /// routine pass (runNow) or after one interval. Paused while the node is
   /// inactive; ends when this component is destroyed. [interval: s, > 0]

@@ -138,10 +138,11 @@ void RectTransform::stretch(float inset) {
 namespace {
 Canvas* canvasOf(const Node* n, const Node** canvasNode) {
   for (const Node* p = n; p; p = p->parent())
-    if (auto* c = p->getComponent<Canvas>()) {
-      if (canvasNode) *canvasNode = p;
-      return c;
-    }
+    for (const auto& c : p->components())
+      if (c->uiRole() == Component::UiRole::Canvas) {
+        if (canvasNode) *canvasNode = p;
+        return static_cast<Canvas*>(c.get());
+      }
   return nullptr;
 }
 }  // namespace

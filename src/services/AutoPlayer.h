@@ -100,6 +100,10 @@ class AutoPlayer : public eng::Behaviour {
   bool spend();
   bool bestTalent(int& mode, int& t) const;
   bool approachAndTap(Npc* n);
+  /// The active NPC with this id in the scene, or null. The scene's NPCs are
+  /// found once a scene (walking the whole tree on every decision was a tenth
+  /// of a long run).
+  Npc* npc(int npcId);
   /// Rests in the hall until hit points and energy are back; true while resting.
   bool recover();
   /// Picks the next city on the open city map; false when the map is not open.
@@ -138,6 +142,10 @@ class AutoPlayer : public eng::Behaviour {
   int coinSeen_ = -1;
   int coinPeak_ = 0;       ///< most coins held since the last upgrade (saving up is progress)
   eng::Vec3 kiteDir_;
+  std::vector<eng::Ref<Npc>> npcs_;
+  std::string npcScene_;  // scene the NPC list was made for
+  double npcScanTime_ = 0;  // game time of that list [s]
+  static constexpr double kNpcRescanSeconds = 1;  ///< a missing NPC is looked for again this often [s]
   double kiteTime_ = -1;  // game time the heading was last judged [s]
   bool dry_ = false;       ///< the gun ran out of energy; it refills only while not firing      ///< the profile's coins last frame
   long earned_ = 0, spent_ = 0;  ///< coins gained and paid since the last progress line

@@ -323,7 +323,7 @@ TEST_F(NavYard, AgentsNoCameraIsNearWalkAloneAndJoinTheCrowdAsOneComes) {
   run(0.5);
   EXPECT_GT(a->velocity().length(), 0.9f * a->speed) << "alone it walks at top speed";
   eye->localPosition = {0, 5, 0};
-  frames(1);
+  frames(2);  // judged when the crowd steers
   EXPECT_FALSE(a->walksAlone());
   frames(2);
   EXPECT_GT(a->velocity().length(), 0.5f * a->speed) << "no stop on joining";
@@ -340,7 +340,7 @@ TEST_F(NavYard, AgentsNoCameraIsNearWalkAloneAndJoinTheCrowdAsOneComes) {
   frames(2);
   EXPECT_TRUE(a->walksAlone()) << "beyond what the camera shows";
   nav.crowdRange = -1;
-  frames(1);
+  frames(2);
   EXPECT_FALSE(a->walksAlone()) << "a negative range keeps all in the crowd";
 }
 
