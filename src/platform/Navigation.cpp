@@ -392,8 +392,8 @@ void NavWorld::placeAgent(NavAgent* a) {
   a->appliedHeight_ = a->height;
   a->appliedStopped_ = a->isStopped;
   a->appliedAvoidance_ = a->avoidanceQuality;
-  a->nextPosition_ = p;
-  a->velocity_ = {};
+  a->nextPosition_ = a->steeredAt_ = p;
+  a->velocity_ = a->drift_ = {};
   if (a->updatePosition) a->node()->setPosition(p);
   a->written_ = a->node()->position();
   if (a->wantsPath_) applyOrder(a);
@@ -519,6 +519,9 @@ void NavWorld::step(float dt) {
     if (!ag || !ag->active) continue;
     a->nextPosition_ = vec(ag->npos);
     a->velocity_ = vec(ag->vel);
+    a->drift_ = steerDt > 0 ? (a->nextPosition_ - a->steeredAt_) / steerDt : Vec3{};
+    a->drift_.y = 0;
+    a->steeredAt_ = a->nextPosition_;
     switch (ag->targetState) {
       case DT_CROWDAGENT_TARGET_REQUESTING:
       case DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE:
@@ -555,7 +558,7 @@ void NavWorld::step(float dt) {
             // Braking already brought it down to a crawl; stop on the spot.
             dtCrowdAgent* e = crowd.getEditableAgent(a->crowdIndex_);
             for (int k = 0; k < 3; ++k) e->vel[k] = e->dvel[k] = e->nvel[k] = 0;
-            a->velocity_ = {};
+            a->velocity_ = a->drift_ = {};
           }
         } else if (!a->arrived_ && a->autoBraking && a->stoppingDistance > 0) {
           // The crowd only slows down at the very end of a path; brake so that
@@ -602,8 +605,10 @@ void NavWorld::coast(float dt) {
     Vec3 flat{a->velocity_.x, 0, a->velocity_.z};
     float len = flat.length();
     if (len <= 1e-4f) continue;
-    a->nextPosition_ += flat * dt;
-    a->remaining_ = std::max(0.0f, a->remaining_ - len * dt);
+    // On along the way it really went at the last update: an agent sliding
+    // along a wall wants into the wall, but moved along it.
+    a->nextPosition_ += a->drift_ * dt;
+    a->remaining_ = std::max(0.0f, a->remaining_ - a->drift_.length() * dt);
     Node* n = a->node();
     if (a->updatePosition) n->setPosition(a->nextPosition_);
     a->written_ = n->position();
@@ -657,6 +662,7 @@ void NavWorld::joinCrowd(NavAgent* a) {
   if (dtCrowdAgent* e = impl_->crowd->getEditableAgent(a->crowdIndex_))
     for (int k = 0; k < 3; ++k) e->vel[k] = e->dvel[k] = e->nvel[k] = fp(velocity)[k];
   a->velocity_ = velocity;
+  a->drift_ = {velocity.x, 0, velocity.z};
 }
 
 void NavWorld::walkAlone(NavAgent* a, float dt) {

@@ -152,6 +152,8 @@ class NavAgent : public Component {
   Vec3 velocity_;
   Vec3 steering_;
   Vec3 written_;              // node position written last step (detects warps)
+  Vec3 steeredAt_;            // crowd position after the last crowd update
+  Vec3 drift_;                // how it really moved over that update (walls slid along) [wu/s]
   float remaining_ = 0;
   float brakeSpeed_ = -1;     // speed cap while braking towards stoppingDistance (< 0: none)
   float appliedSpeed_ = -1, appliedAccel_ = -1, appliedRadius_ = -1, appliedHeight_ = -1;
@@ -203,10 +205,11 @@ class NavWorld {
   NavBuildSettings settings;
   /// Frames per crowd update [1..4, clamped]. The crowd steers (paths, avoidance,
   /// collisions with the mesh) once in this many frames with their summed time;
-  /// in the frames between, each walking agent moves on along its last velocity
-  /// and turns as usual. Steering at half the frame rate halves the crowd's cost,
-  /// most of a busy city frame, and is not visible at walking speeds.
-  int steerInterval = 2;
+  /// in the frames between, each walking agent moves on the way it really moved
+  /// over the last update (along a wall it slid on, not into it) and turns as
+  /// usual. Steering at a third of the frame rate (18 Hz) cuts the crowd's cost,
+  /// most of a busy city frame, to a third and does not show at walking speeds.
+  int steerInterval = 3;
   /// Agents farther than this from every camera of the world that draws their
   /// layer, and out of each such camera's view (as far as it shows anything: its
   /// far clip, or where linear fog is whole), walk alone [wu; < 0: all in the

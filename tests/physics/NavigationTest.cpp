@@ -287,6 +287,35 @@ TEST_F(NavYard, AgentsCoastSmoothlyBetweenCrowdUpdates) {
     arrivals.push_back(arrived);
   }
   for (size_t k = 1; k < arrivals.size(); ++k) EXPECT_NEAR(arrivals[k], arrivals[0], 6) << k;
+
+  // Round the wall's end, tight to it, with others crossing: between updates
+  // agents move the way they really went, so no frame finds one off the mesh.
+  for (int interval : {2, 4}) {
+    SCOPED_TRACE(interval);
+    for (const char* name : {"Walker", "Other", "Third"})
+      if (Node* old = world->find(name)) world->destroy(old);
+    frames(1);
+    nav.steerInterval = interval;
+    // Two abreast along the wall's side, and one coming the other way
+    // between them: the inner one is pushed against the wall and slides.
+    NavAgent* a = agent("Walker", {-0.9f, 0, -10});
+    NavAgent* b = agent("Other", {-1.8f, 0, -10});
+    NavAgent* c = agent("Third", {-1.3f, 0, 10});
+    a->setDestination({-0.9f, 0, 10});
+    b->setDestination({-1.8f, 0, 10});
+    c->setDestination({-1.3f, 0, -10});
+    float worst = 0;
+    for (int i = 0; i < 55 * 6; ++i) {
+      frames(1);
+      for (NavAgent* x : {a, b, c}) {
+        NavHit hit;
+        Vec3 p = x->node()->position();
+        worst = std::max(worst, NavMesh::samplePosition(p, hit, 1) ? flat(hit.position, p) : 1.0f);
+      }
+    }
+    EXPECT_LT(worst, 0.02f) << "off the mesh by " << worst;
+    EXPECT_LT(flat(a->node()->position(), {-0.9f, 0, 10}), 0.6f);
+  }
 }
 
 TEST_F(NavYard, AgentsNoCameraIsNearWalkAloneAndJoinTheCrowdAsOneComes) {
@@ -301,7 +330,7 @@ TEST_F(NavYard, AgentsNoCameraIsNearWalkAloneAndJoinTheCrowdAsOneComes) {
   NavAgent* a = agent("Walker", {-8, 0, 0});
   a->stoppingDistance = 1;
   ASSERT_TRUE(a->setDestination({8, 0, 0}));
-  frames(2);
+  frames(nav.steerInterval);
   EXPECT_TRUE(a->walksAlone());
   EXPECT_TRUE(a->isOnNavMesh());
   bool crossedWall = false;
@@ -318,14 +347,14 @@ TEST_F(NavYard, AgentsNoCameraIsNearWalkAloneAndJoinTheCrowdAsOneComes) {
 
   // Walking back, the camera comes to the yard: the agent joins the crowd at its pace.
   ASSERT_TRUE(a->setDestination({-8, 0, -12}));
-  frames(2);
+  frames(nav.steerInterval);
   ASSERT_TRUE(a->walksAlone());
   run(0.5);
   EXPECT_GT(a->velocity().length(), 0.9f * a->speed) << "alone it walks at top speed";
   eye->localPosition = {0, 5, 0};
-  frames(2);  // judged when the crowd steers
+  frames(nav.steerInterval);  // judged when the crowd steers
   EXPECT_FALSE(a->walksAlone());
-  frames(2);
+  frames(nav.steerInterval);
   EXPECT_GT(a->velocity().length(), 0.5f * a->speed) << "no stop on joining";
   run(8);
   EXPECT_LT(flat(a->node()->position(), {-8, 0, -12}), 1.1f);
@@ -334,13 +363,13 @@ TEST_F(NavYard, AgentsNoCameraIsNearWalkAloneAndJoinTheCrowdAsOneComes) {
   a->setDestination({-8, 0, 12});
   eye->localPosition = {0, 5, -60};
   eye->lookAt({0, 0, 0});
-  frames(2);
+  frames(nav.steerInterval);
   EXPECT_FALSE(a->walksAlone()) << "in view";
   eye->getComponent<Camera>()->farClip = 30;
-  frames(2);
+  frames(nav.steerInterval);
   EXPECT_TRUE(a->walksAlone()) << "beyond what the camera shows";
   nav.crowdRange = -1;
-  frames(2);
+  frames(nav.steerInterval);
   EXPECT_FALSE(a->walksAlone()) << "a negative range keeps all in the crowd";
 }
 
