@@ -769,7 +769,7 @@ void AnimationSystem::tick(float dt) {
   // of the cameras that draw its layer has it in view.
   views_.clear();
   for (const Camera* c : Camera::enabledCameras())
-    if (c->world() == world_ && c->node()) views_.push_back({Frustum(c->projection() * c->view()), c->cullingMask});
+    if (c->world() == world_ && c->node()) views_.push_back({Frustum(c->viewProjection()), c->cullingMask});
   // Players enabled by a handler during this pass start next frame.
   const size_t n = players_.size();
   for (size_t i = 0; i < n; ++i) {

@@ -455,7 +455,7 @@ void NavWorld::step(float dt) {
     const bool linearFog = rs.fog && rs.fogEnd > rs.fogStart;
     for (const Camera* c : Camera::enabledCameras())
       if (c->world() == &world_ && c->node())
-        views_.push_back({Frustum(c->projection() * c->view()), c->node()->position(),
+        views_.push_back({Frustum(c->viewProjection()), c->node()->position(),
                           linearFog ? std::min(c->farClip, rs.fogEnd) : c->farClip, c->cullingMask});
   }
   for (size_t i = 0; i < agents_.size(); ++i) {

@@ -63,6 +63,11 @@ class Camera : public Component {
 
   Mat4 view() const;
   Mat4 projection() const;
+  /// projection() * view(), kept until the pose, the lens or the screen change.
+  const Mat4& viewProjection() const {
+    refreshLens();
+    return viewProjection_;
+  }
   /// World point to screen pixels (x right, y up from the bottom, z = depth in wu).
   Vec3 worldToScreenPoint(Vec3 world) const;
   /// Ray through a screen pixel: origin and unit direction.
