@@ -13,26 +13,49 @@
 namespace eng::desk {
 namespace {
 
+// Each vertex names its source: 0 plain colour, 1 the glyph atlas, 2.. one of
+// the batch's sprite units. A batch then spans many sprites and the text
+// between them: a software rasteriser stores the fragment stage's whole state
+// (tens of KB) again for every draw whose textures change.
 const char* kUiVs = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aSource;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
+flat out int vSource;
 void main() {
   vUv = aUv;
   vColor = aColor;
+  vSource = int(aSource + 0.5);
   gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )";
 const char* kUiFs = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
+flat in int vSource;
 out vec4 fragColor;
-uniform sampler2D uTex;
-void main() { fragColor = texture(uTex, vUv) * vColor; }
+uniform sampler2D uAtlas;
+uniform sampler2D uSprite[8];
+void main() {
+  vec4 t = vec4(1.0);
+  if (vSource == 1) t = texture(uAtlas, vUv);
+  else if (vSource == 2) t = texture(uSprite[0], vUv);
+  else if (vSource == 3) t = texture(uSprite[1], vUv);
+  else if (vSource == 4) t = texture(uSprite[2], vUv);
+  else if (vSource == 5) t = texture(uSprite[3], vUv);
+  else if (vSource == 6) t = texture(uSprite[4], vUv);
+  else if (vSource == 7) t = texture(uSprite[5], vUv);
+  else if (vSource == 8) t = texture(uSprite[6], vUv);
+  else if (vSource == 9) t = texture(uSprite[7], vUv);
+  fragColor = t * vColor;
+}
 )";
+
+constexpr float kPlain = 0, kGlyphs = 1, kFirstSprite = 2;
 
 // Font files per face (regular, bold, CJK), first existing one wins.
 const char* kFontCandidates[][3] = {
@@ -84,7 +107,12 @@ bool Canvas2D::init() {
   program_ = compileProgram("ui", kUiVs, kUiFs);
   if (!program_) return false;
   locScreen_ = glGetUniformLocation(program_, "uScreen");
-  locTex_ = glGetUniformLocation(program_, "uTex");
+  glUseProgram(program_);
+  glUniform1i(glGetUniformLocation(program_, "uAtlas"), 0);
+  GLint units[kSpriteUnits];
+  for (int i = 0; i < kSpriteUnits; ++i) units[i] = i + 1;
+  glUniform1iv(glGetUniformLocation(program_, "uSprite"), kSpriteUnits, units);
+  glUseProgram(0);
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glBindVertexArray(vao_);
@@ -95,9 +123,9 @@ bool Canvas2D::init() {
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(8));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(16));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(32));
   glBindVertexArray(0);
-  uint32_t white = 0xffffffffu;
-  white_ = makeTexture(1, 1, &white, false);
   // Glyphs are white with coverage in alpha: the atlas keeps only the coverage
   // (one byte a texel, a quarter of RGBA's 16 MB) and reads back as white.
   std::vector<unsigned char> zero(size_t(kAtlasSize) * kAtlasSize, 0);
@@ -143,12 +171,11 @@ void Canvas2D::shutdown() {
   for (auto& [k, t] : textures_)
     if (t.id) glDeleteTextures(1, &t.id);
   textures_.clear();
-  for (GLuint t : {white_, atlas_})
-    if (t) glDeleteTextures(1, &t);
+  if (atlas_) glDeleteTextures(1, &atlas_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
   if (program_) glDeleteProgram(program_);
-  white_ = atlas_ = vbo_ = vao_ = program_ = 0;
+  atlas_ = vbo_ = vao_ = program_ = 0;
   if (TTF_WasInit()) TTF_Quit();
 }
 
@@ -162,35 +189,46 @@ void Canvas2D::begin(int w, int h) {
 
 void Canvas2D::setClip(PixelRect r) { clip_ = r; }
 
-void Canvas2D::batchFor(GLuint tex) {
-  bool same = !batches_.empty() && batches_.back().texture == tex && batches_.back().clip.x == clip_.x &&
-              batches_.back().clip.y == clip_.y && batches_.back().clip.w == clip_.w && batches_.back().clip.h == clip_.h;
-  if (!same) batches_.push_back({tex, clip_, verts_.size(), 0});
+float Canvas2D::sourceFor(GLuint sprite) {
+  const bool sameClip = !batches_.empty() && batches_.back().clip.x == clip_.x && batches_.back().clip.y == clip_.y &&
+                        batches_.back().clip.w == clip_.w && batches_.back().clip.h == clip_.h;
+  if (!sameClip) batches_.push_back({clip_, verts_.size(), 0, {}, 0});
+  if (sprite == 0) return kPlain;
+  if (sprite == atlas_) return kGlyphs;
+  Batch* b = &batches_.back();
+  for (int i = 0; i < b->spriteCount; ++i)
+    if (b->sprites[i] == sprite) return kFirstSprite + float(i);
+  if (b->spriteCount == kSpriteUnits) {
+    batches_.push_back({clip_, verts_.size(), 0, {}, 0});
+    b = &batches_.back();
+  }
+  b->sprites[b->spriteCount] = sprite;
+  return kFirstSprite + float(b->spriteCount++);
 }
 
 void Canvas2D::triangles(const std::vector<Corner>& tris, const std::string& file, Color c) {
   if (tris.size() < 3 || c.a <= 0) return;
-  GLuint tex = file.empty() ? white_ : spriteTexture(file);
-  if (!tex) return;
-  batchFor(tex);
+  GLuint tex = file.empty() ? 0 : spriteTexture(file);
+  if (!file.empty() && !tex) return;
+  float src = sourceFor(tex);
   size_t n = tris.size() / 3 * 3;
   for (size_t i = 0; i < n; ++i)
-    verts_.push_back({tris[i].pos.x, tris[i].pos.y, tris[i].uv.x, tris[i].uv.y, c.r, c.g, c.b, c.a});
+    verts_.push_back({tris[i].pos.x, tris[i].pos.y, tris[i].uv.x, tris[i].uv.y, c.r, c.g, c.b, c.a, src});
   batches_.back().count += n;
 }
 
 void Canvas2D::quad(PixelRect r, PixelRect uv, Color c, GLuint tex) {
   if (r.w <= 0 || r.h <= 0 || c.a <= 0) return;
-  batchFor(tex);
+  float src = sourceFor(tex);
   float x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
   float u0 = uv.x, v0 = uv.y, u1 = uv.x + uv.w, v1 = uv.y + uv.h;
-  Vertex a{x0, y0, u0, v0, c.r, c.g, c.b, c.a}, b{x1, y0, u1, v0, c.r, c.g, c.b, c.a};
-  Vertex d{x1, y1, u1, v1, c.r, c.g, c.b, c.a}, e{x0, y1, u0, v1, c.r, c.g, c.b, c.a};
+  Vertex a{x0, y0, u0, v0, c.r, c.g, c.b, c.a, src}, b{x1, y0, u1, v0, c.r, c.g, c.b, c.a, src};
+  Vertex d{x1, y1, u1, v1, c.r, c.g, c.b, c.a, src}, e{x0, y1, u0, v1, c.r, c.g, c.b, c.a, src};
   for (const Vertex& v : {a, b, d, a, d, e}) verts_.push_back(v);
   batches_.back().count += 6;
 }
 
-void Canvas2D::rect(PixelRect r, Color c) { quad(r, {0, 0, 1, 1}, c, white_); }
+void Canvas2D::rect(PixelRect r, Color c) { quad(r, {0, 0, 1, 1}, c, 0); }
 
 void Canvas2D::sprite(PixelRect r, const std::string& file, Color tint, PixelRect uv) {
   if (GLuint t = spriteTexture(file)) quad(r, uv, tint, t);
@@ -358,8 +396,8 @@ void Canvas2D::end() {
   glViewport(0, 0, width_, height_);
   glUseProgram(program_);
   glUniform2f(locScreen_, float(width_), float(height_));
-  glUniform1i(locTex_, 0);
   glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, atlas_);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts_.size() * sizeof(Vertex)), verts_.data(), GL_STREAM_DRAW);
@@ -371,9 +409,13 @@ void Canvas2D::end() {
     } else {
       glDisable(GL_SCISSOR_TEST);
     }
-    glBindTexture(GL_TEXTURE_2D, b.texture);
-    glDrawArrays(GL_TRIANGLES, GLint(b.first), GLsizei(b.count));
+    for (int i = 0; i < b.spriteCount; ++i) {
+      glActiveTexture(GLenum(GL_TEXTURE1 + i));
+      glBindTexture(GL_TEXTURE_2D, b.sprites[i]);
+    }
+    if (b.count) glDrawArrays(GL_TRIANGLES, GLint(b.first), GLsizei(b.count));
   }
+  glActiveTexture(GL_TEXTURE0);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
   glBindVertexArray(0);

@@ -67,11 +67,14 @@ class Canvas2D {
   struct Vertex {
     float x, y, u, v;
     float r, g, b, a;
+    float source;  // 0 plain colour, 1 glyph atlas, 2 + i the batch's sprite i
   };
+  static constexpr int kSpriteUnits = 8;  ///< sprite textures one draw can mix
   struct Batch {
-    GLuint texture;
     PixelRect clip;
     size_t first, count;
+    GLuint sprites[kSpriteUnits];  // bound to texture units 1.. (the atlas is unit 0)
+    int spriteCount;
   };
   struct Glyph {
     float u0, v0, u1, v1;  // atlas rectangle
@@ -83,8 +86,11 @@ class Canvas2D {
     GLuint id = 0;
     int w = 0, h = 0;
   };
+  /// tex: a sprite texture, atlas_ for glyphs, 0 for plain colour.
   void quad(PixelRect r, PixelRect uv, Color c, GLuint tex);
-  void batchFor(GLuint tex);
+  /// The vertex source of `tex` in the current batch (starting a new batch
+  /// when the clip changes or the batch's sprite units are all taken).
+  float sourceFor(GLuint tex);
   GLuint spriteTexture(const std::string& file);
   TTF_Font* font(size_t face, int px);
   /// The font whose metrics set a line's height and baseline.
@@ -92,8 +98,8 @@ class Canvas2D {
   const Glyph* glyph(uint32_t cp, int px, bool bold);
   void clearAtlas();
 
-  GLuint program_ = 0, vao_ = 0, vbo_ = 0, white_ = 0, atlas_ = 0;
-  GLint locScreen_ = -1, locTex_ = -1;
+  GLuint program_ = 0, vao_ = 0, vbo_ = 0, atlas_ = 0;
+  GLint locScreen_ = -1;
   int width_ = 0, height_ = 0;
   std::vector<Vertex> verts_;
   std::vector<Batch> batches_;
