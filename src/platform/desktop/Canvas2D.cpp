@@ -164,9 +164,13 @@ bool Canvas2D::init() {
 }
 
 void Canvas2D::shutdown() {
-  for (auto& [k, f] : fonts_)
-    if (f) TTF_CloseFont(f);
-  fonts_.clear();
+  for (size_t face = 0; face < kFaces; ++face) {
+    if (fonts_[face]) TTF_CloseFont(fonts_[face]);
+    fonts_[face] = nullptr;
+    fontPx_[face] = 0;
+    fontFailed_[face] = false;
+  }
+  lineMetrics_.clear();
   glyphs_.clear();
   for (auto& [k, t] : textures_)
     if (t.id) glDeleteTextures(1, &t.id);
@@ -252,15 +256,40 @@ GLuint Canvas2D::spriteTexture(const std::string& file) {
 }
 
 TTF_Font* Canvas2D::font(size_t face, int px) {
-  if (face >= kFaces || fontFiles_[face].empty()) return nullptr;
-  auto key = std::make_pair(face, px);
-  auto it = fonts_.find(key);
-  if (it != fonts_.end()) return it->second;
-  TTF_Font* f = TTF_OpenFont(fontFiles_[face].c_str(), px);
-  if (!f) logError("UI", "font '", fontFiles_[face], "' could not be opened: ", TTF_GetError());
-  if (f && face == kCjkBold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
-  fonts_[key] = f;
+  if (face >= kFaces || fontFiles_[face].empty() || fontFailed_[face]) return nullptr;
+  TTF_Font*& f = fonts_[face];
+  if (!f) {
+    f = TTF_OpenFont(fontFiles_[face].c_str(), px);
+    if (!f) {
+      logError("UI", "font '", fontFiles_[face], "' could not be opened: ", TTF_GetError());
+      fontFailed_[face] = true;
+      return nullptr;
+    }
+    if (face == kCjkBold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
+    fontPx_[face] = px;
+  }
+  // One open font per face, resized on demand: every size opened apart kept
+  // its own copy of the face's tables (the CJK font's are large).
+  if (fontPx_[face] != px) {
+    if (TTF_SetFontSize(f, px) != 0) {
+      logError("UI", "font '", fontFiles_[face], "' cannot be set to ", px, " px: ", TTF_GetError());
+      return nullptr;
+    }
+    fontPx_[face] = px;
+  }
   return f;
+}
+
+Canvas2D::LineMetrics Canvas2D::lineMetrics(int px) {
+  if (auto it = lineMetrics_.find(px); it != lineMetrics_.end()) return it->second;
+  LineMetrics m;
+  if (TTF_Font* f = baseFont(px)) {
+    m.ascent = float(TTF_FontAscent(f));
+    m.lineSkip = float(TTF_FontLineSkip(f));
+    m.valid = true;
+  }
+  lineMetrics_[px] = m;
+  return m;
 }
 
 TTF_Font* Canvas2D::baseFont(int px) {
@@ -345,10 +374,9 @@ TextMetrics Canvas2D::measure(std::string_view s, float sizePx, bool bold) {
   TextMetrics m;
   if (!hasFonts()) return m;
   int px = std::clamp(int(std::lround(sizePx)), 4, 256);
-  if (TTF_Font* f = baseFont(px)) {
-    m.ascent = float(TTF_FontAscent(f));
-    m.lineHeight = float(TTF_FontLineSkip(f));
-  }
+  LineMetrics lm = lineMetrics(px);
+  m.ascent = lm.ascent;
+  m.lineHeight = lm.lineSkip;
   float line = 0;
   for (size_t i = 0; i < s.size();) {
     uint32_t cp = nextCodePoint(s, i);
@@ -366,10 +394,10 @@ TextMetrics Canvas2D::measure(std::string_view s, float sizePx, bool bold) {
 float Canvas2D::text(Vec2 topLeft, std::string_view s, float sizePx, Color c, bool bold) {
   if (!hasFonts()) return 0;
   int px = std::clamp(int(std::lround(sizePx)), 4, 256);
-  TTF_Font* base = baseFont(px);
-  if (!base) return 0;
-  float lineSkip = float(TTF_FontLineSkip(base));
-  float baseAscent = float(TTF_FontAscent(base));
+  LineMetrics lm = lineMetrics(px);
+  if (!lm.valid) return 0;
+  float lineSkip = lm.lineSkip;
+  float baseAscent = lm.ascent;
   float x = std::round(topLeft.x), y = std::round(topLeft.y), widest = 0;
   for (size_t i = 0; i < s.size();) {
     uint32_t cp = nextCodePoint(s, i);

@@ -95,6 +95,8 @@ class Canvas2D {
   TTF_Font* font(size_t face, int px);
   /// The font whose metrics set a line's height and baseline.
   TTF_Font* baseFont(int px);
+  struct LineMetrics;
+  LineMetrics lineMetrics(int px);
   const Glyph* glyph(uint32_t cp, int px, bool bold);
   void clearAtlas();
 
@@ -107,7 +109,14 @@ class Canvas2D {
   std::unordered_map<std::string, Texture> textures_;
   enum Face : size_t { kRegular, kBold, kCjk, kCjkBold, kFaces };  // kCjkBold: kCjk emboldened
   std::string fontFiles_[kFaces];
-  std::map<std::pair<size_t, int>, TTF_Font*> fonts_;
+  TTF_Font* fonts_[kFaces] = {};
+  int fontPx_[kFaces] = {};       // the size each open font is set to
+  bool fontFailed_[kFaces] = {};  // could not be opened (reported once)
+  struct LineMetrics {
+    float ascent = 0, lineSkip = 0;  // [px] of the base font
+    bool valid = false;
+  };
+  std::unordered_map<int, LineMetrics> lineMetrics_;  // by font size [px]
   std::unordered_map<uint64_t, Glyph> glyphs_;
   static constexpr int kAtlasSize = 2048;
   int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
