@@ -126,22 +126,7 @@ bool Canvas2D::init() {
   glEnableVertexAttribArray(3);
   glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(32));
   glBindVertexArray(0);
-  // Glyphs are white with coverage in alpha: the atlas keeps only the coverage
-  // (one byte a texel, a quarter of RGBA's 16 MB) and reads back as white.
-  std::vector<unsigned char> zero(size_t(kAtlasSize) * kAtlasSize, 0);
-  glGenTextures(1, &atlas_);
-  glBindTexture(GL_TEXTURE_2D, atlas_);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, zero.data());
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+  makeAtlas(kAtlasFirst);
 
   if (!TTF_WasInit() && TTF_Init() != 0) {
     logError("UI", "text disabled: SDL_ttf could not start: ", TTF_GetError());
@@ -186,6 +171,7 @@ void Canvas2D::shutdown() {
 void Canvas2D::begin(int w, int h) {
   width_ = w;
   height_ = h;
+  inFrame_ = true;
   verts_.clear();
   batches_.clear();
   clip_ = {};
@@ -298,10 +284,44 @@ TTF_Font* Canvas2D::baseFont(int px) {
   return f;
 }
 
-void Canvas2D::clearAtlas() {
+void Canvas2D::makeAtlas(int size) {
+  if (atlas_) glDeleteTextures(1, &atlas_);
+  // Glyphs are white with coverage in alpha: the atlas keeps only the coverage
+  // (one byte a texel) and reads back as white. It starts at 1024 x 1024 (1 MB,
+  // room for the Latin UI at every size it uses) and grows to 2048 x 2048 for
+  // scripts with many characters. Zeroed in strips, not from one 4 MB buffer.
+  glGenTextures(1, &atlas_);
+  glBindTexture(GL_TEXTURE_2D, atlas_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+  constexpr int kStrip = 64;  // rows
+  std::vector<unsigned char> zero(size_t(size) * kStrip, 0);
+  for (int y = 0; y < size; y += kStrip)
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, size, std::min(kStrip, size - y), GL_RED, GL_UNSIGNED_BYTE, zero.data());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+  atlasSize_ = size;
   glyphs_.clear();
   shelfX_ = shelfY_ = shelfH_ = 0;
-  log("UI", "glyph atlas full; starting it again");
+}
+
+void Canvas2D::atlasFull() {
+  // Text already queued this frame points into the atlas as it is: draw it first.
+  if (inFrame_) drawQueued();
+  if (atlasSize_ < kAtlasMax) {
+    makeAtlas(atlasSize_ * 2);
+    log("UI", "glyph atlas full; grown to ", atlasSize_, " x ", atlasSize_);
+  } else {
+    makeAtlas(atlasSize_);
+    log("UI", "glyph atlas full; starting it again");
+  }
 }
 
 const Canvas2D::Glyph* Canvas2D::glyph(uint32_t cp, int px, bool bold) {
@@ -337,14 +357,15 @@ const Canvas2D::Glyph* Canvas2D::glyph(uint32_t cp, int px, bool bold) {
   SDL_FreeSurface(s);
   if (!rgba) return nullptr;
   int w = rgba->w + 1, h = rgba->h + 1;  // one texel of gap against bleeding
-  if (shelfX_ + w > kAtlasSize) {
+  if (shelfX_ + w > atlasSize_) {
     shelfX_ = 0;
     shelfY_ += shelfH_;
     shelfH_ = 0;
   }
-  if (shelfY_ + h > kAtlasSize) {
-    clearAtlas();
+  if (shelfY_ + h > atlasSize_ || w > atlasSize_) {
     SDL_FreeSurface(rgba);
+    if (w > atlasSize_ && atlasSize_ >= kAtlasMax) return nullptr;  // wider than the atlas can ever be
+    atlasFull();
     return glyph(cp, px, bold);
   }
   std::vector<unsigned char> coverage(size_t(rgba->w) * size_t(rgba->h));
@@ -356,7 +377,7 @@ const Canvas2D::Glyph* Canvas2D::glyph(uint32_t cp, int px, bool bold) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexSubImage2D(GL_TEXTURE_2D, 0, shelfX_, shelfY_, rgba->w, rgba->h, GL_RED, GL_UNSIGNED_BYTE, coverage.data());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  float inv = 1.0f / float(kAtlasSize);
+  float inv = 1.0f / float(atlasSize_);
   g.u0 = float(shelfX_) * inv;
   g.v0 = float(shelfY_) * inv;
   g.u1 = float(shelfX_ + rgba->w) * inv;
@@ -416,6 +437,11 @@ float Canvas2D::text(Vec2 topLeft, std::string_view s, float sizePx, Color c, bo
 }
 
 void Canvas2D::end() {
+  drawQueued();
+  inFrame_ = false;
+}
+
+void Canvas2D::drawQueued() {
   if (verts_.empty()) return;
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -447,6 +473,8 @@ void Canvas2D::end() {
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
   glBindVertexArray(0);
+  verts_.clear();
+  batches_.clear();
 }
 
 }  // namespace eng::desk

@@ -98,7 +98,12 @@ class Canvas2D {
   struct LineMetrics;
   LineMetrics lineMetrics(int px);
   const Glyph* glyph(uint32_t cp, int px, bool bold);
-  void clearAtlas();
+  /// A new, empty atlas of size x size texels (the glyph cache starts again).
+  void makeAtlas(int size);
+  /// No room for the next glyph: grow the atlas, or start it again at its largest.
+  void atlasFull();
+  /// Draws what was queued so far and empties the queue.
+  void drawQueued();
 
   GLuint program_ = 0, vao_ = 0, vbo_ = 0, atlas_ = 0;
   GLint locScreen_ = -1;
@@ -118,7 +123,9 @@ class Canvas2D {
   };
   std::unordered_map<int, LineMetrics> lineMetrics_;  // by font size [px]
   std::unordered_map<uint64_t, Glyph> glyphs_;
-  static constexpr int kAtlasSize = 2048;
+  static constexpr int kAtlasFirst = 1024, kAtlasMax = 2048;  ///< [texels] glyph atlas side
+  int atlasSize_ = 0;
+  bool inFrame_ = false;  // between begin() and end()
   int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
 };
 
