@@ -320,6 +320,7 @@ void Canvas2D::atlasFull() {
     log("UI", "glyph atlas full; grown to ", atlasSize_, " x ", atlasSize_);
   } else {
     makeAtlas(atlasSize_);
+    ++atlasRestarts_;
     log("UI", "glyph atlas full; starting it again");
   }
 }

@@ -60,6 +60,10 @@ class Canvas2D {
   /// Clips later draws to r (screen pixels); an empty rect switches clipping off.
   void setClip(PixelRect r);
 
+  /// Side of the glyph atlas [texels] and how often it was started again at its largest.
+  int glyphAtlasSize() const { return atlasSize_; }
+  int glyphAtlasRestarts() const { return atlasRestarts_; }
+
   /// Fonts could be opened (otherwise text draws nothing).
   bool hasFonts() const { return !fontFiles_[kRegular].empty() || !fontFiles_[kCjk].empty(); }
 
@@ -125,6 +129,7 @@ class Canvas2D {
   std::unordered_map<uint64_t, Glyph> glyphs_;
   static constexpr int kAtlasFirst = 1024, kAtlasMax = 2048;  ///< [texels] glyph atlas side
   int atlasSize_ = 0;
+  int atlasRestarts_ = 0;
   bool inFrame_ = false;  // between begin() and end()
   int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
 };
