@@ -172,6 +172,7 @@ void Canvas2D::begin(int w, int h) {
   width_ = w;
   height_ = h;
   inFrame_ = true;
+  if (++frameNo_ % 64 == 0) dropIdleSprites();
   verts_.clear();
   batches_.clear();
   clip_ = {};
@@ -238,7 +239,22 @@ GLuint Canvas2D::spriteTexture(const std::string& file) {
     }
     it = textures_.emplace(file, t).first;
   }
+  it->second.lastFrame = frameNo_;
   return it->second.id;
+}
+
+void Canvas2D::dropIdleSprites() {
+  // Panels of the hall are not drawn in a city, and the other way round: their
+  // textures (a software renderer keeps them in system memory) go after a while.
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    const Texture& t = it->second;
+    if (t.id && frameNo_ - t.lastFrame > kSpriteIdleFrames) {
+      glDeleteTextures(1, &t.id);
+      it = textures_.erase(it);
+    } else {
+      ++it;  // in use, or a file that could not be read (reported once)
+    }
+  }
 }
 
 TTF_Font* Canvas2D::font(size_t face, int px) {

@@ -89,7 +89,12 @@ class Canvas2D {
   struct Texture {
     GLuint id = 0;
     int w = 0, h = 0;
+    int64_t lastFrame = 0;  // the UI frame that last drew it
   };
+  /// A sprite not drawn for this many UI frames (about 5 s at 55 fps) gives its
+  /// texture back; drawn again, it is read from its file again.
+  static constexpr int64_t kSpriteIdleFrames = 300;
+  void dropIdleSprites();
   /// tex: a sprite texture, atlas_ for glyphs, 0 for plain colour.
   void quad(PixelRect r, PixelRect uv, Color c, GLuint tex);
   /// The vertex source of `tex` in the current batch (starting a new batch
@@ -131,6 +136,7 @@ class Canvas2D {
   int atlasSize_ = 0;
   int atlasRestarts_ = 0;
   bool inFrame_ = false;  // between begin() and end()
+  int64_t frameNo_ = 0;   // UI frames begun
   int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
 };
 
