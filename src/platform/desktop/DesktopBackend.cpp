@@ -6,6 +6,8 @@
 #include <SDL.h>
 #include <stb_image_write.h>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -115,6 +117,7 @@ class DesktopBackendImpl final : public DesktopBackend {
     SDL_GL_SwapWindow(window_);
     lastWorld_ = &world;
     rendered_ = true;
+    trimHeap();
     if (GLenum err = glGetError(); err != GL_NO_ERROR && !glErrorReported_) {
       glErrorReported_ = true;
       logError("GL", "error 0x", std::hex, err, " during the frame (reported once)");
@@ -269,6 +272,19 @@ class DesktopBackendImpl final : public DesktopBackend {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 
+  /// Hands the heap's free pages back to the system about once a second. The
+  /// software renderer allocates and frees its per-frame bins (64 KB blocks)
+  /// from the C heap; glibc keeps the freed pages, and how many depends on the
+  /// timing of the rasteriser threads: 10 MB more with 15 threads than with 4
+  /// at the city 38 peak, for the same live memory.
+  void trimHeap() {
+#ifdef __GLIBC__
+    if (++framesSinceTrim_ < kTrimFrames) return;
+    framesSinceTrim_ = 0;
+    malloc_trim(0);  // 0.1-0.3 ms in a city fight
+#endif
+  }
+
   void setFullscreen(bool on) {
     if (!window_) return;
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
@@ -309,6 +325,8 @@ class DesktopBackendImpl final : public DesktopBackend {
   Canvas2D canvas_;
   RenderTarget scene_;
   World* lastWorld_ = nullptr;  // of the last render(), for screenshot()
+  static constexpr int kTrimFrames = 55;  // [frames] between heap trims
+  int framesSinceTrim_ = 0;
   std::vector<std::function<void(Canvas2D&)>> uiDrawers_;
   std::vector<std::function<void(const void*)>> listeners_;
   std::chrono::steady_clock::time_point frameStart_;
