@@ -1,7 +1,7 @@
 # `cmake --install build/dev --prefix DIR` lays the game out as
 #   DIR/bin/feral-cities
 #   DIR/share/feral-cities/assets   scenes, templates, tables, texts (no build sources)
-#   DIR/share/feral-cities/built    PNG sprites and WAV sounds made at build time
+#   DIR/share/feral-cities/built    PNG sprites, WAV sounds and navigation meshes made at build time
 #   DIR/share/applications/feral-cities.desktop, DIR/share/icons/hicolor/.../feral-cities.{png,svg}
 # The binary finds share/feral-cities next to its own bin/ folder (Resources::useDefaultRoots).
 include(GNUInstallDirs)

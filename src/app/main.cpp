@@ -12,5 +12,6 @@ int main(int argc, char** argv) {
   if (!opt->checkData.empty()) return runCheckData(opt->checkData);
   GameApp app(*opt);
   if (int rc = app.boot(); rc != 0) return rc;
+  if (!opt->bakeNavmesh.empty()) return app.bakeNavmeshes(opt->bakeNavmesh);
   return app.run();
 }

@@ -1,12 +1,15 @@
 #include "core/GameApp.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "core/Localization.h"
 #include "core/Root.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/Navigation.h"
 #include "platform/Adverts.h"
 #include "services/AdOverlay.h"
 #include "services/AutoPlayer.h"
@@ -153,6 +156,36 @@ bool GameApp::frame() {
   return true;
 }
 
+int GameApp::bakeNavmeshes(const std::string& dir) {
+  namespace fs = std::filesystem;
+  // Built from the scenes themselves, never from an earlier bake.
+  eng::NavWorld::useBaked = false;
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(eng::Resources::assetRoot() / "scenes", ec))
+    if (e.path().extension() == ".json") names.push_back(e.path().stem().string());
+  if (ec) {
+    std::fprintf(stderr, "feral-cities: cannot list the scenes: %s\n", ec.message().c_str());
+    return 1;
+  }
+  std::sort(names.begin(), names.end());
+  int written = 0;
+  for (const std::string& name : names) {
+    try {
+      world_->loadSceneNow(name);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "feral-cities: scene '%s': %s\n", name.c_str(), e.what());
+      return 1;
+    }
+    eng::NavWorld& nav = eng::NavWorld::of(*world_);
+    if (!nav.hasMesh()) continue;  // nothing to walk on (logged by the build)
+    if (!nav.saveLastBuild(fs::path(dir) / (name + ".nav"))) return 1;
+    ++written;
+  }
+  eng::log("NAV", "baked the meshes of ", written, " of ", names.size(), " scenes into ", dir);
+  return 0;
+}
+
 void GameApp::noteFrameTimes(double busy) {
   const std::string& scene = world_->sceneName();
   if (scene != perfScene_) {
@@ -160,6 +193,9 @@ void GameApp::noteFrameTimes(double busy) {
     perfScene_ = scene;
     perfGameFrom_ = eng::Time::time;
     perfBusy_ = 0;
+    // The thread's CPU clock is a system call: read once a visit, not once a
+    // frame (the frame pacing sleeps, so this is the frames' CPU time).
+    perfCpuFrom_ = eng::threadCpuSeconds();
     perfLoad_ = busy;
   }
   perfBusy_ += busy;
@@ -174,9 +210,10 @@ void GameApp::noteFrameTimes(double busy) {
 void GameApp::logScenePerf() {
   if (perfScene_.empty()) return;
   const double game = eng::Time::time - perfGameFrom_;
+  const double cpu = eng::threadCpuSeconds() - perfCpuFrom_;
   // Busy time only (step and draw), without the desktop's frame pacing.
   eng::log("PERF", "scene '", perfScene_, "': ", game, " s game time in ", perfBusy_, " s busy wall (",
-           perfBusy_ > 0 ? game / perfBusy_ : 0.0, "x), of which the loading frame ", perfLoad_, " s");
+           perfBusy_ > 0 ? game / perfBusy_ : 0.0, "x), of which the loading frame ", perfLoad_, " s; ", cpu, " s on the CPU after it");
   perfScene_.clear();
 }
 

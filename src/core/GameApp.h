@@ -24,6 +24,10 @@ class GameApp {
   bool frame();
   /// Runs frames until the game ends or the frame budget is used; returns the exit code.
   int run();
+  /// After boot: loads every shipped scene as the game does and writes its
+  /// navigation mesh to dir/<scene>.nav (eng::NavWorld::saveLastBuild), for the
+  /// build to ship; 0 when every scene with a mesh was written, else 1.
+  int bakeNavmeshes(const std::string& dir);
   /// Writes the profile (every quit path goes through here).
   void saveOnExit();
   /// "scene=base frames=330 game_time=6.00s ..." printed by the headless runner at exit.
@@ -58,5 +62,6 @@ class GameApp {
   double perfGameFrom_ = 0;  ///< game time when the scene was first stepped [s]
   double perfBusy_ = 0;      ///< wall time spent stepping and drawing it [s]
   double perfLoad_ = 0;      ///< of that, the frame that loaded it [s]
+  double perfCpuFrom_ = 0;   ///< thread CPU clock when the visit began [s]
   bool hallReached_ = false;
 };

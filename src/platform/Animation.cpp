@@ -79,7 +79,7 @@ Quat AnimationTrack::sample(const std::vector<QuatKey>& keys, float t) {
   size_t i = keyBefore(keys, t);
   const auto& a = keys[i];
   const auto& b = keys[i + 1];
-  return slerp(a.value, b.value, (t - a.time) / (b.time - a.time));
+  return slerpFast(a.value, b.value, (t - a.time) / (b.time - a.time));
 }
 
 int AnimationSet::findClip(std::string_view name) const {
@@ -337,7 +337,7 @@ void AnimationMixer::sample(Node* root) {
       if (!tr.rotation.empty()) {
         Quat q = AnimationTrack::sample(tr.rotation, t);
         // Running weighted slerp: each layer pulls the blend by its share so far.
-        s.rot = s.wRot == 0 ? q : slerp(s.rot, q, w / (s.wRot + w));
+        s.rot = s.wRot == 0 ? q : slerpFast(s.rot, q, w / (s.wRot + w));
         s.wRot += w;
       }
     }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <time.h>
 
 namespace fs = std::filesystem;
 
@@ -28,6 +29,8 @@ std::optional<AppOptions> parseCommandLine(int argc, char** argv, int& exitCode)
   app.add_option("--screenshot", o.screenshot, "write the frame given by --at-frame as PNG, then exit");
   app.add_option("--at-frame", o.atFrame, "frame number of --screenshot")->check(CLI::NonNegativeNumber);
   app.add_option("--check-data", o.checkData, "validate the data tables in DIR and exit (0 ok, 2 data error)");
+  app.add_option("--bake-navmesh", o.bakeNavmesh,
+                 "build the navigation mesh of every scene into DIR/<scene>.nav and exit (a build step)");
   app.add_option("--scene", o.scene, "start in scene NAME instead of the boot flow (tools)");
   app.add_flag("--fullscreen", o.fullscreen, "start in fullscreen (F11 toggles)");
   std::string size;
@@ -102,6 +105,12 @@ void clearQuitRequest() { gQuit = 0; }
 double monotonicSeconds() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+double threadCpuSeconds() {
+  timespec ts{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) != 0) return 0;
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
 void sleepSeconds(double s) {

@@ -17,6 +17,7 @@ struct AppOptions {
   std::string screenshot;            ///< --screenshot FILE
   int64_t atFrame = -1;              ///< --at-frame N (with --screenshot)
   std::string checkData;             ///< --check-data DIR
+  std::string bakeNavmesh;           ///< --bake-navmesh DIR: write each scene's navigation mesh, exit
   std::string scene;                 ///< --scene NAME: start in a scene (tools, tests)
   bool fullscreen = false;           ///< --fullscreen
   int width = 1280, height = 720;    ///< --size WxH
@@ -48,6 +49,8 @@ void clearQuitRequest();
 
 /// Real seconds from a monotonic clock.
 double monotonicSeconds();
+/// CPU seconds the calling thread has run (excludes time other work held its core).
+double threadCpuSeconds();
 /// Sleeps the calling thread (desktop frame pacing only) [s].
 void sleepSeconds(double s);
 

@@ -104,6 +104,21 @@ Quat slerp(Quat a, Quat b, float t) {
   return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}.normalized();
 }
 
+Quat slerpFast(Quat a, Quat b, float t) {
+  t = clamp01(t);
+  float c = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+  const float sign = c < 0 ? -1.0f : 1.0f;
+  const float d = std::fabs(c);
+  // A linear blend moves fastest mid-way along the arc; this cubic correction
+  // of t, fitted against the arc's cosine, evens it out.
+  const float ka = 1.0904f + d * (-3.2452f + d * (3.55645f - d * 1.43519f));
+  const float kb = 0.848013f + d * (-1.06021f + d * 0.215638f);
+  const float k = ka * (t - 0.5f) * (t - 0.5f) + kb;
+  const float u = t + t * (t - 0.5f) * (t - 1) * k;
+  const float wa = 1 - u, wb = u * sign;
+  return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}.normalized();
+}
+
 float angleBetween(Quat a, Quat b) {
   float c = std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
   return 2.0f * std::acos(std::min(c, 1.0f)) * kRad2Deg;

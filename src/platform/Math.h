@@ -107,6 +107,10 @@ struct Quat {
 };
 /// Spherical interpolation, t in [0, 1] (clamped).
 Quat slerp(Quat a, Quat b, float t);
+/// slerp to within 0.1 degree at a fraction of its cost (no trigonometry): a
+/// normalised linear blend whose t is bent to follow the arc. For animation
+/// poses, sampled for many bones every frame. t in [0, 1] (clamped).
+Quat slerpFast(Quat a, Quat b, float t);
 /// Angle between two rotations, degrees 0..180.
 float angleBetween(Quat a, Quat b);
 /// Rotates `from` towards `to` by at most `maxDegrees`.

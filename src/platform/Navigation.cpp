@@ -10,12 +10,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <limits>
 
 #include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/Registry.h"
 #include "platform/Render.h"
+#include "platform/Resources.h"
 #include "platform/World.h"
 
 namespace eng {
@@ -164,6 +166,44 @@ struct BuiltMesh {
   int polygons = 0;
 };
 
+
+
+// A baked mesh file: "FCNAV1\n", then (native byte order) the input key, the
+// input float count, the polygon count, the tile count and each tile as its
+// byte size and bytes.
+constexpr char kBakedMagic[8] = {'F', 'C', 'N', 'A', 'V', '1', '\n', 0};
+constexpr uint32_t kMaxBakedTileBytes = 64u << 20;
+
+bool readBaked(const std::filesystem::path& file, BuiltMesh& out) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  char magic[8] = {};
+  uint64_t key = 0, floats = 0;
+  int32_t polygons = 0;
+  uint32_t count = 0;
+  in.read(magic, 8);
+  in.read(reinterpret_cast<char*>(&key), sizeof key);
+  in.read(reinterpret_cast<char*>(&floats), sizeof floats);
+  in.read(reinterpret_cast<char*>(&polygons), sizeof polygons);
+  in.read(reinterpret_cast<char*>(&count), sizeof count);
+  if (!in || std::memcmp(magic, kBakedMagic, 8) != 0 || count > 4096) return false;
+  BuiltMesh b;
+  b.key = key;
+  b.inputFloats = size_t(floats);
+  b.polygons = polygons;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t size = 0;
+    in.read(reinterpret_cast<char*>(&size), sizeof size);
+    if (!in || size == 0 || size > kMaxBakedTileBytes) return false;
+    std::vector<unsigned char> tile(size);
+    in.read(reinterpret_cast<char*>(tile.data()), std::streamsize(size));
+    if (!in) return false;
+    b.tiles.push_back(std::move(tile));
+  }
+  out = std::move(b);
+  return true;
+}
+
 }  // namespace
 
 struct NavWorld::Impl {
@@ -222,7 +262,7 @@ bool NavAgent::setDestination(Vec3 target) {
   destination_ = target;
   wantsPath_ = true;
   arrived_ = false;
-  if (!nav_ || crowdIndex_ < 0) {
+  if (!nav_ || !isOnNavMesh()) {
     pending_ = true;
     return true;  // followed once on the mesh
   }
@@ -236,6 +276,8 @@ void NavAgent::resetPath() {
   hasPath_ = false;
   arrived_ = false;
   remaining_ = 0;
+  planAlone_ = false;
+  aloneCorners_.clear();
   if (nav_ && crowdIndex_ >= 0) nav_->impl_->crowd->resetMoveTarget(crowdIndex_);
 }
 
@@ -252,7 +294,7 @@ bool NavAgent::warp(Vec3 pos) {
   if (node() && updatePosition) node()->setPosition(p);
   nextPosition_ = written_ = p;
   nav_->placeAgent(this);
-  return crowdIndex_ >= 0;
+  return isOnNavMesh();
 }
 
 // --- world ---------------------------------------------------------------------------
@@ -358,15 +400,17 @@ void NavWorld::placeAgent(NavAgent* a) {
 }
 
 void NavWorld::unplaceAgent(NavAgent* a) {
-  if (a->crowdIndex_ < 0) return;
-  if (impl_->crowd) impl_->crowd->removeAgent(a->crowdIndex_);
+  if (!a->isOnNavMesh()) return;
+  if (a->crowdIndex_ >= 0 && impl_->crowd) impl_->crowd->removeAgent(a->crowdIndex_);
   a->crowdIndex_ = -1;
+  a->alone_ = a->planAlone_ = false;
+  a->aloneCorners_.clear();
   // A path in progress is asked for again when the agent is back on a mesh.
   if (a->hasPath_ || a->pending_) a->wantsPath_ = !a->arrived_;
 }
 
 void NavWorld::applyOrder(NavAgent* a) {
-  if (a->crowdIndex_ < 0) return;
+  if (!a->isOnNavMesh()) return;
   a->wantsPath_ = false;
   Vec3 target;
   dtPolyRef ref = impl_->nearest(a->destination_, kSnapDistance, target);
@@ -375,11 +419,20 @@ void NavWorld::applyOrder(NavAgent* a) {
     a->hasPath_ = false;
     a->status_ = NavPathStatus::Invalid;
     a->remaining_ = 0;
-    impl_->crowd->resetMoveTarget(a->crowdIndex_);
+    a->planAlone_ = false;
+    a->aloneCorners_.clear();
+    if (a->crowdIndex_ >= 0) impl_->crowd->resetMoveTarget(a->crowdIndex_);
     return;
   }
   a->snappedTarget_ = target;
   a->arrived_ = false;
+  if (a->alone_) {
+    // Planned at the next step, as the crowd would.
+    a->planAlone_ = true;
+    a->pending_ = true;
+    a->remaining_ = distance(a->nextPosition_, target);
+    return;
+  }
   if (a->brakeSpeed_ >= 0) {
     a->brakeSpeed_ = -1;
     dtCrowdAgentParams p = paramsOf(*a);
@@ -394,10 +447,21 @@ void NavWorld::step(float dt) {
   if (!impl_->everBuilt && !agents_.empty()) build();  // scenes made in code
   if (!impl_->crowd) return;
   dtCrowd& crowd = *impl_->crowd;
+  // Who is near a camera is judged in the frames the crowd steers.
+  const bool steers = framesSinceSteer_ + 1 >= std::clamp(steerInterval, 1, 4);
+  views_.clear();
+  if (crowdRange >= 0 && steers) {
+    const RenderSettings& rs = RenderSettings::current;
+    const bool linearFog = rs.fog && rs.fogEnd > rs.fogStart;
+    for (const Camera* c : Camera::enabledCameras())
+      if (c->world() == &world_ && c->node())
+        views_.push_back({Frustum(c->projection() * c->view()), c->node()->position(),
+                          linearFog ? std::min(c->farClip, rs.fogEnd) : c->farClip, c->cullingMask});
+  }
   for (size_t i = 0; i < agents_.size(); ++i) {
     NavAgent* a = agents_[i];
     if (!a->node()) continue;
-    if (a->crowdIndex_ < 0) {
+    if (!a->isOnNavMesh()) {
       placeAgent(a);
       continue;
     }
@@ -405,11 +469,23 @@ void NavWorld::step(float dt) {
     if (distance(a->node()->position(), a->written_) > kWarpTolerance) {
       bool hadOrder = a->hasPath_ || a->pending_ || a->wantsPath_;
       bool arrived = a->arrived_;
-      crowd.removeAgent(a->crowdIndex_);
-      a->crowdIndex_ = -1;
+      unplaceAgent(a);
       a->wantsPath_ = hadOrder && !arrived;
       placeAgent(a);
       if (a->crowdIndex_ < 0) continue;
+    }
+    const bool near = !steers ? !a->alone_ : views_.empty() || wantsCrowd(*a);
+    if (a->alone_) {
+      if (!near) {
+        if (a->wantsPath_) applyOrder(a);
+        continue;
+      }
+      joinCrowd(a);
+      if (a->crowdIndex_ < 0) continue;
+    } else if (!near) {
+      leaveCrowd(a);
+      if (a->wantsPath_) applyOrder(a);
+      continue;
     }
     if (a->speed != a->appliedSpeed_ || a->acceleration != a->appliedAccel_ || a->radius != a->appliedRadius_ ||
         a->height != a->appliedHeight_ || a->isStopped != a->appliedStopped_ ||
@@ -425,7 +501,17 @@ void NavWorld::step(float dt) {
     }
     if (a->wantsPath_) applyOrder(a);
   }
-  if (dt > 0) crowd.update(dt, nullptr);
+  for (NavAgent* a : agents_)
+    if (a->alone_ && a->node()) walkAlone(a, dt);
+  unsteeredTime_ += std::max(dt, 0.0f);
+  if (++framesSinceSteer_ < std::clamp(steerInterval, 1, 4)) {
+    coast(dt);
+    return;
+  }
+  framesSinceSteer_ = 0;
+  const float steerDt = unsteeredTime_;
+  unsteeredTime_ = 0;
+  if (steerDt > 0) crowd.update(steerDt, nullptr);
   for (size_t i = 0; i < agents_.size(); ++i) {
     NavAgent* a = agents_[i];
     if (a->crowdIndex_ < 0 || !a->node()) continue;
@@ -504,6 +590,136 @@ void NavWorld::step(float dt) {
       Quat want = Quat::lookRotation(flat.normalized());
       n->setRotation(rotateTowards(n->rotation(), want, a->angularSpeed * dt));
     }
+  }
+}
+
+void NavWorld::coast(float dt) {
+  if (dt <= 0) return;
+  for (NavAgent* a : agents_) {
+    if (a->crowdIndex_ < 0 || !a->node()) continue;
+    // A paused or just placed agent stays put; the crowd brings it up to speed.
+    if (a->isStopped || a->speed <= 0) continue;
+    Vec3 flat{a->velocity_.x, 0, a->velocity_.z};
+    float len = flat.length();
+    if (len <= 1e-4f) continue;
+    a->nextPosition_ += flat * dt;
+    a->remaining_ = std::max(0.0f, a->remaining_ - len * dt);
+    Node* n = a->node();
+    if (a->updatePosition) n->setPosition(a->nextPosition_);
+    a->written_ = n->position();
+    if (a->updateRotation && len > 0.05f) {
+      Quat want = Quat::lookRotation(flat / len);
+      n->setRotation(rotateTowards(n->rotation(), want, a->angularSpeed * dt));
+    }
+  }
+}
+
+bool NavWorld::wantsCrowd(const NavAgent& a) const {
+  // Leaving takes kAloneSlack more than joining, so an agent at the edge does not flicker.
+  const float slack = a.alone_ ? 0.0f : kAloneSlack;
+  const Vec3 p = a.nextPosition_;
+  const uint32_t layer = 1u << a.node()->layer();
+  const float range2 = (crowdRange + slack) * (crowdRange + slack);
+  for (const View& v : views_) {
+    if (!(v.mask & layer)) continue;
+    const float d2 = (p - v.at).sqrLength();
+    if (d2 <= range2) return true;
+    const float r = a.radius + kViewMargin + slack;
+    if (d2 <= (v.sight + r) * (v.sight + r) && v.frustum.sees(p, r)) return true;
+  }
+  return false;
+}
+
+void NavWorld::leaveCrowd(NavAgent* a) {
+  const bool walking = (a->hasPath_ || a->pending_) && !a->arrived_;
+  const Vec3 velocity = a->velocity_;
+  impl_->crowd->removeAgent(a->crowdIndex_);
+  a->crowdIndex_ = -1;
+  a->alone_ = true;
+  a->aloneCorners_.clear();
+  a->velocity_ = velocity;
+  // The same order, planned again from here as a path of its own.
+  if (walking) {
+    a->planAlone_ = true;
+    a->pending_ = true;
+  }
+}
+
+void NavWorld::joinCrowd(NavAgent* a) {
+  const bool walking = (a->hasPath_ || a->pending_) && !a->arrived_;
+  const Vec3 velocity = a->velocity_;
+  a->alone_ = a->planAlone_ = false;
+  a->aloneCorners_.clear();
+  a->wantsPath_ = a->wantsPath_ || walking;
+  placeAgent(a);
+  if (a->crowdIndex_ < 0) return;
+  // It keeps its pace: the crowd starts it at the velocity it walked alone.
+  if (dtCrowdAgent* e = impl_->crowd->getEditableAgent(a->crowdIndex_))
+    for (int k = 0; k < 3; ++k) e->vel[k] = e->dvel[k] = e->nvel[k] = fp(velocity)[k];
+  a->velocity_ = velocity;
+}
+
+void NavWorld::walkAlone(NavAgent* a, float dt) {
+  if (a->planAlone_) {
+    a->planAlone_ = false;
+    NavPath path = calculatePath(a->nextPosition_, a->snappedTarget_);
+    a->pending_ = false;
+    a->status_ = path.status;
+    a->hasPath_ = path.status != NavPathStatus::Invalid;
+    a->aloneCorners_.clear();
+    if (path.corners.size() > 1) a->aloneCorners_.assign(path.corners.begin() + 1, path.corners.end());
+    if (!a->hasPath_) a->remaining_ = 0;
+  }
+  Vec3 p = a->nextPosition_;
+  float rem = 0;
+  Vec3 prev = p;
+  for (const Vec3& c : a->aloneCorners_) {
+    rem += distance(prev, c);
+    prev = c;
+  }
+  if (a->hasPath_ && !a->arrived_) a->remaining_ = rem;
+  const bool walking = a->hasPath_ && !a->arrived_ && !a->pending_;
+  if (!walking || a->isStopped || a->speed <= 0 || dt <= 0) {
+    a->velocity_ = {};
+    if (walking && rem <= std::max(a->stoppingDistance, kArriveEpsilon)) a->arrived_ = true;
+    return;
+  }
+  // Top speed along the corners, up to the stopping distance.
+  float budget = std::min(a->speed * dt, std::max(0.0f, rem - a->stoppingDistance));
+  size_t next = 0;
+  while (budget > 0 && next < a->aloneCorners_.size()) {
+    Vec3 to = a->aloneCorners_[next] - p;
+    float len = to.length();
+    if (len <= budget) {
+      p = a->aloneCorners_[next++];
+      budget -= len;
+    } else {
+      p += to * (budget / len);
+      budget = 0;
+    }
+  }
+  a->aloneCorners_.erase(a->aloneCorners_.begin(), a->aloneCorners_.begin() + long(next));
+  a->velocity_ = (p - a->nextPosition_) / dt;
+  a->nextPosition_ = p;
+  a->steering_ = a->aloneCorners_.empty() ? p : a->aloneCorners_.front();
+  rem = 0;
+  prev = p;
+  for (const Vec3& c : a->aloneCorners_) {
+    rem += distance(prev, c);
+    prev = c;
+  }
+  a->remaining_ = rem;
+  if (rem <= std::max(a->stoppingDistance, kArriveEpsilon) + 1e-4f) {
+    a->arrived_ = true;
+    a->velocity_ = {};
+  }
+  Node* n = a->node();
+  if (a->updatePosition) n->setPosition(p);
+  a->written_ = n->position();
+  Vec3 flat{a->velocity_.x, 0, a->velocity_.z};
+  if (a->updateRotation && flat.length() > 0.05f) {
+    Quat want = Quat::lookRotation(flat.normalized());
+    n->setRotation(rotateTowards(n->rotation(), want, a->angularSpeed * dt));
   }
 }
 
@@ -600,6 +816,18 @@ bool NavWorld::build() {
   auto kept = std::find_if(impl_->built.begin(), impl_->built.end(), [&](const BuiltMesh& b) {
     return b.key == key && b.inputFloats == geo.verts.size();
   });
+  // Not built lately: the mesh baked for this scene when the game was built,
+  // when it was made from these very inputs.
+  if (kept == impl_->built.end() && useBaked && !world_.sceneName().empty()) {
+    BuiltMesh baked;
+    const auto file = Resources::builtRoot() / "navmesh" / (world_.sceneName() + ".nav");
+    if (readBaked(file, baked) && baked.key == key && baked.inputFloats == geo.verts.size()) {
+      log("NAV", "mesh of scene '", world_.sceneName(), "' baked with the game");
+      impl_->built.insert(impl_->built.begin(), std::move(baked));
+      if (impl_->built.size() > size_t(kKeptMeshes)) impl_->built.resize(size_t(kKeptMeshes));
+      kept = impl_->built.begin();
+    }
+  }
   if (kept != impl_->built.end()) {
     std::rotate(impl_->built.begin(), kept, kept + 1);
     const BuiltMesh& b = impl_->built.front();
@@ -732,6 +960,44 @@ bool NavWorld::build() {
     if (impl_->built.size() > size_t(kKeptMeshes)) impl_->built.resize(size_t(kKeptMeshes));
   }
   return finishBuild(t0, false);
+}
+
+bool NavWorld::saveLastBuild(const std::filesystem::path& file) const {
+  if (impl_->built.empty() || !impl_->mesh) {
+    logError("NAV", "no mesh of scene '", world_.sceneName(), "' to write to ", file.string());
+    return false;
+  }
+  const BuiltMesh& b = impl_->built.front();
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  const auto partial = std::filesystem::path(file.string() + ".part");
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    const uint64_t floats = b.inputFloats;
+    const int32_t polygons = b.polygons;
+    const uint32_t count = uint32_t(b.tiles.size());
+    out.write(kBakedMagic, 8);
+    out.write(reinterpret_cast<const char*>(&b.key), sizeof b.key);
+    out.write(reinterpret_cast<const char*>(&floats), sizeof floats);
+    out.write(reinterpret_cast<const char*>(&polygons), sizeof polygons);
+    out.write(reinterpret_cast<const char*>(&count), sizeof count);
+    for (const auto& tile : b.tiles) {
+      const uint32_t size = uint32_t(tile.size());
+      out.write(reinterpret_cast<const char*>(&size), sizeof size);
+      out.write(reinterpret_cast<const char*>(tile.data()), std::streamsize(size));
+    }
+    if (!out.flush()) {
+      logError("NAV", "cannot write ", partial.string());
+      return false;
+    }
+  }
+  // Whole or not at all: a build stopped half-way leaves no torn file behind.
+  std::filesystem::rename(partial, file, ec);
+  if (ec) {
+    logError("NAV", "cannot write ", file.string(), ": ", ec.message());
+    return false;
+  }
+  return true;
 }
 
 bool NavWorld::finishBuild(std::chrono::steady_clock::time_point t0, bool reused) {

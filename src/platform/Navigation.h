@@ -22,6 +22,9 @@
 // Phase::Navigation hook moves every active agent, writes node position and
 // turns it towards its motion at angularSpeed. A node moved by other code while
 // its agent is on is taken as a warp to that point.
+// Agents no camera is near (NavWorld::crowdRange) walk alone: out of the crowd,
+// along their planned path's corners, without steering round others. They join
+// the crowd again as a camera comes near, before it can see them.
 //
 // Scene/template fields:
 //   [NavSurface]  (no fields) marks its subtree as walkable ground.
@@ -31,6 +34,7 @@
 //                 "avoidanceQuality" (0..3)
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -119,8 +123,10 @@ class NavAgent : public Component {
   bool pathPending() const { return pending_; }
   bool hasPath() const { return hasPath_; }
   NavPathStatus pathStatus() const { return status_; }
-  /// On the mesh and simulated by the crowd.
-  bool isOnNavMesh() const { return crowdIndex_ >= 0; }
+  /// On the mesh (in the crowd, or walking alone out of every camera's range).
+  bool isOnNavMesh() const { return crowdIndex_ >= 0 || alone_; }
+  /// Out of the crowd: no camera near, it walks its path alone (see NavWorld::crowdRange).
+  bool walksAlone() const { return alone_; }
   /// Next corner the agent steers to [wu].
   Vec3 steeringTarget() const { return steering_; }
 
@@ -132,6 +138,9 @@ class NavAgent : public Component {
   friend struct NavAgentAccess;
   NavWorld* nav_ = nullptr;
   int crowdIndex_ = -1;
+  bool alone_ = false;        // on the mesh, out of the crowd, walking aloneCorners_
+  bool planAlone_ = false;    // alone: plan the path at the next step
+  std::vector<Vec3> aloneCorners_;  // alone: corners still ahead, the last is the end
   bool wantsPath_ = false;    // an order waiting for the crowd
   bool pending_ = false;
   bool hasPath_ = false;
@@ -178,7 +187,7 @@ class NavWorld {
   /// Farthest a destination/warp/sample is snapped onto the mesh [wu].
   static constexpr float kSnapDistance = 50;
   /// Agents the crowd simulates at once (more wait off the mesh, logged).
-  static constexpr int kMaxAgents = 1024;
+  static constexpr int kMaxAgents = 256;
   /// Recent builds whose tiles are kept: a scene loaded again with the same
   /// geometry and settings gets them back instead of a rebuild (the loading
   /// screen, the hall and a city between them).
@@ -192,10 +201,34 @@ class NavWorld {
   NavWorld& operator=(const NavWorld&) = delete;
 
   NavBuildSettings settings;
+  /// Frames per crowd update [1..4, clamped]. The crowd steers (paths, avoidance,
+  /// collisions with the mesh) once in this many frames with their summed time;
+  /// in the frames between, each walking agent moves on along its last velocity
+  /// and turns as usual. Steering at half the frame rate halves the crowd's cost,
+  /// most of a busy city frame, and is not visible at walking speeds.
+  int steerInterval = 2;
+  /// Agents farther than this from every camera of the world that draws their
+  /// layer, and out of each such camera's view (as far as it shows anything: its
+  /// far clip, or where linear fog is whole), walk alone [wu; < 0: all in the
+  /// crowd]. Walking alone follows the planned corners at top speed and costs
+  /// nearly nothing; agents out of sight need not steer round each other. They
+  /// join the crowd within this range or kViewMargin of a view, and leave it
+  /// kAloneSlack beyond both. A world without cameras keeps all in the crowd.
+  float crowdRange = 30;
+  /// Meshes baked with the game are looked for (see saveLastBuild); off while baking.
+  static inline bool useBaked = true;
+  static constexpr float kViewMargin = 6;   ///< [wu] added to the agent's radius for the view test
+  static constexpr float kAloneSlack = 5;   ///< [wu] hysteresis between joining and leaving
+
   /// Rebuilds the mesh from the world's geometry (see top); agents are re-placed.
   /// False (and an empty mesh, logged) when there is no walkable geometry.
   /// Inputs equal to one of the last kKeptMeshes builds reuse its tiles.
   bool build();
+  /// Writes the last build with the key of its inputs to `file`, to be shipped
+  /// as <built assets>/navmesh/<scene>.nav: a scene loaded later from exactly
+  /// the same inputs takes the tiles from there instead of building them (the
+  /// build of a city is most of its loading time). False, logged, on failure.
+  bool saveLastBuild(const std::filesystem::path& file) const;
   /// Drops the mesh; agents wait off the mesh until the next build.
   void clear();
   bool hasMesh() const;
@@ -226,6 +259,14 @@ class NavWorld {
   void placeAgent(NavAgent* a);
   void unplaceAgent(NavAgent* a);
   void applyOrder(NavAgent* a);
+  /// A frame between crowd updates: walking agents move on along their velocity.
+  void coast(float dt);
+  /// Whether a camera is near enough for the agent to be in the crowd (see crowdRange).
+  bool wantsCrowd(const NavAgent& a) const;
+  void leaveCrowd(NavAgent* a);
+  void joinCrowd(NavAgent* a);
+  /// One frame of an agent walking alone: plans a waiting order, walks its corners.
+  void walkAlone(NavAgent* a, float dt);
   /// The query, the crowd and the agents on the mesh just filled; logs the build.
   bool finishBuild(std::chrono::steady_clock::time_point t0, bool reused);
   World& world_;
@@ -233,6 +274,15 @@ class NavWorld {
   std::vector<NavAgent*> agents_;
   NavBuildStats stats_;
   uint64_t hook_ = 0;
+  int framesSinceSteer_ = 0;
+  struct View {
+    Frustum frustum;
+    Vec3 at;        // camera position [wu]
+    float sight;    // farthest it shows anything: far clip, or the end of linear fog [wu]
+    uint32_t mask;  // layers it draws
+  };
+  std::vector<View> views_;  // this step's cameras (crowdRange)
+  float unsteeredTime_ = 0;  // game time since the last crowd update [s]
 };
 
 /// Queries and build on the active world's navigation (empty answers without one).

@@ -81,6 +81,7 @@ Node* Node::addChild(std::unique_ptr<Node> n) {
   Node* raw = n.get();
   raw->parent_ = this;
   raw->parentVersion_ = nextTransformVersion();
+  ++hierarchyEpoch_;
   children_.push_back(std::move(n));
   if (world_) {
     raw->setWorldRecursive(world_);
@@ -96,6 +97,7 @@ std::unique_ptr<Node> Node::detach(Node* child) {
       children_.erase(it);
       out->parent_ = nullptr;
       out->parentVersion_ = nextTransformVersion();
+      ++hierarchyEpoch_;
       return out;
     }
   }
@@ -121,6 +123,7 @@ void Node::setParent(Node* newParent, bool worldPositionStays) {
   if (newParent) {
     self->parent_ = newParent;
     self->parentVersion_ = nextTransformVersion();
+    ++hierarchyEpoch_;
     newParent->children_.push_back(std::move(self));
     if (newParent->world_ && newParent->world_ != world_) setWorldRecursive(newParent->world_);
   } else if (w) {
@@ -179,15 +182,17 @@ bool Node::isChildOf(const Node* ancestor) const {
 }
 
 bool Node::activeInHierarchy() const {
-  for (const Node* n = this; n; n = n->parent_)
-    if (!n->active_) return false;
-  return true;
+  if (activeEpoch_ == hierarchyEpoch_) return activeCached_;
+  activeCached_ = active_ && (!parent_ || parent_->activeInHierarchy());
+  activeEpoch_ = hierarchyEpoch_;
+  return activeCached_;
 }
 
 void Node::setActive(bool on) {
   if (active_ == on) return;
   bool was = activeInHierarchy();
   active_ = on;
+  ++hierarchyEpoch_;
   bool now = activeInHierarchy();
   if (was != now) propagateActive(now);
 }

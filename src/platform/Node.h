@@ -200,6 +200,11 @@ class Node : public Object {
 
   uint64_t id_;
   uint64_t parentVersion_ = 0;  // stamped when this node gets a new parent
+  // activeInHierarchy() is asked for every behaviour several times a frame; its
+  // answer is kept until any node's activity or parent changes anywhere (rare).
+  static inline uint64_t hierarchyEpoch_ = 1;
+  mutable uint64_t activeEpoch_ = 0;
+  mutable bool activeCached_ = false;
   int layer_ = 0;
   bool active_ = true;
   bool destroying_ = false;
@@ -231,6 +236,12 @@ class Component : public Object {
   virtual void onEnable() {}
   virtual void onDisable() {}
   virtual void onDestroy() {}
+
+  /// The part a component plays when the UI is laid out: the layout pass runs
+  /// over every element on every pointer event and every drawn frame, and asks
+  /// this instead of trying a cast for each kind.
+  enum class UiRole : uint8_t { None, Rect, Graphic, Selectable, Slider, Layout, Group, Mask, Canvas };
+  virtual UiRole uiRole() const { return UiRole::None; }
 
   /// Runs fn every `interval` seconds of game time, the first time at the next
   /// routine pass (runNow) or after one interval. Paused while the node is

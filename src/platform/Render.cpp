@@ -18,9 +18,18 @@ Mat4 Camera::projection() const {
   return Mat4::perspective(fieldOfView, aspect, nearClip, farClip);
 }
 
+void Camera::refreshLens() const {
+  const Lens now{node()->transformVersion(), fieldOfView, nearClip, farClip, viewportSize, Screen::width, Screen::height};
+  if (now == lens_) return;
+  lens_ = now;
+  view_ = view();
+  viewProjection_ = projection() * view_;
+}
+
 Vec3 Camera::worldToScreenPoint(Vec3 world) const {
-  Vec3 local = view().transformPoint(world);
-  Vec3 clip = (projection() * view()).project(world);
+  refreshLens();
+  Vec3 local = view_.transformPoint(world);
+  Vec3 clip = viewProjection_.project(world);
   float vw = float(Screen::width) * viewportSize.x, vh = float(Screen::height) * viewportSize.y;
   return {viewportOrigin.x * Screen::width + (clip.x * 0.5f + 0.5f) * vw,
           viewportOrigin.y * Screen::height + (clip.y * 0.5f + 0.5f) * vh, local.z};

@@ -78,6 +78,18 @@ class Camera : public Component {
 
  private:
   static std::vector<Camera*>& registry();
+  // worldToScreenPoint runs for every on-screen number every frame: the view
+  // and view-projection are kept until the pose, the lens or the screen change.
+  struct Lens {
+    uint64_t pose = ~uint64_t(0);
+    float fov = 0, nearClip = 0, farClip = 0;
+    Vec2 viewport;
+    int width = 0, height = 0;
+    bool operator==(const Lens&) const = default;
+  };
+  mutable Lens lens_;
+  mutable Mat4 view_, viewProjection_;
+  void refreshLens() const;
 };
 
 /// Procedural shapes, all centred on `offset`, sized by `size` (wu).

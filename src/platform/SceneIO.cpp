@@ -1,5 +1,6 @@
 #include "platform/SceneIO.h"
 
+#include <deque>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
@@ -52,6 +53,21 @@ std::unordered_map<std::string, std::shared_ptr<const Json>>& cache() {
   return c;
 }
 
+/// The last few scenes parsed, as long as their files stay as they were read
+/// (size and modification time): a city is reloaded at each death and each
+/// return from the hall, and parsing it was a few per cent of its play.
+constexpr size_t kKeptScenes = 4;
+struct KeptScene {
+  std::string key;
+  uintmax_t size = 0;
+  std::filesystem::file_time_type stamp;
+  std::shared_ptr<const Json> json;
+};
+std::deque<KeptScene>& keptScenes() {
+  static std::deque<KeptScene> k;
+  return k;
+}
+
 std::pair<int, int> lineColumnOf(const std::string& text, size_t byte) {
   int line = 1, col = 1;
   for (size_t i = 0; i < byte && i < text.size(); ++i) {
@@ -65,18 +81,46 @@ std::pair<int, int> lineColumnOf(const std::string& text, size_t byte) {
   return {line, col};
 }
 
+/// The file's name as error messages show it, worked out once a file (it
+/// resolves the path on disk, and templates are instantiated again and again).
+const std::string& shownName(const std::filesystem::path& file) {
+  static std::unordered_map<std::string, std::string> names;
+  auto [it, fresh] = names.try_emplace(Resources::assetRoot().string() + '\n' + file.string());
+  if (fresh) it->second = Resources::displayPath(file);
+  return it->second;
+}
+
 /// Parses a JSON file, through the cache. Templates are kept (they are instantiated again and
-/// again); scenes are not (`keep` false): each is built once per visit, and keeping the parsed
-/// form of every city visited grew the process by about half a megabyte per city.
+/// again); scenes (`keep` false) only the last kKeptScenes: keeping the parsed form of every
+/// city visited grew the process by about half a megabyte per city.
 std::shared_ptr<const Json> parseFile(const std::filesystem::path& file, const std::string& what, bool keep = true) {
   std::string key = file.string();
   if (auto it = cache().find(key); it != cache().end()) return it->second;
   if (!std::filesystem::exists(file))
     throw ResourceError(what + " not found (looked for " + Resources::displayPath(file) + ")");
+  std::error_code ec;
+  const uintmax_t size = keep ? 0 : std::filesystem::file_size(file, ec);
+  const auto stamp = keep ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(file, ec);
+  auto& recent = keptScenes();
+  if (!keep && !ec) {
+    for (auto it = recent.begin(); it != recent.end(); ++it)
+      if (it->key == key && it->size == size && it->stamp == stamp) {
+        KeptScene hit = std::move(*it);
+        recent.erase(it);
+        recent.push_front(std::move(hit));
+        return recent.front().json;
+      }
+  }
   std::string text = Resources::readFile(file, what);
   try {
     auto j = std::make_shared<const Json>(Json::parse(text));
-    if (keep) cache()[key] = j;
+    if (keep) {
+      cache()[key] = j;
+    } else if (!ec) {
+      std::erase_if(recent, [&](const KeptScene& k) { return k.key == key; });
+      recent.push_front({key, size, stamp, j});
+      if (recent.size() > kKeptScenes) recent.pop_back();
+    }
     return j;
   } catch (const Json::parse_error& e) {
     auto [line, col] = lineColumnOf(text, e.byte > 0 ? e.byte - 1 : 0);
@@ -180,7 +224,7 @@ std::unique_ptr<Node> buildNode(World& w, const Json& j, BuildContext& ctx, Node
     std::string path = j["template"].get<std::string>();
     auto sub = parseFile(Resources::templateFile(path), "object template '" + path + "'");
     BuildContext subCtx;
-    subCtx.file = Resources::displayPath(Resources::templateFile(path));
+    subCtx.file = shownName(Resources::templateFile(path));
     n = buildNode(w, *sub, subCtx, nullptr, depth + 1);
     subCtx.roots.push_back(n.get());
     // Resolve the template's own references against the template root.
@@ -451,7 +495,10 @@ std::unique_ptr<Component> ComponentRegistry::create(std::string_view name, cons
 // ---------------------------------------------------------------------------
 // SceneIO
 
-void SceneIO::clearCache() { cache().clear(); }
+void SceneIO::clearCache() {
+  cache().clear();
+  keptScenes().clear();
+}
 
 void SceneIO::buildScene(World& w, const std::string& name) {
   auto file = Resources::sceneFile(name);
@@ -485,7 +532,7 @@ Node* SceneIO::instantiate(World& w, std::string_view path, Node* parent, const 
   auto file = Resources::templateFile(path);
   auto j = parseFile(file, "object template '" + std::string(path) + "'");
   BuildContext ctx;
-  ctx.file = Resources::displayPath(file);
+  ctx.file = shownName(file);
   std::unique_ptr<Node> n;
   {
     World::BuildScope scope(w);

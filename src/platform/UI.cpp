@@ -138,10 +138,11 @@ void RectTransform::stretch(float inset) {
 namespace {
 Canvas* canvasOf(const Node* n, const Node** canvasNode) {
   for (const Node* p = n; p; p = p->parent())
-    if (auto* c = p->getComponent<Canvas>()) {
-      if (canvasNode) *canvasNode = p;
-      return c;
-    }
+    for (const auto& c : p->components())
+      if (c->uiRole() == Component::UiRole::Canvas) {
+        if (canvasNode) *canvasNode = p;
+        return static_cast<Canvas*>(c.get());
+      }
   return nullptr;
 }
 }  // namespace
@@ -191,10 +192,15 @@ UIFrame RectTransform::frame() const { return frameOfNode(node()); }
 Vec2 RectTransform::screenPosition() const { return frame().toScreen.apply({0, 0}); }
 
 void RectTransform::setScreenPosition(Vec2 px) {
-  UIFrame parent = node() && node()->parent() && !getComponent<Canvas>() ? frameOfNode(node()->parent()) : UIFrame{};
+  const Node* n = node();
+  const Node* canvasNode = nullptr;
+  const bool underCanvas = n && canvasOf(n, &canvasNode) && canvasNode != n;
+  UIFrame parent = n && n->parent() && canvasNode != n ? frameOfNode(n->parent()) : UIFrame{};
   // The pivot sits at anchoredPosition from a point fixed in the parent: move by the
-  // difference in parent units.
-  Vec2 now = parent.toLocal(screenPosition());
+  // difference in parent units. Under a canvas the own frame is built on the
+  // parent's just found (damage numbers move every frame: one walk, not two).
+  Vec2 at = underCanvas ? eng::childFrame(n, this, parent).toScreen.apply({0, 0}) : screenPosition();
+  Vec2 now = parent.toLocal(at);
   Vec2 want = parent.toLocal(px);
   anchoredPosition += want - now;
 }

@@ -138,6 +138,7 @@ struct UIDrawList {
 
 class RectTransform : public Component {
  public:
+  UiRole uiRole() const override { return UiRole::Rect; }
   Vec2 anchorMin{0.5f, 0.5f};   ///< in the parent's rect, 0..1 (0,0 = bottom-left)
   Vec2 anchorMax{0.5f, 0.5f};   ///< >= anchorMin
   Vec2 pivot{0.5f, 0.5f};       ///< in the own rect, 0..1
@@ -188,6 +189,7 @@ enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 
 class Canvas : public Component {
  public:
+  UiRole uiRole() const override { return UiRole::Canvas; }
   Vec2 referenceResolution{1280, 720};  ///< [canvas units, > 0]
   CanvasScaleMode scaleMode = CanvasScaleMode::ScaleWithScreenSize;
   /// Blend between matching width (0) and height (1), in log space.
@@ -211,13 +213,17 @@ class Canvas : public Component {
 
 class CanvasGroup : public Component {
  public:
+  UiRole uiRole() const override { return UiRole::Group; }
   float alpha = 1;             ///< multiplies the alpha of everything below [0..1]
   bool interactable = true;    ///< false: selectables below act as disabled
   bool blocksRaycasts = true;  ///< false: nothing below is hit
 };
 
 /// Clips the node's descendants (drawing and hit test) to its screen bounds.
-class RectMask : public Component {};
+class RectMask : public Component {
+ public:
+  UiRole uiRole() const override { return UiRole::Mask; }
+};
 
 // --- graphics --------------------------------------------------------------------------
 
@@ -232,6 +238,7 @@ struct UIDrawContext {
 /// A visible element. Disabled graphics are not drawn and not hit.
 class Graphic : public Component {
  public:
+  UiRole uiRole() const override { return UiRole::Graphic; }
   Color color = Color::white();
   bool raycastTarget = true;
   /// Set by a Button/Toggle on its target: multiplies `color` when drawn (not saved).
@@ -306,6 +313,7 @@ enum class LayoutKind { Vertical, Horizontal, Grid };
 /// top-left, by childAlignment), setting their anchors to the top-left corner.
 class LayoutGroup : public Component {
  public:
+  UiRole uiRole() const override { return UiRole::Layout; }
   LayoutKind kind = LayoutKind::Vertical;
   Vec2 spacing;                  ///< between children [canvas units]
   float padLeft = 0, padRight = 0, padTop = 0, padBottom = 0;

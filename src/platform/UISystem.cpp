@@ -40,14 +40,19 @@ void UISystem::visit(Node* n, const UIFrame& parent, Visit v, bool isCanvasRoot,
   LayoutGroup* lg = nullptr;
   CanvasGroup* group = nullptr;
   bool mask = false;
+  using Role = Component::UiRole;
   for (auto& c : n->components()) {
     Component* p = c.get();
-    if (auto* r = dynamic_cast<RectTransform*>(p)) rt = r;
-    else if (dynamic_cast<Graphic*>(p) || dynamic_cast<Selectable*>(p)) continue;
-    else if (auto* l = dynamic_cast<LayoutGroup*>(p)) lg = l->enabled() ? l : lg;
-    else if (auto* g = dynamic_cast<CanvasGroup*>(p)) group = g->enabled() ? g : group;
-    else if (auto* m = dynamic_cast<RectMask*>(p)) mask = mask || m->enabled();
-    else if (!isCanvasRoot && dynamic_cast<Canvas*>(p)) return;  // a nested canvas lays out on its own
+    switch (p->uiRole()) {
+      case Role::Rect: rt = static_cast<RectTransform*>(p); break;
+      case Role::Layout: lg = p->enabled() ? static_cast<LayoutGroup*>(p) : lg; break;
+      case Role::Group: group = p->enabled() ? static_cast<CanvasGroup*>(p) : group; break;
+      case Role::Mask: mask = mask || p->enabled(); break;
+      case Role::Canvas:
+        if (!isCanvasRoot) return;  // a nested canvas lays out on its own
+        break;
+      default: break;
+    }
   }
   UIFrame f = isCanvasRoot ? *canvasFrame : childFrame(n, rt, parent);
   if (lg) {
@@ -64,11 +69,17 @@ void UISystem::visit(Node* n, const UIFrame& parent, Visit v, bool isCanvasRoot,
     v.blocks = v.blocks && group->blocksRaycasts;
   }
   for (auto& c : n->components()) {
-    if (auto* s = dynamic_cast<Selectable*>(c.get())) {
-      s->applyVisual(v.interactable);
-      if (auto* sl = dynamic_cast<Slider*>(s)) sl->applyValue();
-    } else if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) {
-      drawables_.push_back({g, UIDrawContext{f, v.alpha, v.clipped, v.clip, n->id()}, v.blocks});
+    Component* p = c.get();
+    switch (p->uiRole()) {
+      case Role::Slider:
+        static_cast<Slider*>(p)->applyVisual(v.interactable);
+        static_cast<Slider*>(p)->applyValue();
+        break;
+      case Role::Selectable: static_cast<Selectable*>(p)->applyVisual(v.interactable); break;
+      case Role::Graphic:
+        if (p->enabled()) drawables_.push_back({static_cast<Graphic*>(p), UIDrawContext{f, v.alpha, v.clipped, v.clip, n->id()}, v.blocks});
+        break;
+      default: break;
     }
   }
   if (mask) {

@@ -85,6 +85,7 @@ enum class Transition { None, ColorTint, SpriteSwap };
 /// Base of widgets that can be pressed: interactable state and its look.
 class Selectable : public Component, public PointerHandler {
  public:
+  UiRole uiRole() const override { return UiRole::Selectable; }
   bool interactable = true;
   Transition transition = Transition::ColorTint;
   Color normalColor = Color::white();
@@ -153,6 +154,7 @@ enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom 
 
 class Slider : public Selectable {
  public:
+  UiRole uiRole() const override { return UiRole::Slider; }
   float minValue = 0, maxValue = 1;
   float value = 1;             ///< kept within min..max
   bool wholeNumbers = false;

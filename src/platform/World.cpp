@@ -52,6 +52,7 @@ Node* World::addRoot(std::unique_ptr<Node> n) {
   Node* raw = n.get();
   if (raw->parent_) raw->parentVersion_ = nextTransformVersion();
   raw->parent_ = nullptr;
+  ++Node::hierarchyEpoch_;
   roots_.push_back(std::move(n));
   raw->setWorldRecursive(this);
   if (!building()) activateTree(raw);

@@ -392,6 +392,12 @@ bool AutoPlayer::kiteDirection(GameActor* hero, eng::Vec3& dir, float radius, bo
     if (d < radius && (anyEnemy || e->atkMode == 0 || e->isBoss)) close = true;
   }
   if (!close) return false;
+  const double now = eng::Time::time;
+  if (kiteTime_ >= 0 && now - kiteTime_ < kKiteRethinkSeconds && now >= kiteTime_ && kiteDir_.sqrLength() > 0) {
+    dir = kiteDir_;
+    return true;
+  }
+  kiteTime_ = now;
   // Of sixteen headings, the one whose end lies farthest from every enemy near, on open mesh,
   // keeping to the last heading when it is about as good (no dithering between two).
   constexpr int kHeadings = 16;
@@ -410,7 +416,10 @@ bool AutoPlayer::kiteDirection(GameActor* hero, eng::Vec3& dir, float radius, bo
     const float score = clear + 0.75f * (d.x * kiteDir_.x + d.z * kiteDir_.z);
     if (score > best) best = score, dir = d;
   }
-  if (best <= -1e9f) return false;
+  if (best <= -1e9f) {
+    kiteTime_ = -1;  // walled in: look again next frame
+    return false;
+  }
   kiteDir_ = dir;
   return true;
 }
@@ -712,8 +721,7 @@ bool AutoPlayer::spend() {
   const int evo = affordableEvolution();
   if (evo >= 0) {
     const int npcId = evo == 0 ? Npc::NPC_EMPLOEER : evo == 2 ? Npc::NPC_WEAPON : Npc::NPC_PET;
-    for (Npc* n : world()->findObjectsOfType<Npc>())
-      if (n->npcID == npcId && n->node()->activeInHierarchy()) return approachAndTap(n);
+    if (Npc* n = npc(npcId)) return approachAndTap(n);
   }
   int mode = 0, t = 0;
   if (!bestTalent(mode, t)) return false;
@@ -765,9 +773,31 @@ bool AutoPlayer::collect() {
     return true;
   }
   if (!rewardWaiting()) return false;
-  for (Npc* n : world()->findObjectsOfType<Npc>())
-    if (n->npcID == Npc::NPC_OFFICER && n->node()->activeInHierarchy()) return approachAndTap(n);
+  if (Npc* n = npc(Npc::NPC_OFFICER)) return approachAndTap(n);
   return false;
+}
+
+Npc* AutoPlayer::npc(int npcId) {
+  eng::World* w = world();
+  if (!w) return nullptr;
+  bool stale = w->sceneName() != npcScene_;
+  for (const auto& r : npcs_) stale = stale || !r;
+  for (int pass = 0; pass < 2; ++pass) {
+    if (stale) {
+      npcs_.clear();
+      // Inactive ones too: an NPC may be shown later in the same scene.
+      for (eng::Node* r : w->roots())
+        for (Npc* n : r->getComponentsInChildren<Npc>(true)) npcs_.emplace_back(n);
+      npcScene_ = w->sceneName();
+      npcScanTime_ = eng::Time::time;
+    }
+    for (const auto& r : npcs_)
+      if (Npc* n = r.get(); n && n->npcID == npcId && n->node()->activeInHierarchy()) return n;
+    // None: look again now and then, in case one was made since.
+    stale = eng::Time::time - npcScanTime_ >= kNpcRescanSeconds || eng::Time::time < npcScanTime_;
+    if (!stale) break;
+  }
+  return nullptr;
 }
 
 bool AutoPlayer::approachAndTap(Npc* n) {
@@ -853,9 +883,5 @@ void AutoPlayer::playHall() {
   if (spend()) return;
   if (recover()) return;
   // To the pilot, who opens the city map when tapped.
-  for (Npc* n : world()->findObjectsOfType<Npc>())
-    if (n->npcID == Npc::NPC_POILOT && n->node()->activeInHierarchy()) {
-      approachAndTap(n);
-      return;
-    }
+  if (Npc* n = npc(Npc::NPC_POILOT)) approachAndTap(n);
 }

@@ -47,6 +47,8 @@ class AutoPlayer : public eng::Behaviour {
   static constexpr float kNearRadius = 15;       ///< enemies this close count for kiting and death notes [wu]
   static constexpr float kKiteRadius = 3.5f;     ///< a melee enemy this close is walked away from [wu]
   static constexpr float kKiteStep = 4.0f;       ///< how far ahead a way out is judged [wu]
+  /// A way out is judged again this often while kiting (a player's reaction time) [s].
+  static constexpr double kKiteRethinkSeconds = 0.1;
   static constexpr float kShieldBelow = 0.5f;
   static constexpr float kDryUntil = 0.3f;       ///< out of gun energy: hold fire until this share is back    ///< share of hit points under which the shield comes first
 
@@ -98,6 +100,10 @@ class AutoPlayer : public eng::Behaviour {
   bool spend();
   bool bestTalent(int& mode, int& t) const;
   bool approachAndTap(Npc* n);
+  /// The active NPC with this id in the scene, or null. The scene's NPCs are
+  /// found once a scene (walking the whole tree on every decision was a tenth
+  /// of a long run).
+  Npc* npc(int npcId);
   /// Rests in the hall until hit points and energy are back; true while resting.
   bool recover();
   /// Picks the next city on the open city map; false when the map is not open.
@@ -136,6 +142,11 @@ class AutoPlayer : public eng::Behaviour {
   int coinSeen_ = -1;
   int coinPeak_ = 0;       ///< most coins held since the last upgrade (saving up is progress)
   eng::Vec3 kiteDir_;
+  std::vector<eng::Ref<Npc>> npcs_;
+  std::string npcScene_;  // scene the NPC list was made for
+  double npcScanTime_ = 0;  // game time of that list [s]
+  static constexpr double kNpcRescanSeconds = 1;  ///< a missing NPC is looked for again this often [s]
+  double kiteTime_ = -1;  // game time the heading was last judged [s]
   bool dry_ = false;       ///< the gun ran out of energy; it refills only while not firing      ///< the profile's coins last frame
   long earned_ = 0, spent_ = 0;  ///< coins gained and paid since the last progress line
 };

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "EngineFixture.h"
 #include "platform/Navigation.h"
 #include "platform/Physics.h"
+#include "platform/Render.h"
+#include "platform/Resources.h"
 
 using namespace eng;
 
@@ -248,6 +252,98 @@ TEST_F(NavYard, EachAvoidanceQualityArrivesAndOnlySamplingSidesteps) {
   EXPECT_EQ(closestAt[5], closestAt[3]) << "above the range is high";
 }
 
+TEST_F(NavYard, AgentsCoastSmoothlyBetweenCrowdUpdates) {
+  // The same straight walk with the crowd steering every frame and every
+  // second, third and fourth frame: the agent moves in every frame, in even
+  // steps, and arrives at about the same time.
+  NavWorld& nav = NavWorld::of(*world);
+  std::vector<int> arrivals;
+  for (int interval : {1, 2, 3, 4}) {
+    SCOPED_TRACE(interval);
+    if (Node* old = world->find("Walker")) world->destroy(old);
+    frames(1);
+    nav.steerInterval = interval;
+    NavAgent* a = agent("Walker", {-10, 0, -10});
+    ASSERT_TRUE(a->setDestination({10, 0, -10}));
+    frames(20);  // placed, path planned, up to speed
+    float shortest = 1e9f, longest = 0;
+    int arrived = -1;
+    Vec3 last = a->node()->position();
+    for (int i = 0; i < 55 * 8 && arrived < 0; ++i) {
+      frames(1);
+      Vec3 p = a->node()->position();
+      float step = flat(p, last);
+      last = p;
+      if (p.x < 8) {
+        shortest = std::min(shortest, step);
+        longest = std::max(longest, step);
+      }
+      if (flat(p, {10, 0, -10}) < 0.1f) arrived = i;
+    }
+    EXPECT_GT(shortest, 0.6f * 4 / 55) << "it moves in every frame";
+    EXPECT_LT(longest, 1.4f * 4 / 55) << "no catch-up jumps";
+    EXPECT_LT(std::fabs(a->node()->position().z + 10), 0.05f) << "on its line";
+    ASSERT_GE(arrived, 0);
+    arrivals.push_back(arrived);
+  }
+  for (size_t k = 1; k < arrivals.size(); ++k) EXPECT_NEAR(arrivals[k], arrivals[0], 6) << k;
+}
+
+TEST_F(NavYard, AgentsNoCameraIsNearWalkAloneAndJoinTheCrowdAsOneComes) {
+  // A camera well away from the yard looking away from it: nobody near.
+  RenderSettings::current = {};  // no fog: the far clip bounds the view
+  NavWorld& nav = NavWorld::of(*world);
+  nav.crowdRange = 8;
+  Node* eye = world->createNode("Eye");
+  eye->addComponent<Camera>()->farClip = 100;
+  eye->localPosition = {0, 5, -60};
+  eye->lookAt({0, 5, -200});
+  NavAgent* a = agent("Walker", {-8, 0, 0});
+  a->stoppingDistance = 1;
+  ASSERT_TRUE(a->setDestination({8, 0, 0}));
+  frames(2);
+  EXPECT_TRUE(a->walksAlone());
+  EXPECT_TRUE(a->isOnNavMesh());
+  bool crossedWall = false;
+  for (int i = 0; i < 55 * 8; ++i) {
+    frames(1);
+    Vec3 p = a->node()->position();
+    if (std::fabs(p.x) < 0.5f && std::fabs(p.z) < 5) crossedWall = true;
+  }
+  EXPECT_FALSE(crossedWall) << "alone it still follows its path round the wall";
+  EXPECT_EQ(a->pathStatus(), NavPathStatus::Complete);
+  EXPECT_NEAR(flat(a->node()->position(), {8, 0, 0}), 1, 0.05f) << "stops at the stopping distance";
+  EXPECT_LE(a->remainingDistance(), 1 + 1e-3f);
+  EXPECT_LT(a->velocity().length(), 1e-3f);
+
+  // Walking back, the camera comes to the yard: the agent joins the crowd at its pace.
+  ASSERT_TRUE(a->setDestination({-8, 0, -12}));
+  frames(2);
+  ASSERT_TRUE(a->walksAlone());
+  run(0.5);
+  EXPECT_GT(a->velocity().length(), 0.9f * a->speed) << "alone it walks at top speed";
+  eye->localPosition = {0, 5, 0};
+  frames(2);  // judged when the crowd steers
+  EXPECT_FALSE(a->walksAlone());
+  frames(2);
+  EXPECT_GT(a->velocity().length(), 0.5f * a->speed) << "no stop on joining";
+  run(8);
+  EXPECT_LT(flat(a->node()->position(), {-8, 0, -12}), 1.1f);
+
+  // Seen from afar it stays in the crowd; beyond the view it leaves once past the slack.
+  a->setDestination({-8, 0, 12});
+  eye->localPosition = {0, 5, -60};
+  eye->lookAt({0, 0, 0});
+  frames(2);
+  EXPECT_FALSE(a->walksAlone()) << "in view";
+  eye->getComponent<Camera>()->farClip = 30;
+  frames(2);
+  EXPECT_TRUE(a->walksAlone()) << "beyond what the camera shows";
+  nav.crowdRange = -1;
+  frames(2);
+  EXPECT_FALSE(a->walksAlone()) << "a negative range keeps all in the crowd";
+}
+
 TEST_F(NavYard, StoppedDisabledAndWarpedAgents) {
   NavAgent* a = agent("Walker", {-8, 0, -10});
   a->setDestination({8, 0, -10});
@@ -364,4 +460,72 @@ TEST_F(EngineTest, RenderersUnderASurfaceAreGroundAndRolesOverride) {
   EXPECT_TRUE(NavMesh::samplePosition({30, 1, 0}, hit, 0.5f)) << "the walkable deck";
   EXPECT_TRUE(NavMesh::samplePosition({6, 0, 6}, hit, 0.5f)) << "an ignored box carves nothing";
   EXPECT_TRUE(NavMesh::pathExists({-8, 0, -8}, {8, 0, 8}));
+}
+
+TEST_F(EngineTest, BakedMeshesAreTakenOnlyWhenTheyMatchTheScene) {
+  namespace fs = std::filesystem;
+  const fs::path built = fs::path(::testing::TempDir()) / "fc-nav-baked";
+  fs::remove_all(built);
+  const fs::path file = built / "navmesh" / "navyard.nav";
+  world->loadSceneNow("navyard");
+  NavWorld* nav = world->findService<NavWorld>();
+  ASSERT_FALSE(nav->lastBuild().reused);
+  const NavBuildStats made = nav->lastBuild();
+  const NavPath path = NavMesh::calculatePath({-8, 0, 0}, {8, 0, 0});
+  ASSERT_TRUE(nav->saveLastBuild(file));
+  EXPECT_FALSE(fs::exists(file.string() + ".part"));
+
+  Resources::setRoots(Resources::assetRoot(), built);
+  // A new world (nothing kept in memory) with a stored file, then with the file
+  // cut short, with garbage, and for a scene whose wall moved after the bake.
+  struct Case {
+    const char* what;
+    void (*spoil)(const fs::path&);
+    bool moveWall;
+    bool reused;
+  };
+  const Case cases[] = {
+      {"as baked", [](const fs::path&) {}, false, true},
+      {"moved wall", [](const fs::path&) {}, true, false},
+      {"cut short", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); }, false, false},
+      {"garbage", [](const fs::path& f) { std::ofstream(f, std::ios::trunc) << "not a mesh"; }, false, false},
+  };
+  const std::string good = [&] {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << good;
+    c.spoil(file);
+    world.reset();
+    world = std::make_unique<World>();
+    if (c.moveWall) {
+      // The same scene with the wall moved: other inputs, so it builds.
+      world->loadSceneNow("navyard");
+      Node* wall = world->find("Wall");
+      wall->localPosition = {4, 1.5f, 0};
+      ASSERT_TRUE(NavWorld::of(*world).build());
+      EXPECT_FALSE(NavWorld::of(*world).lastBuild().reused);
+      continue;
+    }
+    world->loadSceneNow("navyard");
+    nav = world->findService<NavWorld>();
+    ASSERT_TRUE(nav->hasMesh());
+    EXPECT_EQ(nav->lastBuild().reused, c.reused);
+    EXPECT_EQ(nav->lastBuild().tiles, made.tiles);
+    EXPECT_EQ(nav->lastBuild().polygons, made.polygons);
+    const NavPath again = NavMesh::calculatePath({-8, 0, 0}, {8, 0, 0});
+    ASSERT_EQ(again.corners.size(), path.corners.size());
+    for (size_t i = 0; i < path.corners.size(); ++i) EXPECT_LT(distance(again.corners[i], path.corners[i]), 1e-6f);
+  }
+  // While baking, stored files are not read.
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << good;
+  NavWorld::useBaked = false;
+  world.reset();
+  world = std::make_unique<World>();
+  world->loadSceneNow("navyard");
+  EXPECT_FALSE(NavWorld::of(*world).lastBuild().reused);
+  NavWorld::useBaked = true;
+  fs::remove_all(built);
 }

@@ -47,3 +47,22 @@ TEST(MathMatrices, AffineInverseUndoesTransform) {
   Vec3 p(4, -5, 6);
   expectNear(m.inverseAffine().transformPoint(m.transformPoint(p)), p, 1e-3f);
 }
+
+TEST(MathQuaternions, FastSlerpFollowsTheArc) {
+  // Pairs from identical to opposite rotations (and the same rotation written
+  // with the other sign), at many fractions: within 0.1 degree of slerp.
+  const Quat from = Quat::euler(10, 20, 30);
+  float worst = 0;
+  for (float angle : {0.0f, 0.5f, 5.0f, 30.0f, 90.0f, 135.0f, 179.0f}) {
+    for (float flip : {1.0f, -1.0f}) {
+      Quat to = Quat::euler(10, 20 + angle, 30);
+      to = {to.x * flip, to.y * flip, to.z * flip, to.w * flip};
+      for (int k = -1; k <= 21; ++k) {
+        const float t = float(k) / 20;
+        worst = std::max(worst, angleBetween(slerpFast(from, to, t), slerp(from, to, t)));
+      }
+    }
+  }
+  EXPECT_LT(worst, 0.1f);
+  EXPECT_LT(angleBetween(slerpFast(from, from, 0.3f), from), 1e-3f);
+}

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "EngineFixture.h"
+#include "support/TempDir.h"
 #include "platform/Log.h"
 #include "platform/Registry.h"
 
@@ -105,6 +108,42 @@ TEST_F(WorldLifecycle, ParentDeactivationStopsChildBehaviours) {
   EXPECT_EQ(counter->updates, 2);
   EXPECT_FALSE(c->activeInHierarchy());
   EXPECT_TRUE(c->activeSelf());
+}
+
+TEST_F(WorldLifecycle, ActivityFollowsEveryMoveAndSwitchUpTheTree) {
+  // Each step changes what a deep node reads, after it was read (and kept) before.
+  Node* on = world->createNode("on");
+  Node* off = world->createNode("off");
+  off->setActive(false);
+  Node* mid = on->createChild("mid");
+  Node* leaf = mid->createChild("leaf");
+  auto* counter = leaf->addComponent<Counter>();
+  frames(1);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool active;
+  };
+  const Step steps[] = {
+      {"as built", [] {}, true},
+      {"grandparent off", [&] { on->setActive(false); }, false},
+      {"grandparent on", [&] { on->setActive(true); }, true},
+      {"moved under an inactive root", [&] { mid->setParent(off); }, false},
+      {"that root switched on", [&] { off->setActive(true); }, true},
+      {"own switch off", [&] { leaf->setActive(false); }, false},
+      {"own switch on, its parent made a root", [&] { leaf->setActive(true); mid->setParent(nullptr); }, true},
+      {"parent off", [&] { mid->setActive(false); }, false},
+      {"moved out to an active parent", [&] { leaf->setParent(on); }, true},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.act();
+    EXPECT_EQ(leaf->activeInHierarchy(), s.active);
+    EXPECT_EQ(counter->isActiveAndEnabled(), s.active);
+    const int before = counter->updates;
+    frames(1);
+    EXPECT_EQ(counter->updates, before + (s.active ? 1 : 0));
+  }
 }
 
 TEST_F(EngineTest, RefsReadEmptyAfterTheFrameOfDestroy) {
@@ -253,6 +292,27 @@ TEST_F(EngineTest, SceneLoadKeepsPersistentRootsAndBuildsTheScene) {
   EXPECT_EQ(linker->target.get(), world->find("Ground/Marker"));
   EXPECT_EQ(linker->speed, 2.5f);
   EXPECT_TRUE(RenderSettings::current.fog);
+}
+
+TEST_F(EngineTest, AReloadedSceneIsParsedAgainOnlyWhenItsFileChanged) {
+  // A scene in a scratch asset tree: loaded, loaded again unchanged, then
+  // rewritten (another size) and loaded: the new contents show.
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "scenes");
+  const auto file = dir.path() / "scenes" / "room.json";
+  auto write = [&](const char* name) {
+    std::ofstream(file, std::ios::trunc) << R"({"name": "room", "nodes": [{"name": ")" << name << R"("}]})";
+  };
+  Resources::setRoots(dir.path(), dir.path() / "built");
+  write("Chair");
+  world->loadSceneNow("room");
+  EXPECT_NE(world->find("Chair"), nullptr);
+  world->loadSceneNow("room");
+  EXPECT_NE(world->find("Chair"), nullptr);
+  write("Armchair");
+  world->loadSceneNow("room");
+  EXPECT_EQ(world->find("Chair"), nullptr);
+  EXPECT_NE(world->find("Armchair"), nullptr);
 }
 
 TEST_F(EngineTest, TemplateReferencesResolveInsideTheInstance) {
