@@ -19,7 +19,25 @@ void guarded(Component* c, const char* what, F&& f) {
 }
 }  // namespace
 
-Node::Node(std::string n) : name(std::move(n)), id_(++gNextNodeId) {}
+Node::Node(std::string n) : name(std::move(n)), id_(++gNextNodeId) {
+  localPosition.owner_ = this;
+  localRotation.owner_ = this;
+  localScale.owner_ = this;
+}
+
+void Node::addResting(int delta) {
+  restingHere_ = uint32_t(int64_t(restingHere_) + delta);
+  for (Node* n = this; n; n = n->parent_) n->restingBelow_ = uint32_t(int64_t(n->restingBelow_) + delta);
+}
+
+// Every change of parent goes through here: the watchers below learn of it
+// while the old chain still holds their counts.
+void Node::setParentPointer(Node* p) {
+  wakeResting();
+  parent_ = p;
+  parentVersion_ = nextTransformVersion();
+  ++hierarchyEpoch_;
+}
 
 Node::~Node() {
   children_.clear();
@@ -79,9 +97,7 @@ Node* Node::createChild(std::string childName) { return addChild(std::make_uniqu
 
 Node* Node::addChild(std::unique_ptr<Node> n) {
   Node* raw = n.get();
-  raw->parent_ = this;
-  raw->parentVersion_ = nextTransformVersion();
-  ++hierarchyEpoch_;
+  raw->setParentPointer(this);
   children_.push_back(std::move(n));
   if (world_) {
     raw->setWorldRecursive(world_);
@@ -93,11 +109,9 @@ Node* Node::addChild(std::unique_ptr<Node> n) {
 std::unique_ptr<Node> Node::detach(Node* child) {
   for (auto it = children_.begin(); it != children_.end(); ++it) {
     if (it->get() == child) {
+      child->setParentPointer(nullptr);
       auto out = std::move(*it);
       children_.erase(it);
-      out->parent_ = nullptr;
-      out->parentVersion_ = nextTransformVersion();
-      ++hierarchyEpoch_;
       return out;
     }
   }
@@ -121,9 +135,7 @@ void Node::setParent(Node* newParent, bool worldPositionStays) {
     return;
   }
   if (newParent) {
-    self->parent_ = newParent;
-    self->parentVersion_ = nextTransformVersion();
-    ++hierarchyEpoch_;
+    self->setParentPointer(newParent);
     newParent->children_.push_back(std::move(self));
     if (newParent->world_ && newParent->world_ != world_) setWorldRecursive(newParent->world_);
   } else if (w) {

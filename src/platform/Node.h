@@ -21,8 +21,14 @@ class World;
 class Component;
 class Behaviour;
 
+class Node;
+
 namespace detail {
 inline uint64_t transformClock = 0;  // engine-wide, only ever counts up
+/// Called with a node whose world pose is about to change or has just changed
+/// while it or a node below it has resting watchers (Node::restingBelow() > 0).
+/// The collision world installs it to wake its resting colliders.
+inline void (*wakeResting)(Node*) = nullptr;
 }
 /// A fresh transform version, later than every one handed out before.
 inline uint64_t nextTransformVersion() { return ++detail::transformClock; }
@@ -37,11 +43,7 @@ class TransformField : public T {
   TransformField() = default;
   TransformField(const T& v) : T(v), version_(nextTransformVersion()) {}
   TransformField(const TransformField& o) : T(o), version_(nextTransformVersion()) {}
-  TransformField& operator=(const T& v) {
-    T::operator=(v);
-    version_ = nextTransformVersion();
-    return *this;
-  }
+  TransformField& operator=(const T& v);  // defined after Node
   TransformField& operator=(const TransformField& v) { return *this = static_cast<const T&>(v); }
   template <class U>
   TransformField& operator+=(const U& u) {
@@ -59,7 +61,9 @@ class TransformField : public T {
   uint64_t version() const { return version_; }
 
  private:
+  friend class Node;
   uint64_t version_ = 0;
+  Node* owner_ = nullptr;  // the node whose field this is (set by Node)
 };
 
 class Node : public Object {
@@ -86,6 +90,20 @@ class Node : public Object {
   /// to the local transform of this node or of any parent, or a new parent
   /// anywhere up the chain. Equal values mean the same world pose. [counter]
   uint64_t transformVersion() const;
+
+  // --- resting watchers ---------------------------------------------------
+  // Engine parts that cache something of this node's world pose may sleep
+  // instead of polling transformVersion() every frame (the collision world's
+  // resting colliders). They count themselves here; any transform write to
+  // this node or a parent, and any change of parent of either, then calls
+  // detail::wakeResting once with the written node, before the count drops.
+  /// Watchers on this node itself [count].
+  uint32_t restingHere() const { return restingHere_; }
+  /// Watchers on this node and everything below it [count].
+  uint32_t restingBelow() const { return restingBelow_; }
+  /// Adds (delta > 0) or drops (< 0) watchers on this node; keeps the counts
+  /// of the parents up to date.
+  void addResting(int delta);
 
   Vec3 position() const;
   void setPosition(Vec3 worldPos);
@@ -198,8 +216,18 @@ class Node : public Object {
   void propagateActive(bool becameActive);
   std::unique_ptr<Node> detach(Node* child);
 
+  template <class T>
+  friend class TransformField;
+  /// Wakes the resting watchers at and below this node (their pose changes).
+  void wakeResting() {
+    if (restingBelow_ && detail::wakeResting) detail::wakeResting(this);
+  }
+  void setParentPointer(Node* p);
+
   uint64_t id_;
   uint64_t parentVersion_ = 0;  // stamped when this node gets a new parent
+  uint32_t restingHere_ = 0;
+  uint32_t restingBelow_ = 0;
   // activeInHierarchy() is asked for every behaviour several times a frame; its
   // answer is kept until any node's activity or parent changes anywhere (rare).
   static inline uint64_t hierarchyEpoch_ = 1;
@@ -214,6 +242,14 @@ class Node : public Object {
   std::vector<std::unique_ptr<Node>> children_;
   std::vector<std::unique_ptr<Component>> components_;
 };
+
+template <class T>
+TransformField<T>& TransformField<T>::operator=(const T& v) {
+  T::operator=(v);
+  version_ = nextTransformVersion();
+  if (owner_ && owner_->restingBelow_) owner_->wakeResting();
+  return *this;
+}
 
 /// Base of everything attached to a node. Lifecycle (see World.h for the order):
 /// awake once, onEnable/onDisable as it becomes active and enabled or stops being so,

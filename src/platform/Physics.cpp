@@ -75,8 +75,21 @@ struct Collider::Body {
 struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
+  // Only queries walk the tree (rays, sweeps, contact tests); nothing asks for
+  // overlapping pairs. So the broadphase keeps no pair cache and does not look
+  // for a moved object's new pairs at every move (that search and the pair
+  // table were most of the cost of moving an enemy's capsule).
+  btNullPairCache noPairs;
+  btDbvtBroadphase broadphase{&noPairs};
   btCollisionWorld world{&dispatcher, &broadphase, &config};
+  Impl() {
+    broadphase.m_deferedcollide = true;
+    // Tree leaves a quarter unit larger than their objects [wu]: an enemy
+    // walking at 4 wu/s is re-inserted every few frames instead of every frame.
+    // Queries test exact bounds or shapes after the tree, so only their cost
+    // changes. (Bullet's global; this is its only user.)
+    gDbvtMargin = 0.25f;
+  }
   // Overlapping trigger pairs as of the last tick: (trigger, other).
   std::map<std::pair<Collider*, Collider*>, std::pair<Ref<Collider>, Ref<Collider>>> pairs;
 };
@@ -135,6 +148,7 @@ bool Collider::syncTransform() {
     logError("PHYSICS", "collider of '", node()->name, "' moved without a transform version; resynced");
 #endif
   }
+  if (resting_) physics_->wake(this);  // synced directly (a controller's move)
   auto& impl = physics_->impl();
   Vec3 dims = scaledDims();
   uint64_t key = hashFloats({dims.x, dims.y, dims.z, center.x, center.y, center.z}, geometryKey());
@@ -204,11 +218,17 @@ bool Collider::syncTransform() {
     moved = true;
   }
   if (moved) {
-    impl.world.updateSingleAabb(&b.object);
+    // What btCollisionWorld::updateSingleAabb does, with the shape's bounds
+    // computed once for the tree and for worldBounds().
     btVector3 mn, mx;
     b.shape->getAabb(pose, mn, mx);
     b.boundsMin = fromBt(mn);
     b.boundsMax = fromBt(mx);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    mn -= threshold;
+    mx += threshold;
+    if ((mx - mn).length2() < btScalar(1e12))  // Bullet leaves absurd bounds alone too
+      impl.broadphase.setAabb(b.object.getBroadphaseHandle(), mn, mx, &impl.dispatcher);
   }
   return true;
 }
@@ -364,6 +384,8 @@ PhysicsWorld* PhysicsWorld::active() {
 
 PhysicsWorld::PhysicsWorld(World& w) : world_(w), impl_(std::make_unique<Impl>()) {
   hook_ = w.addHook(Phase::Physics, [this](float) { tick(); });
+  detail::wakeResting = &PhysicsWorld::wakeBelow;
+  shapeClockSeen_ = detail::shapeClock;
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -375,7 +397,11 @@ void PhysicsWorld::add(Collider* c) {
   if (c->physics_ == this) return;
   if (c->physics_) c->physics_->remove(c);
   c->physics_ = this;
+  c->order_ = ++order_;
+  c->unchanged_ = 0;
   colliders_.push_back(c);
+  awake_.push_back(c);  // the newest: the list stays in registration order
+  triggersStale_ = true;
   c->syncTransform();
 }
 
@@ -383,16 +409,99 @@ void PhysicsWorld::remove(Collider* c) {
   if (c->physics_ != this) return;
   if (c->body_ && c->body_->inWorld) impl_->world.removeCollisionObject(&c->body_->object);
   if (c->body_) c->body_->inWorld = false;
+  if (c->resting_) {
+    c->resting_ = false;
+    if (c->node()) c->node()->addResting(-1);
+  } else {
+    awake_.erase(std::remove(awake_.begin(), awake_.end(), c), awake_.end());
+  }
   c->physics_ = nullptr;
   colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
+  triggersStale_ = true;
   for (auto it = impl_->pairs.begin(); it != impl_->pairs.end();)
     it = (it->first.first == c || it->first.second == c) ? impl_->pairs.erase(it) : std::next(it);
 }
 
+void PhysicsWorld::rest(Collider* c) {
+  c->resting_ = true;
+  c->node()->addResting(1);
+}
+
+void PhysicsWorld::wake(Collider* c) {
+  if (!c->resting_) return;
+  c->resting_ = false;
+  c->unchanged_ = 0;
+  c->node()->addResting(-1);
+  if (!awake_.empty() && awake_.back()->order_ > c->order_) awakeSorted_ = false;
+  awake_.push_back(c);
+}
+
+// The hook of Node::wakeResting: every resting collider at or below `n`.
+void PhysicsWorld::wakeBelow(Node* n) {
+  if (n->restingHere())
+    for (auto& comp : n->components())
+      if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->resting_ && c->physics_) c->physics_->wake(c);
+  for (auto& ch : n->children())
+    if (ch->restingBelow()) wakeBelow(ch.get());
+}
+
+namespace {
+uint64_t ownKeyOf(const Collider& c, uint64_t geometryKey) {
+  return hashFloats({c.center.x, c.center.y, c.center.z}, geometryKey);
+}
+}  // namespace
+
+// Resting colliders whose own fields changed (after a write to some collider's
+// field); debug builds also check that nothing moved one behind its node's back.
+void PhysicsWorld::checkResting() {
+  bool fields = shapeClockSeen_ != detail::shapeClock;
+  shapeClockSeen_ = detail::shapeClock;
+#ifdef NDEBUG
+  if (!fields) return;
+#endif
+  for (size_t i = 0; i < colliders_.size(); ++i) {
+    Collider* c = colliders_[i];
+    if (!c->resting_) continue;
+    const Collider::Body& b = *c->body_;
+    if (ownKeyOf(*c, c->geometryKey()) != b.ownKey) {
+#ifndef NDEBUG
+      if (!fields) logError("PHYSICS", "a field of the resting collider of '", c->node()->name, "' changed unseen; woken");
+#endif
+      wake(c);
+      continue;
+    }
+#ifndef NDEBUG
+    if (c->node()->transformVersion() != b.version || !(worldPose(*c) == b.pose)) {
+      logError("PHYSICS", "the resting collider of '", c->node()->name, "' moved without waking; woken");
+      wake(c);
+    }
+#endif
+  }
+}
+
 void PhysicsWorld::syncTransforms() {
   syncedFrame_ = Time::frameCount;
+  checkResting();
+  if (!awakeSorted_) {
+    // Registration order, as when every collider was visited: Bullet's tree
+    // then sees the same updates in the same order, and seeded runs repeat.
+    std::sort(awake_.begin(), awake_.end(), [](const Collider* a, const Collider* b) { return a->order_ < b->order_; });
+    awakeSorted_ = true;
+  }
   int n = 0;
-  for (size_t i = 0; i < colliders_.size(); ++i) n += colliders_[i]->syncTransform() ? 1 : 0;
+  size_t keep = 0;
+  for (size_t i = 0; i < awake_.size(); ++i) {
+    Collider* c = awake_[i];
+    if (c->syncTransform()) {
+      ++n;
+      c->unchanged_ = 0;
+    } else if (++c->unchanged_ >= kRestAfter && c->body_ && c->body_->inWorld) {
+      rest(c);
+      continue;
+    }
+    awake_[keep++] = c;
+  }
+  awake_.resize(keep);
   lastSynced_ = n;
 }
 
@@ -412,12 +521,29 @@ struct Filter {
   bool triggers = false;
   const btCollisionObject* self = nullptr;
   const btCollisionObject* self2 = nullptr;  // a probe standing in for `self`
+  // When set, only colliders whose exact bounds (as of their last sync, the
+  // pose the narrow phase uses) meet [lo, hi]. The broadphase tree hands over
+  // everything near its fattened leaves: the floor under the hero's capsule
+  // for a lift or a slide across it, which can never be hit, each costing a
+  // full convex test.
+  bool bounded = false;
+  Vec3 lo, hi;
   bool accepts(const btCollisionObject* o) const {
     if (o == self || o == self2) return false;
     Collider* c = colliderOf(o);
     if (!c || !c->node()) return false;
     if (c->isTrigger && !triggers) return false;
-    return layerIn(c, mask);
+    if (!layerIn(c, mask)) return false;
+    if (!bounded) return true;
+    Vec3 mn, mx;
+    c->worldBounds(mn, mx);
+    return mn.x <= hi.x && mx.x >= lo.x && mn.y <= hi.y && mx.y >= lo.y && mn.z <= hi.z && mx.z >= lo.z;
+  }
+  /// Bounds every candidate must meet [wu]; `grow` > 0 widens, < 0 narrows them.
+  void bound(const btVector3& mn, const btVector3& mx, float grow) {
+    bounded = true;
+    lo = fromBt(mn) - Vec3{grow, grow, grow};
+    hi = fromBt(mx) + Vec3{grow, grow, grow};
   }
 };
 
@@ -708,7 +834,16 @@ void PhysicsWorld::updateTriggers() {
   };
   std::vector<Event> events;
   std::set<std::pair<Collider*, Collider*>> now;
-  for (Collider* t : colliders_) {
+  if (triggersStale_ || triggersClock_ != detail::shapeClock) {
+    // The triggers among the colliders, in registration order; a trigger flag
+    // is a ShapeField, so a change to one moves the clock.
+    triggers_.clear();
+    for (Collider* c : colliders_)
+      if (c->isTrigger) triggers_.push_back(c);
+    triggersStale_ = false;
+    triggersClock_ = detail::shapeClock;
+  }
+  for (Collider* t : triggers_) {
     if (!t->isTrigger || !t->body_ || !t->body_->inWorld) continue;
     Contacts cb;
     cb.filter.self = &t->body_->object;
@@ -808,6 +943,12 @@ struct Penetrations : btCollisionWorld::ContactResultCallback {
 
 }  // namespace
 
+namespace {
+// Distance within which a sweep or ray may still report a touch [wu]: Bullet's
+// conservative advancement stops at a millimetre; ten to spare.
+constexpr float kNearMiss = 0.01f;
+}  // namespace
+
 uint32_t CharacterController::move(Vec3 delta) {
   Node* n = node();
   if (!n) return flags_;
@@ -841,6 +982,14 @@ uint32_t CharacterController::move(Vec3 delta) {
     btTransform a(rot, bt(from)), b(rot, bt(to));
     Sweep cb(a.getOrigin(), b.getOrigin());
     cb.filter = filter;
+    // What the swept capsule can touch lies in the box round its start and end
+    // (with kNearMiss to spare: the sweep reports a hit within a millimetre).
+    btVector3 mn0, mx0, mn1, mx1;
+    capsule.getAabb(a, mn0, mx0);
+    capsule.getAabb(b, mn1, mx1);
+    mn0.setMin(mn1);
+    mx0.setMax(mx1);
+    cb.filter.bound(mn0, mx0, kNearMiss);
     cw.convexSweepTest(&capsule, a, b, cb, 0);
     if (!cb.hasHit()) return false;
     fraction = float(cb.m_closestHitFraction);
@@ -853,21 +1002,26 @@ uint32_t CharacterController::move(Vec3 delta) {
   auto surfaceNormal = [&](Vec3 point, Vec3 axis, Vec3 fallback) {
     Vec3 out{point.x - axis.x, 0, point.z - axis.z};
     Vec3 from = point + out.normalized() * 0.02f + Vec3{0, 0.05f, 0};
-    RayHits cb;
-    cb.filter = filter;
-    cb.closestOnly = true;
-    cb.origin = from;
-    cb.from = bt(from);
-    cb.to = bt(from - Vec3{0, 0.15f, 0});
-    cw.rayTest(cb.from, cb.to, cb);
-    float best = 2;
+    // The same ray as the queries' (boxes, spheres and capsules solved exactly,
+    // meshes through Bullet's triangle test), not Bullet's general convex cast.
+    constexpr float kReach = 0.15f;
+    const Vec3 to = from - Vec3{0, kReach, 0};
+    RayVisitor v(from, {0, -1, 0}, kReach);
+    v.filter = filter;
+    v.closestOnly = true;
+    btVector3 mn = bt(from), mx = bt(from);
+    mn.setMin(bt(to));
+    mx.setMax(bt(to));
+    v.filter.bound(mn, mx, kNearMiss);
+    physics_->impl().broadphase.rayTest(bt(from), bt(to), v);
+    float best = 2 * kReach;
     uint64_t bestId = 0;
     Vec3 n = fallback;
-    for (auto& [c, h] : cb.hits)
-      if (h.fraction < best || (h.fraction == best && c->node()->id() < bestId)) {  // ties by id, not address
-        best = h.fraction;
+    for (auto& [c, h] : v.hits)
+      if (h.t < best || (h.t == best && c->node()->id() < bestId)) {  // ties by id, not address
+        best = h.t;
         bestId = c->node()->id();
-        n = fromBt(h.normal).normalized();
+        n = h.normal.normalized();
         if (n.y < 0) n = -n;
       }
     return n;
@@ -896,6 +1050,13 @@ uint32_t CharacterController::move(Vec3 delta) {
     cb.filter = filter;
     cb.filter.self2 = &probe;
     cb.tolerance = skin * 0.5f;
+    // A shape whose bounds overlap the capsule's by less than d along some
+    // axis is out after a move of d along it: it cannot be `tolerance` deep.
+    // So only shapes meeting the capsule's bounds narrowed by half the
+    // tolerance are tested (the floor it stands on is not).
+    btVector3 mn, mx;
+    full.getAabb(probe.getWorldTransform(), mn, mx);
+    cb.filter.bound(mn, mx, -cb.tolerance * 0.5f);
     cw.contactTest(&probe, cb);
     if (cb.push.length2() < 1e-8f) break;
     pos += fromBt(cb.push);

@@ -12,6 +12,15 @@
 // updates its own capsule at once). Geometry fields (size, radius, ...) may be
 // changed at any time; the shape is rebuilt at the next sync.
 //
+// Resting: a collider that stayed as it was for PhysicsWorld::kRestAfter syncs
+// rests: syncs no longer visit it (most colliders of a level never move). It
+// counts itself on its node (Node::addResting), and the node wakes it at any
+// transform write to that node or a parent and at any change of parent up the
+// chain. Its own geometry fields are ShapeFields: a whole-value write anywhere
+// makes the next sync look at every resting collider's fields. As for
+// transforms, a write to one coordinate (`center.y = 1`) is not seen; debug
+// builds check every resting collider at every sync and log what was missed.
+//
 // Layers: a collider lies on its node's layer (0..31, read at query time).
 // Masks are bit sets of layers: layerBit(n), kAllLayers.
 // Triggers: skipped by queries unless QueryTriggers::Collide is passed; they
@@ -34,6 +43,7 @@
 // its largest axis, capsule radii by the largest horizontal axis and heights by Y.
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "platform/Math.h"
@@ -50,6 +60,63 @@ constexpr uint32_t kAllLayers = 0xffffffffu;
 constexpr uint32_t layerBit(int layer) { return 1u << (uint32_t(layer) & 31u); }
 
 enum class QueryTriggers { Ignore, Collide };
+
+namespace detail {
+inline uint64_t shapeClock = 0;  // counts writes to any collider's geometry field
+}
+
+/// A geometry field of a collider (centre, size, radius, height, the trigger
+/// flag): reads are the value; assignment and the compound operators count as
+/// a change of shape.
+/// A write to one coordinate (`center.y = 1`) is not seen: write whole values.
+template <class T, bool = std::is_class_v<T>>
+class ShapeField;
+
+template <class T>
+class ShapeField<T, true> : public T {
+ public:
+  ShapeField() = default;
+  ShapeField(const T& v) : T(v) {}
+  ShapeField(const ShapeField&) = default;
+  ShapeField& operator=(const T& v) {
+    T::operator=(v);
+    ++detail::shapeClock;
+    return *this;
+  }
+  ShapeField& operator=(const ShapeField& v) { return *this = static_cast<const T&>(v); }
+  template <class U>
+  ShapeField& operator+=(const U& u) {
+    return *this = static_cast<const T&>(*this) + u;
+  }
+  template <class U>
+  ShapeField& operator-=(const U& u) {
+    return *this = static_cast<const T&>(*this) - u;
+  }
+  template <class U>
+  ShapeField& operator*=(const U& u) {
+    return *this = static_cast<const T&>(*this) * u;
+  }
+};
+
+template <class T>
+class ShapeField<T, false> {
+ public:
+  ShapeField(T v = T()) : v_(v) {}
+  ShapeField(const ShapeField&) = default;
+  operator T() const { return v_; }
+  ShapeField& operator=(T v) {
+    v_ = v;
+    ++detail::shapeClock;
+    return *this;
+  }
+  ShapeField& operator=(const ShapeField& v) { return *this = v.v_; }
+  ShapeField& operator+=(T v) { return *this = v_ + v; }
+  ShapeField& operator-=(T v) { return *this = v_ - v; }
+  ShapeField& operator*=(T v) { return *this = v_ * v; }
+
+ private:
+  T v_;
+};
 
 /// What a collider gives the navigation mesh built when a scene loads (Navigation.h).
 /// Auto: walkable inside a NavSurface subtree, an obstacle outside one (or walkable
@@ -79,9 +146,9 @@ class Collider : public Component {
 
   Shape shape() const { return shape_; }
   /// Offset of the shape in the node's local space [wu, scaled by the node].
-  Vec3 center;
+  ShapeField<Vec3> center;
   /// A trigger volume: seen by queries only with QueryTriggers::Collide.
-  bool isTrigger = false;
+  ShapeField<bool> isTrigger = false;
   NavRole navRole = NavRole::Auto;
 
   /// World-space bounds as of the last sync [wu] (zero box when not in a world).
@@ -95,6 +162,8 @@ class Collider : public Component {
   bool syncTransform();
   /// True when the world point lies inside the shape (meshes: never).
   bool containsPoint(Vec3 worldPoint) const;
+  /// Not visited by syncs until its node's pose or its fields change (see the top).
+  bool resting() const { return resting_; }
 
   void onEnable() override;
   void onDisable() override;
@@ -117,12 +186,17 @@ class Collider : public Component {
   Shape shape_;
   std::unique_ptr<Body> body_;
   PhysicsWorld* physics_ = nullptr;
+
+ private:
+  uint64_t order_ = 0;      // registration order in its collision world
+  uint32_t unchanged_ = 0;  // syncs in a row that found nothing to do
+  bool resting_ = false;
 };
 
 class BoxCollider : public Collider {
  public:
   BoxCollider() : Collider(Shape::Box) {}
-  Vec3 size = Vec3::one();  ///< full extents [wu, each > 0]
+  ShapeField<Vec3> size = Vec3::one();  ///< full extents [wu, each > 0]
   /// Takes size and centre from a renderer's shape bounds.
   void fitTo(const MeshRenderer& r);
   bool fitRenderer = false;  ///< fit at awake (set by the scene reader when "size" is absent)
@@ -137,7 +211,7 @@ class BoxCollider : public Collider {
 class SphereCollider : public Collider {
  public:
   SphereCollider() : Collider(Shape::Sphere) {}
-  float radius = 0.5f;  ///< [wu, > 0]
+  ShapeField<float> radius = 0.5f;  ///< [wu, > 0]
   bool fitRenderer = false;
   void awake() override;
   void worldTriangles(std::vector<Vec3>& verts, std::vector<int>& tris) const override;
@@ -150,8 +224,8 @@ class SphereCollider : public Collider {
 class CapsuleCollider : public Collider {
  public:
   CapsuleCollider() : Collider(Shape::Capsule) {}
-  float radius = 0.5f;  ///< [wu, > 0]
-  float height = 2;     ///< total height along local Y, caps included [wu, >= 2 * radius]
+  ShapeField<float> radius = 0.5f;  ///< [wu, > 0]
+  ShapeField<float> height = 2.0f;  ///< total height along local Y, caps included [wu, >= 2 * radius]
   void worldTriangles(std::vector<Vec3>& verts, std::vector<int>& tris) const override;
 
  protected:
@@ -168,8 +242,11 @@ class MeshCollider : public Collider {
   std::vector<uint32_t> indices;   ///< triangles, three per face [each < vertices.size()]
   /// Copies the renderer's shape as triangles (procedural shapes and custom meshes).
   void setFromRenderer(const MeshRenderer& r);
-  /// Call after editing vertices/indices in place.
-  void markGeometryChanged() { ++revision_; }
+  /// Call after changing vertices or indices (a resting collider sees nothing else).
+  void markGeometryChanged() {
+    ++revision_;
+    ++detail::shapeClock;
+  }
   bool fromRenderer = false;  ///< take the renderer's shape at awake (scene reader)
   void awake() override;
   void worldTriangles(std::vector<Vec3>& verts, std::vector<int>& tris) const override;
@@ -208,8 +285,8 @@ enum CollisionFlags : uint32_t { CollidedNone = 0, CollidedSides = 1, CollidedAb
 class CharacterController : public Collider {
  public:
   CharacterController() : Collider(Shape::Capsule) {}
-  float radius = 0.5f;       ///< [wu, > 0]
-  float height = 2;          ///< total height [wu, >= 2 * radius]
+  ShapeField<float> radius = 0.5f;  ///< [wu, > 0]
+  ShapeField<float> height = 2.0f;  ///< total height [wu, >= 2 * radius]
   float slopeLimit = 45;     ///< steepest walkable ground [deg, 0..90]
   float stepOffset = 0.3f;   ///< highest step climbed [wu, 0..height - 2 * radius]
   float skinWidth = 0.02f;   ///< gap kept from surfaces [wu, > 0, well below radius]
@@ -261,10 +338,15 @@ class PhysicsWorld {
   std::vector<Collider*> overlapSphere(Vec3 centre, float radius, uint32_t mask = kAllLayers,
                                        QueryTriggers triggers = QueryTriggers::Ignore);
   /// Brings every collider up to date with its node (those whose node's
-  /// transform version and own fields are unchanged are skipped).
+  /// transform version and own fields are unchanged are skipped; resting ones
+  /// are not visited).
   void syncTransforms();
   /// Colliders whose pose was recomputed by the last syncTransforms() [count].
   int lastSynced() const { return lastSynced_; }
+  /// Syncs in a row with nothing to do after which a collider rests [count].
+  static constexpr uint32_t kRestAfter = 8;
+  /// Colliders visited by every sync: not resting [count].
+  int awakeCount() const { return int(awake_.size()); }
   /// Colliders enabled in this world, in registration order.
   const std::vector<Collider*>& colliders() const { return colliders_; }
 
@@ -272,15 +354,27 @@ class PhysicsWorld {
   void add(Collider* c);
   void remove(Collider* c);
   void syncIfStale();
+  /// Back to the colliders every sync visits (no-op unless resting).
+  void wake(Collider* c);
   struct Impl;
   Impl& impl() { return *impl_; }
 
  private:
   void tick();
   void updateTriggers();
+  void rest(Collider* c);
+  void checkResting();
+  static void wakeBelow(Node* n);
   World& world_;
   std::unique_ptr<Impl> impl_;
   std::vector<Collider*> colliders_;
+  std::vector<Collider*> awake_;  // visited by syncs, sorted by registration when awakeSorted_
+  bool awakeSorted_ = true;
+  uint64_t order_ = 0;
+  uint64_t shapeClockSeen_ = 0;
+  std::vector<Collider*> triggers_;  // the colliders with isTrigger, in registration order
+  bool triggersStale_ = true;
+  uint64_t triggersClock_ = 0;
   uint64_t hook_ = 0;
   int64_t syncedFrame_ = -1;
   int lastSynced_ = 0;

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "EngineFixture.h"
+#include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/Registry.h"
 #include "platform/Render.h"
@@ -176,6 +178,148 @@ TEST_F(EngineTest, OnlyCollidersWhoseTransformOrFieldsChangedAreSynced) {
   EXPECT_NEAR(hit.point.z, -6.5f, 1e-3f);
 }
 
+// A still collider rests (syncs stop visiting it); every kind of change that
+// moves or reshapes it must wake it, after many frames of standing still too.
+TEST_F(EngineTest, RestingCollidersWakeOnEveryChangeOfPoseOrShape) {
+  struct Case {
+    const char* what;
+    // Changes the scene; returns where a ray along +Z from z = -10 at x = 0,
+    // y = 0.5 now meets the crate's near face (z).
+    std::function<float(Node* base, Node* shelf, Node* crate, Node* elsewhere)> change;
+    int synced = 1;  // recomputed by the next sync (0: re-added, synced at once)
+  };
+  const std::vector<Case> cases = {
+      {"its own node moves", [](Node*, Node*, Node* crate, Node*) {
+         crate->localPosition = {0, 0.5f, 3};
+         return 2.5f;
+       }},
+      {"a compound write", [](Node*, Node*, Node* crate, Node*) {
+         crate->localPosition += Vec3{0, 0, 1};
+         return 0.5f;
+       }},
+      {"its parent moves", [](Node*, Node* shelf, Node*, Node*) {
+         shelf->localPosition = {0, 0, -2};
+         return -2.5f;
+       }},
+      {"its grandparent turns", [](Node* base, Node*, Node*, Node*) {
+         base->localRotation = Quat::euler({0, 180, 0});  // the crate at z = 0 stays; x unchanged
+         return -0.5f;
+       }},
+      {"its grandparent scales", [](Node* base, Node*, Node*, Node*) {
+         base->localScale = {1, 1, 3};  // the unit crate is now 3 deep round z = 0
+         return -1.5f;
+       }},
+      {"it moves under another parent", [](Node*, Node*, Node* crate, Node* elsewhere) {
+         crate->setParent(elsewhere, false);  // keeps its local pose: 4 further along
+         return 3.5f;
+       }},
+      {"its parent moves under another parent", [](Node*, Node* shelf, Node*, Node* elsewhere) {
+         shelf->setParent(elsewhere, false);
+         return 3.5f;
+       }},
+      {"its size changes", [](Node*, Node*, Node* crate, Node*) {
+         crate->getComponent<BoxCollider>()->size = {1, 1, 5};
+         return -2.5f;
+       }},
+      {"its centre changes", [](Node*, Node*, Node* crate, Node*) {
+         crate->getComponent<BoxCollider>()->center = {0, 0, -1};
+         return -1.5f;
+       }},
+      {"its parent is switched off and on after moving", [](Node*, Node* shelf, Node*, Node*) {
+         shelf->setActive(false);
+         shelf->localPosition = {0, 0, 1};
+         shelf->setActive(true);
+         return 0.5f;
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    world.reset();  // the old world goes first: the new one becomes the active world
+    world = std::make_unique<World>();
+    Node* base = world->createNode("Base");
+    Node* shelf = base->createChild("Shelf");
+    Node* crate = shelf->createChild("Crate");
+    crate->localPosition = {0, 0.5f, 0};
+    auto* col = crate->addComponent<BoxCollider>();
+    col->size = Vec3::one();
+    Node* elsewhere = world->createNode("Elsewhere");
+    elsewhere->localPosition = {0, 0, 4};
+    PhysicsWorld& pw = PhysicsWorld::of(*world);
+    frames(int(PhysicsWorld::kRestAfter) + 40);
+    ASSERT_TRUE(col->resting());
+    EXPECT_EQ(pw.awakeCount(), 0);
+    EXPECT_EQ(base->restingBelow(), 1u);
+    EXPECT_EQ(crate->restingHere(), 1u);
+
+    const float nearZ = c.change(base, shelf, crate, elsewhere);
+    frames(1);
+    EXPECT_FALSE(col->resting());
+    EXPECT_EQ(pw.lastSynced(), c.synced);
+    EXPECT_EQ(base->restingBelow(), 0u);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast({0, 0.5f, -10}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.collider, col);
+    EXPECT_NEAR(hit.point.z, nearZ, 1e-3f);
+
+    frames(int(PhysicsWorld::kRestAfter) + 1);
+    EXPECT_TRUE(col->resting()) << "still again: it rests again";
+    EXPECT_EQ(crate->root()->restingBelow(), 1u);
+  }
+}
+
+TEST_F(EngineTest, RestingCountsFollowTheTreeWhenCollidersGoAway) {
+  // Resting colliders counted up the chain leave no count behind when their
+  // component, their node or a parent goes, or when a world ends.
+  Node* base = world->createNode("Base");
+  std::vector<Node*> crates;
+  for (int i = 0; i < 4; ++i) {
+    Node* n = base->createChild("Crate" + std::to_string(i));
+    n->localPosition = {float(i) * 2, 0.5f, 0};
+    n->addComponent<SphereCollider>()->radius = 0.5f;
+    crates.push_back(n);
+  }
+  Node* stack = crates[3]->createChild("OnTop");
+  stack->localPosition = {0, 1, 0};
+  stack->addComponent<BoxCollider>();
+  frames(int(PhysicsWorld::kRestAfter) + 2);
+  PhysicsWorld& pw = PhysicsWorld::of(*world);
+  EXPECT_EQ(base->restingBelow(), 5u);
+  EXPECT_EQ(pw.awakeCount(), 0);
+
+  world->destroy(crates[0]->getComponent<SphereCollider>());
+  world->destroy(crates[3]);  // and its child
+  crates[1]->setActive(false);
+  frames(1);
+  EXPECT_EQ(base->restingBelow(), 1u);
+  EXPECT_EQ(pw.colliders().size(), 1u);
+  crates[1]->setActive(true);
+  frames(1);
+  EXPECT_EQ(pw.awakeCount(), 1) << "back in the world, awake";
+  auto* radius = crates[2]->getComponent<SphereCollider>();
+  radius->radius = 2;  // a float field: the resting sphere grows
+  frames(1);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::raycast({4, 0.5f, -10}, {0, 0, 1}, hit));
+  EXPECT_NEAR(hit.point.z, -2, 1e-3f);
+  world.reset();  // the collision world ends before the nodes are gone
+}
+
+#ifndef NDEBUG
+TEST_F(EngineTest, DebugBuildsCatchAOneCoordinateWriteToARestingCollider) {
+  Node* n = box(*world, "Crate", {0, 0.5f, 0}, Vec3::one());
+  frames(int(PhysicsWorld::kRestAfter) + 2);
+  ASSERT_TRUE(n->getComponent<BoxCollider>()->resting());
+  LogCapture captured;
+  n->localPosition.z = 3;  // not a whole-value write: no version, no wake
+  frames(1);
+  EXPECT_TRUE(captured.contains("moved without waking"));
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::raycast({0, 0.5f, -10}, {0, 0, 1}, hit));
+  EXPECT_NEAR(hit.point.z, 2.5f, 1e-3f) << "resynced all the same";
+}
+#endif
+
 TEST_F(PhysicsRay, RayStartingInsideAShapeDoesNotHitIt) {
   RaycastHit hit;
   ASSERT_TRUE(Physics::raycast({0, 0, 5}, {0, 0, 1}, hit));
@@ -253,6 +397,32 @@ TEST_F(EngineTest, TriggerReportsEnterAndExitToBothSides) {
   // Triggers never block queries by default.
   RaycastHit hit;
   EXPECT_FALSE(Physics::raycast({0, 5, 0}, {0, -1, 0}, hit));
+}
+
+TEST_F(EngineTest, ASolidColliderTurnedIntoATriggerAfterRestingReportsAndBackAgain) {
+  // The trigger pass keeps a list of the triggers; a flag flipped long after
+  // the collider came to rest must still reach it, both ways.
+  Node* zone = box(*world, "Zone", {0, 0, 0}, {2, 2, 2});
+  auto* zoneBox = zone->getComponent<BoxCollider>();
+  auto* zoneLog = zone->addComponent<TriggerLog>();
+  Node* ball = world->createNode("Ball");
+  ball->localPosition = {0, 0, 0};
+  ball->addComponent<SphereCollider>()->radius = 0.5f;
+  frames(int(PhysicsWorld::kRestAfter) + 20);
+  ASSERT_TRUE(zoneBox->resting());
+  EXPECT_TRUE(zoneLog->events.empty()) << "two solids report nothing";
+
+  zoneBox->isTrigger = true;
+  frames(1);
+  EXPECT_EQ(zoneLog->events, (std::vector<std::string>{"enter:Ball"}));
+  RaycastHit hit;
+  EXPECT_FALSE(Physics::raycast({0.8f, 5, 0}, {0, -1, 0}, hit)) << "a trigger does not block the ray";
+
+  zoneBox->isTrigger = false;  // solid again: the pair ends, and the ray hits it
+  frames(2);
+  EXPECT_EQ(zoneLog->events, (std::vector<std::string>{"enter:Ball", "exit:Ball"}));
+  ASSERT_TRUE(Physics::raycast({0.8f, 5, 0}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.collider, zoneBox);
 }
 
 TEST_F(EngineTest, AWalkingControllerEntersAndLeavesATrigger) {
