@@ -1,6 +1,6 @@
-// A sound loaded for the device holds about its converted samples in memory,
-// not the loader's conversion buffer (many times larger; tens of MB for the
-// music tracks).
+// What a sound costs in memory once the device has it: an effect holds about
+// its samples (16-bit mono, as built), not the loader's conversion buffer (many
+// times larger) nor a stereo copy; music streams from its file.
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -18,13 +18,23 @@ size_t heapBytes() {
   const struct mallinfo2 m = mallinfo2();
   return m.uordblks + m.hblkhd;
 }
-}  // namespace
 
-TEST(DesktopSound, MusicTrackKeepsOnlyItsSamples) {
+struct Case {
+  const char* clip;
+  int channel;
+  double minOfSamples, maxOfSamples;  // heap growth against the file's sample bytes
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.clip; }
+
+class DesktopSound : public ::testing::TestWithParam<Case> {};
+
+TEST_P(DesktopSound, HoldsOnlyWhatItPlays) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer's allocator is not the one the heap statistics count";
 #endif
-  const fs::path file = fs::path(FC_GAME_BINARY).parent_path() / "assets/sounds/bg_main.wav";
+  const Case& c = GetParam();
+  const fs::path file = fs::path(FC_GAME_BINARY).parent_path() / "assets/sounds" / (std::string(c.clip) + ".wav");
   ASSERT_TRUE(fs::exists(file)) << file;
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   if (!eng::desk::openSound()) GTEST_SKIP() << "SDL audio (dummy driver) does not open here";
@@ -33,16 +43,22 @@ TEST(DesktopSound, MusicTrackKeepsOnlyItsSamples) {
     GTEST_SKIP() << "this allocator keeps no statistics (sanitizer build)";
   }
   eng::AudioClip clip;
-  clip.id = "sound/bg_main";
+  clip.id = std::string("sound/") + c.clip;
   clip.file = file;
   clip.found = true;
-  // The built tracks are 16-bit mono at the device's rate: the device keeps them as 16-bit stereo.
-  const double stereoBytes = 2.0 * double(fs::file_size(file) - 44);
+  const double samples = double(fs::file_size(file) - 44);  // 16-bit mono at the device's rate
   const size_t before = heapBytes();
-  eng::Audio::get().output()->play(eng::Audio::kMusicChannel, clip, 1.0f, true);
+  eng::Audio::get().output()->play(c.channel, clip, 1.0f, true);
   const double grown = double(heapBytes()) - double(before);
-  eng::Audio::get().output()->stop(eng::Audio::kMusicChannel);
+  eng::Audio::get().output()->stop(c.channel);
   eng::desk::closeSound();
-  EXPECT_GT(grown, 0.9 * stereoBytes) << "the track was loaded";
-  EXPECT_LT(grown, 1.3 * stereoBytes) << "the track holds more than its samples";
+  EXPECT_GE(grown, c.minOfSamples * samples) << c.clip << " was loaded";
+  EXPECT_LE(grown, c.maxOfSamples * samples) << c.clip << " holds more than it plays";
 }
+
+INSTANTIATE_TEST_SUITE_P(Clips, DesktopSound,
+                         ::testing::Values(Case{"tong_guan", 0, 0.9, 1.3},
+                                           Case{"bg_main", eng::Audio::kMusicChannel, 0.0, 0.1}),
+                         [](const auto& info) { return std::string(info.param.clip); });
+
+}  // namespace

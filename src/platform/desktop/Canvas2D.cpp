@@ -13,26 +13,49 @@
 namespace eng::desk {
 namespace {
 
+// Each vertex names its source: 0 plain colour, 1 the glyph atlas, 2.. one of
+// the batch's sprite units. A batch then spans many sprites and the text
+// between them: a software rasteriser stores the fragment stage's whole state
+// (tens of KB) again for every draw whose textures change.
 const char* kUiVs = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aSource;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
+flat out int vSource;
 void main() {
   vUv = aUv;
   vColor = aColor;
+  vSource = int(aSource + 0.5);
   gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )";
 const char* kUiFs = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
+flat in int vSource;
 out vec4 fragColor;
-uniform sampler2D uTex;
-void main() { fragColor = texture(uTex, vUv) * vColor; }
+uniform sampler2D uAtlas;
+uniform sampler2D uSprite[8];
+void main() {
+  vec4 t = vec4(1.0);
+  if (vSource == 1) t = texture(uAtlas, vUv);
+  else if (vSource == 2) t = texture(uSprite[0], vUv);
+  else if (vSource == 3) t = texture(uSprite[1], vUv);
+  else if (vSource == 4) t = texture(uSprite[2], vUv);
+  else if (vSource == 5) t = texture(uSprite[3], vUv);
+  else if (vSource == 6) t = texture(uSprite[4], vUv);
+  else if (vSource == 7) t = texture(uSprite[5], vUv);
+  else if (vSource == 8) t = texture(uSprite[6], vUv);
+  else if (vSource == 9) t = texture(uSprite[7], vUv);
+  fragColor = t * vColor;
+}
 )";
+
+constexpr float kPlain = 0, kGlyphs = 1, kFirstSprite = 2;
 
 // Font files per face (regular, bold, CJK), first existing one wins.
 const char* kFontCandidates[][3] = {
@@ -84,7 +107,12 @@ bool Canvas2D::init() {
   program_ = compileProgram("ui", kUiVs, kUiFs);
   if (!program_) return false;
   locScreen_ = glGetUniformLocation(program_, "uScreen");
-  locTex_ = glGetUniformLocation(program_, "uTex");
+  glUseProgram(program_);
+  glUniform1i(glGetUniformLocation(program_, "uAtlas"), 0);
+  GLint units[kSpriteUnits];
+  for (int i = 0; i < kSpriteUnits; ++i) units[i] = i + 1;
+  glUniform1iv(glGetUniformLocation(program_, "uSprite"), kSpriteUnits, units);
+  glUseProgram(0);
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glBindVertexArray(vao_);
@@ -95,25 +123,10 @@ bool Canvas2D::init() {
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(8));
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(16));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(32));
   glBindVertexArray(0);
-  uint32_t white = 0xffffffffu;
-  white_ = makeTexture(1, 1, &white, false);
-  // Glyphs are white with coverage in alpha: the atlas keeps only the coverage
-  // (one byte a texel, a quarter of RGBA's 16 MB) and reads back as white.
-  std::vector<unsigned char> zero(size_t(kAtlasSize) * kAtlasSize, 0);
-  glGenTextures(1, &atlas_);
-  glBindTexture(GL_TEXTURE_2D, atlas_);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, zero.data());
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+  makeAtlas(kAtlasFirst);
 
   if (!TTF_WasInit() && TTF_Init() != 0) {
     logError("UI", "text disabled: SDL_ttf could not start: ", TTF_GetError());
@@ -136,25 +149,30 @@ bool Canvas2D::init() {
 }
 
 void Canvas2D::shutdown() {
-  for (auto& [k, f] : fonts_)
-    if (f) TTF_CloseFont(f);
-  fonts_.clear();
+  for (size_t face = 0; face < kFaces; ++face) {
+    if (fonts_[face]) TTF_CloseFont(fonts_[face]);
+    fonts_[face] = nullptr;
+    fontPx_[face] = 0;
+    fontFailed_[face] = false;
+  }
+  lineMetrics_.clear();
   glyphs_.clear();
   for (auto& [k, t] : textures_)
     if (t.id) glDeleteTextures(1, &t.id);
   textures_.clear();
-  for (GLuint t : {white_, atlas_})
-    if (t) glDeleteTextures(1, &t);
+  if (atlas_) glDeleteTextures(1, &atlas_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
   if (program_) glDeleteProgram(program_);
-  white_ = atlas_ = vbo_ = vao_ = program_ = 0;
+  atlas_ = vbo_ = vao_ = program_ = 0;
   if (TTF_WasInit()) TTF_Quit();
 }
 
 void Canvas2D::begin(int w, int h) {
   width_ = w;
   height_ = h;
+  inFrame_ = true;
+  if (++frameNo_ % 64 == 0) dropIdleSprites();
   verts_.clear();
   batches_.clear();
   clip_ = {};
@@ -162,35 +180,46 @@ void Canvas2D::begin(int w, int h) {
 
 void Canvas2D::setClip(PixelRect r) { clip_ = r; }
 
-void Canvas2D::batchFor(GLuint tex) {
-  bool same = !batches_.empty() && batches_.back().texture == tex && batches_.back().clip.x == clip_.x &&
-              batches_.back().clip.y == clip_.y && batches_.back().clip.w == clip_.w && batches_.back().clip.h == clip_.h;
-  if (!same) batches_.push_back({tex, clip_, verts_.size(), 0});
+float Canvas2D::sourceFor(GLuint sprite) {
+  const bool sameClip = !batches_.empty() && batches_.back().clip.x == clip_.x && batches_.back().clip.y == clip_.y &&
+                        batches_.back().clip.w == clip_.w && batches_.back().clip.h == clip_.h;
+  if (!sameClip) batches_.push_back({clip_, verts_.size(), 0, {}, 0});
+  if (sprite == 0) return kPlain;
+  if (sprite == atlas_) return kGlyphs;
+  Batch* b = &batches_.back();
+  for (int i = 0; i < b->spriteCount; ++i)
+    if (b->sprites[i] == sprite) return kFirstSprite + float(i);
+  if (b->spriteCount == kSpriteUnits) {
+    batches_.push_back({clip_, verts_.size(), 0, {}, 0});
+    b = &batches_.back();
+  }
+  b->sprites[b->spriteCount] = sprite;
+  return kFirstSprite + float(b->spriteCount++);
 }
 
 void Canvas2D::triangles(const std::vector<Corner>& tris, const std::string& file, Color c) {
   if (tris.size() < 3 || c.a <= 0) return;
-  GLuint tex = file.empty() ? white_ : spriteTexture(file);
-  if (!tex) return;
-  batchFor(tex);
+  GLuint tex = file.empty() ? 0 : spriteTexture(file);
+  if (!file.empty() && !tex) return;
+  float src = sourceFor(tex);
   size_t n = tris.size() / 3 * 3;
   for (size_t i = 0; i < n; ++i)
-    verts_.push_back({tris[i].pos.x, tris[i].pos.y, tris[i].uv.x, tris[i].uv.y, c.r, c.g, c.b, c.a});
+    verts_.push_back({tris[i].pos.x, tris[i].pos.y, tris[i].uv.x, tris[i].uv.y, c.r, c.g, c.b, c.a, src});
   batches_.back().count += n;
 }
 
 void Canvas2D::quad(PixelRect r, PixelRect uv, Color c, GLuint tex) {
   if (r.w <= 0 || r.h <= 0 || c.a <= 0) return;
-  batchFor(tex);
+  float src = sourceFor(tex);
   float x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
   float u0 = uv.x, v0 = uv.y, u1 = uv.x + uv.w, v1 = uv.y + uv.h;
-  Vertex a{x0, y0, u0, v0, c.r, c.g, c.b, c.a}, b{x1, y0, u1, v0, c.r, c.g, c.b, c.a};
-  Vertex d{x1, y1, u1, v1, c.r, c.g, c.b, c.a}, e{x0, y1, u0, v1, c.r, c.g, c.b, c.a};
+  Vertex a{x0, y0, u0, v0, c.r, c.g, c.b, c.a, src}, b{x1, y0, u1, v0, c.r, c.g, c.b, c.a, src};
+  Vertex d{x1, y1, u1, v1, c.r, c.g, c.b, c.a, src}, e{x0, y1, u0, v1, c.r, c.g, c.b, c.a, src};
   for (const Vertex& v : {a, b, d, a, d, e}) verts_.push_back(v);
   batches_.back().count += 6;
 }
 
-void Canvas2D::rect(PixelRect r, Color c) { quad(r, {0, 0, 1, 1}, c, white_); }
+void Canvas2D::rect(PixelRect r, Color c) { quad(r, {0, 0, 1, 1}, c, 0); }
 
 void Canvas2D::sprite(PixelRect r, const std::string& file, Color tint, PixelRect uv) {
   if (GLuint t = spriteTexture(file)) quad(r, uv, tint, t);
@@ -210,19 +239,59 @@ GLuint Canvas2D::spriteTexture(const std::string& file) {
     }
     it = textures_.emplace(file, t).first;
   }
+  it->second.lastFrame = frameNo_;
   return it->second.id;
 }
 
+void Canvas2D::dropIdleSprites() {
+  // Panels of the hall are not drawn in a city, and the other way round: their
+  // textures (a software renderer keeps them in system memory) go after a while.
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    const Texture& t = it->second;
+    if (t.id && frameNo_ - t.lastFrame > kSpriteIdleFrames) {
+      glDeleteTextures(1, &t.id);
+      it = textures_.erase(it);
+    } else {
+      ++it;  // in use, or a file that could not be read (reported once)
+    }
+  }
+}
+
 TTF_Font* Canvas2D::font(size_t face, int px) {
-  if (face >= kFaces || fontFiles_[face].empty()) return nullptr;
-  auto key = std::make_pair(face, px);
-  auto it = fonts_.find(key);
-  if (it != fonts_.end()) return it->second;
-  TTF_Font* f = TTF_OpenFont(fontFiles_[face].c_str(), px);
-  if (!f) logError("UI", "font '", fontFiles_[face], "' could not be opened: ", TTF_GetError());
-  if (f && face == kCjkBold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
-  fonts_[key] = f;
+  if (face >= kFaces || fontFiles_[face].empty() || fontFailed_[face]) return nullptr;
+  TTF_Font*& f = fonts_[face];
+  if (!f) {
+    f = TTF_OpenFont(fontFiles_[face].c_str(), px);
+    if (!f) {
+      logError("UI", "font '", fontFiles_[face], "' could not be opened: ", TTF_GetError());
+      fontFailed_[face] = true;
+      return nullptr;
+    }
+    if (face == kCjkBold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
+    fontPx_[face] = px;
+  }
+  // One open font per face, resized on demand: every size opened apart kept
+  // its own copy of the face's tables (the CJK font's are large).
+  if (fontPx_[face] != px) {
+    if (TTF_SetFontSize(f, px) != 0) {
+      logError("UI", "font '", fontFiles_[face], "' cannot be set to ", px, " px: ", TTF_GetError());
+      return nullptr;
+    }
+    fontPx_[face] = px;
+  }
   return f;
+}
+
+Canvas2D::LineMetrics Canvas2D::lineMetrics(int px) {
+  if (auto it = lineMetrics_.find(px); it != lineMetrics_.end()) return it->second;
+  LineMetrics m;
+  if (TTF_Font* f = baseFont(px)) {
+    m.ascent = float(TTF_FontAscent(f));
+    m.lineSkip = float(TTF_FontLineSkip(f));
+    m.valid = true;
+  }
+  lineMetrics_[px] = m;
+  return m;
 }
 
 TTF_Font* Canvas2D::baseFont(int px) {
@@ -231,10 +300,45 @@ TTF_Font* Canvas2D::baseFont(int px) {
   return f;
 }
 
-void Canvas2D::clearAtlas() {
+void Canvas2D::makeAtlas(int size) {
+  if (atlas_) glDeleteTextures(1, &atlas_);
+  // Glyphs are white with coverage in alpha: the atlas keeps only the coverage
+  // (one byte a texel) and reads back as white. It starts at 1024 x 1024 (1 MB,
+  // room for the Latin UI at every size it uses) and grows to 2048 x 2048 for
+  // scripts with many characters. Zeroed in strips, not from one 4 MB buffer.
+  glGenTextures(1, &atlas_);
+  glBindTexture(GL_TEXTURE_2D, atlas_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+  constexpr int kStrip = 64;  // rows
+  std::vector<unsigned char> zero(size_t(size) * kStrip, 0);
+  for (int y = 0; y < size; y += kStrip)
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, size, std::min(kStrip, size - y), GL_RED, GL_UNSIGNED_BYTE, zero.data());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+  atlasSize_ = size;
   glyphs_.clear();
   shelfX_ = shelfY_ = shelfH_ = 0;
-  log("UI", "glyph atlas full; starting it again");
+}
+
+void Canvas2D::atlasFull() {
+  // Text already queued this frame points into the atlas as it is: draw it first.
+  if (inFrame_) drawQueued();
+  if (atlasSize_ < kAtlasMax) {
+    makeAtlas(atlasSize_ * 2);
+    log("UI", "glyph atlas full; grown to ", atlasSize_, " x ", atlasSize_);
+  } else {
+    makeAtlas(atlasSize_);
+    ++atlasRestarts_;
+    log("UI", "glyph atlas full; starting it again");
+  }
 }
 
 const Canvas2D::Glyph* Canvas2D::glyph(uint32_t cp, int px, bool bold) {
@@ -270,14 +374,15 @@ const Canvas2D::Glyph* Canvas2D::glyph(uint32_t cp, int px, bool bold) {
   SDL_FreeSurface(s);
   if (!rgba) return nullptr;
   int w = rgba->w + 1, h = rgba->h + 1;  // one texel of gap against bleeding
-  if (shelfX_ + w > kAtlasSize) {
+  if (shelfX_ + w > atlasSize_) {
     shelfX_ = 0;
     shelfY_ += shelfH_;
     shelfH_ = 0;
   }
-  if (shelfY_ + h > kAtlasSize) {
-    clearAtlas();
+  if (shelfY_ + h > atlasSize_ || w > atlasSize_) {
     SDL_FreeSurface(rgba);
+    if (w > atlasSize_ && atlasSize_ >= kAtlasMax) return nullptr;  // wider than the atlas can ever be
+    atlasFull();
     return glyph(cp, px, bold);
   }
   std::vector<unsigned char> coverage(size_t(rgba->w) * size_t(rgba->h));
@@ -289,7 +394,7 @@ const Canvas2D::Glyph* Canvas2D::glyph(uint32_t cp, int px, bool bold) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexSubImage2D(GL_TEXTURE_2D, 0, shelfX_, shelfY_, rgba->w, rgba->h, GL_RED, GL_UNSIGNED_BYTE, coverage.data());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  float inv = 1.0f / float(kAtlasSize);
+  float inv = 1.0f / float(atlasSize_);
   g.u0 = float(shelfX_) * inv;
   g.v0 = float(shelfY_) * inv;
   g.u1 = float(shelfX_ + rgba->w) * inv;
@@ -307,10 +412,9 @@ TextMetrics Canvas2D::measure(std::string_view s, float sizePx, bool bold) {
   TextMetrics m;
   if (!hasFonts()) return m;
   int px = std::clamp(int(std::lround(sizePx)), 4, 256);
-  if (TTF_Font* f = baseFont(px)) {
-    m.ascent = float(TTF_FontAscent(f));
-    m.lineHeight = float(TTF_FontLineSkip(f));
-  }
+  LineMetrics lm = lineMetrics(px);
+  m.ascent = lm.ascent;
+  m.lineHeight = lm.lineSkip;
   float line = 0;
   for (size_t i = 0; i < s.size();) {
     uint32_t cp = nextCodePoint(s, i);
@@ -328,10 +432,10 @@ TextMetrics Canvas2D::measure(std::string_view s, float sizePx, bool bold) {
 float Canvas2D::text(Vec2 topLeft, std::string_view s, float sizePx, Color c, bool bold) {
   if (!hasFonts()) return 0;
   int px = std::clamp(int(std::lround(sizePx)), 4, 256);
-  TTF_Font* base = baseFont(px);
-  if (!base) return 0;
-  float lineSkip = float(TTF_FontLineSkip(base));
-  float baseAscent = float(TTF_FontAscent(base));
+  LineMetrics lm = lineMetrics(px);
+  if (!lm.valid) return 0;
+  float lineSkip = lm.lineSkip;
+  float baseAscent = lm.ascent;
   float x = std::round(topLeft.x), y = std::round(topLeft.y), widest = 0;
   for (size_t i = 0; i < s.size();) {
     uint32_t cp = nextCodePoint(s, i);
@@ -350,6 +454,11 @@ float Canvas2D::text(Vec2 topLeft, std::string_view s, float sizePx, Color c, bo
 }
 
 void Canvas2D::end() {
+  drawQueued();
+  inFrame_ = false;
+}
+
+void Canvas2D::drawQueued() {
   if (verts_.empty()) return;
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -358,8 +467,8 @@ void Canvas2D::end() {
   glViewport(0, 0, width_, height_);
   glUseProgram(program_);
   glUniform2f(locScreen_, float(width_), float(height_));
-  glUniform1i(locTex_, 0);
   glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, atlas_);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts_.size() * sizeof(Vertex)), verts_.data(), GL_STREAM_DRAW);
@@ -371,12 +480,18 @@ void Canvas2D::end() {
     } else {
       glDisable(GL_SCISSOR_TEST);
     }
-    glBindTexture(GL_TEXTURE_2D, b.texture);
-    glDrawArrays(GL_TRIANGLES, GLint(b.first), GLsizei(b.count));
+    for (int i = 0; i < b.spriteCount; ++i) {
+      glActiveTexture(GLenum(GL_TEXTURE1 + i));
+      glBindTexture(GL_TEXTURE_2D, b.sprites[i]);
+    }
+    if (b.count) glDrawArrays(GL_TRIANGLES, GLint(b.first), GLsizei(b.count));
   }
+  glActiveTexture(GL_TEXTURE0);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
   glBindVertexArray(0);
+  verts_.clear();
+  batches_.clear();
 }
 
 }  // namespace eng::desk

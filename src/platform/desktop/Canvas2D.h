@@ -60,6 +60,10 @@ class Canvas2D {
   /// Clips later draws to r (screen pixels); an empty rect switches clipping off.
   void setClip(PixelRect r);
 
+  /// Side of the glyph atlas [texels] and how often it was started again at its largest.
+  int glyphAtlasSize() const { return atlasSize_; }
+  int glyphAtlasRestarts() const { return atlasRestarts_; }
+
   /// Fonts could be opened (otherwise text draws nothing).
   bool hasFonts() const { return !fontFiles_[kRegular].empty() || !fontFiles_[kCjk].empty(); }
 
@@ -67,11 +71,14 @@ class Canvas2D {
   struct Vertex {
     float x, y, u, v;
     float r, g, b, a;
+    float source;  // 0 plain colour, 1 glyph atlas, 2 + i the batch's sprite i
   };
+  static constexpr int kSpriteUnits = 8;  ///< sprite textures one draw can mix
   struct Batch {
-    GLuint texture;
     PixelRect clip;
     size_t first, count;
+    GLuint sprites[kSpriteUnits];  // bound to texture units 1.. (the atlas is unit 0)
+    int spriteCount;
   };
   struct Glyph {
     float u0, v0, u1, v1;  // atlas rectangle
@@ -82,18 +89,33 @@ class Canvas2D {
   struct Texture {
     GLuint id = 0;
     int w = 0, h = 0;
+    int64_t lastFrame = 0;  // the UI frame that last drew it
   };
+  /// A sprite not drawn for this many UI frames (about 5 s at 55 fps) gives its
+  /// texture back; drawn again, it is read from its file again.
+  static constexpr int64_t kSpriteIdleFrames = 300;
+  void dropIdleSprites();
+  /// tex: a sprite texture, atlas_ for glyphs, 0 for plain colour.
   void quad(PixelRect r, PixelRect uv, Color c, GLuint tex);
-  void batchFor(GLuint tex);
+  /// The vertex source of `tex` in the current batch (starting a new batch
+  /// when the clip changes or the batch's sprite units are all taken).
+  float sourceFor(GLuint tex);
   GLuint spriteTexture(const std::string& file);
   TTF_Font* font(size_t face, int px);
   /// The font whose metrics set a line's height and baseline.
   TTF_Font* baseFont(int px);
+  struct LineMetrics;
+  LineMetrics lineMetrics(int px);
   const Glyph* glyph(uint32_t cp, int px, bool bold);
-  void clearAtlas();
+  /// A new, empty atlas of size x size texels (the glyph cache starts again).
+  void makeAtlas(int size);
+  /// No room for the next glyph: grow the atlas, or start it again at its largest.
+  void atlasFull();
+  /// Draws what was queued so far and empties the queue.
+  void drawQueued();
 
-  GLuint program_ = 0, vao_ = 0, vbo_ = 0, white_ = 0, atlas_ = 0;
-  GLint locScreen_ = -1, locTex_ = -1;
+  GLuint program_ = 0, vao_ = 0, vbo_ = 0, atlas_ = 0;
+  GLint locScreen_ = -1;
   int width_ = 0, height_ = 0;
   std::vector<Vertex> verts_;
   std::vector<Batch> batches_;
@@ -101,9 +123,20 @@ class Canvas2D {
   std::unordered_map<std::string, Texture> textures_;
   enum Face : size_t { kRegular, kBold, kCjk, kCjkBold, kFaces };  // kCjkBold: kCjk emboldened
   std::string fontFiles_[kFaces];
-  std::map<std::pair<size_t, int>, TTF_Font*> fonts_;
+  TTF_Font* fonts_[kFaces] = {};
+  int fontPx_[kFaces] = {};       // the size each open font is set to
+  bool fontFailed_[kFaces] = {};  // could not be opened (reported once)
+  struct LineMetrics {
+    float ascent = 0, lineSkip = 0;  // [px] of the base font
+    bool valid = false;
+  };
+  std::unordered_map<int, LineMetrics> lineMetrics_;  // by font size [px]
   std::unordered_map<uint64_t, Glyph> glyphs_;
-  static constexpr int kAtlasSize = 2048;
+  static constexpr int kAtlasFirst = 1024, kAtlasMax = 2048;  ///< [texels] glyph atlas side
+  int atlasSize_ = 0;
+  int atlasRestarts_ = 0;
+  bool inFrame_ = false;  // between begin() and end()
+  int64_t frameNo_ = 0;   // UI frames begun
   int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
 };
 

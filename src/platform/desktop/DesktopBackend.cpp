@@ -1,9 +1,12 @@
 // The SDL2 + OpenGL backend: a resizable window (F11 toggles fullscreen), the
 // 3D passes into an off-screen frame at the quality's resolution scale, the
-// full-screen effects pass, the UI pass, then present. Screenshots read the
-// composed frame, so they work the same under Xvfb's software renderer.
+// full-screen effects pass and the UI pass straight into the window, then
+// present. A screenshot draws the last frame again into an off-screen target
+// and reads that, so it works the same under Xvfb's software renderer.
 #include <SDL.h>
 #include <stb_image_write.h>
+
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -110,23 +113,11 @@ class DesktopBackendImpl final : public DesktopBackend {
 
   void render(World& world) override {
     syncScreenSize();
-    int w = Screen::width, h = Screen::height;
-    float s = resolutionScale(QualitySettings::level);
-    scene_.ensure(std::max(1, int(float(w) * s)), std::max(1, int(float(h) * s)), true);
-    frame_.ensure(w, h, false);
-    renderer_.renderWorld(world, scene_);
-    glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
-    renderer_.postProcess(scene_, w, h);
-    canvas_.begin(w, h);
-    for (auto& d : uiDrawers_) d(canvas_);
-    if (showFps_) drawFps();
-    canvas_.end();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    compose(world, 0, Screen::width, Screen::height);
     SDL_GL_SwapWindow(window_);
+    lastWorld_ = &world;
     rendered_ = true;
+    trimHeap();
     if (GLenum err = glGetError(); err != GL_NO_ERROR && !glErrorReported_) {
       glErrorReported_ = true;
       logError("GL", "error 0x", std::hex, err, " during the frame (reported once)");
@@ -152,16 +143,22 @@ class DesktopBackendImpl final : public DesktopBackend {
   }
 
   bool screenshot(const std::string& file) override {
-    if (!rendered_ || !frame_.fbo) {
+    if (!rendered_ || !lastWorld_) {
       logError("DESKTOP", "screenshot '", file, "': no frame has been rendered yet");
       return false;
     }
-    int w = frame_.width, h = frame_.height;
+    // The window's buffer cannot be read back once presented, so the last
+    // frame is drawn again, off screen, from the same world.
+    int w = Screen::width, h = Screen::height;
+    RenderTarget shot;
+    shot.ensure(w, h, false);
+    compose(*lastWorld_, shot.fbo, w, h);
     std::vector<unsigned char> px(size_t(w) * size_t(h) * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_.fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, shot.fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    shot.release();
     for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;  // the frame is opaque
     // GL rows start at the bottom; PNG rows at the top.
     stbi_flip_vertically_on_write(1);
@@ -189,7 +186,7 @@ class DesktopBackendImpl final : public DesktopBackend {
       canvas_.shutdown();
       renderer_.shutdown();
       scene_.release();
-      frame_.release();
+      lastWorld_ = nullptr;
       SDL_GL_DeleteContext(context_);
       context_ = nullptr;
     }
@@ -209,16 +206,10 @@ class DesktopBackendImpl final : public DesktopBackend {
   double fps() const override { return fps_; }
   void renderEmpty() override {
     syncScreenSize();
-    frame_.ensure(Screen::width, Screen::height, false);
-    glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, Screen::width, Screen::height);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, Screen::width, Screen::height, 0, 0, Screen::width, Screen::height, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     SDL_GL_SwapWindow(window_);
   }
   void finish() override { glFinish(); }
@@ -265,6 +256,35 @@ class DesktopBackendImpl final : public DesktopBackend {
     return true;
   }
 
+  /// Draws `world` into framebuffer `fbo` (0: the window) of w x h [px]: the
+  /// 3D view at the quality's scale, the effects pass, then the UI. The window
+  /// is drawn straight into (no composed copy of the frame is kept).
+  void compose(World& world, GLuint fbo, int w, int h) {
+    float s = resolutionScale(QualitySettings::level);
+    scene_.ensure(std::max(1, int(float(w) * s)), std::max(1, int(float(h) * s)), true);
+    renderer_.renderWorld(world, scene_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    renderer_.postProcess(scene_, w, h);
+    canvas_.begin(w, h);
+    for (auto& d : uiDrawers_) d(canvas_);
+    if (showFps_) drawFps();
+    canvas_.end();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+
+  /// Hands the heap's free pages back to the system about once a second. The
+  /// software renderer allocates and frees its per-frame bins (64 KB blocks)
+  /// from the C heap; glibc keeps the freed pages, and how many depends on the
+  /// timing of the rasteriser threads: 10 MB more with 15 threads than with 4
+  /// at the city 38 peak, for the same live memory.
+  void trimHeap() {
+#ifdef __GLIBC__
+    if (++framesSinceTrim_ < kTrimFrames) return;
+    framesSinceTrim_ = 0;
+    malloc_trim(0);  // 0.1-0.3 ms in a city fight
+#endif
+  }
+
   void setFullscreen(bool on) {
     if (!window_) return;
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
@@ -303,7 +323,10 @@ class DesktopBackendImpl final : public DesktopBackend {
   Renderer3D renderer_;
   SdlInput input_;
   Canvas2D canvas_;
-  RenderTarget scene_, frame_;
+  RenderTarget scene_;
+  World* lastWorld_ = nullptr;  // of the last render(), for screenshot()
+  static constexpr int kTrimFrames = 55;  // [frames] between heap trims
+  int framesSinceTrim_ = 0;
   std::vector<std::function<void(Canvas2D&)>> uiDrawers_;
   std::vector<std::function<void(const void*)>> listeners_;
   std::chrono::steady_clock::time_point frameStart_;

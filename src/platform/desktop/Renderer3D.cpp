@@ -21,16 +21,26 @@ uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
 uniform mat4 uShadowMat;
+// Per-draw material values live in the vertex stage and reach the fragment
+// stage as flat inputs: a software rasteriser stores the fragment stage's
+// whole state (tens of KB) again for every draw whose fragment uniforms change.
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform float uCutoff;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
 out vec4 vShadow;
+flat out vec4 vTint;
+flat out vec4 vEmitCut;   // xyz emission, w alpha cutoff
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
   vWorld = w.xyz;
   vNormal = uNormalMat * aNormal;
   vColor = aColor;
   vShadow = uShadowMat * w;
+  vTint = uColor;
+  vEmitCut = vec4(uEmission, uCutoff);
   gl_Position = uViewProj * w;
 }
 )";
@@ -40,9 +50,9 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
 in vec4 vShadow;
+flat in vec4 vTint;
+flat in vec4 vEmitCut;
 out vec4 fragColor;
-uniform vec4 uColor;
-uniform vec3 uEmission;
 uniform vec3 uAmbient;
 uniform vec3 uSky;
 uniform vec3 uSunDir;      // direction the sunlight travels
@@ -56,7 +66,6 @@ uniform vec4 uFog;           // start, end, density, mode (0 off, 1 linear, 2 ex
 uniform vec3 uFogColor;
 uniform sampler2D uShadowMap;
 uniform int uShadows;
-uniform float uCutoff;
 
 float shadowAt(vec3 n) {
   vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
@@ -71,8 +80,8 @@ float shadowAt(vec3 n) {
 }
 
 void main() {
-  vec4 albedo = vColor * uColor;
-  if (albedo.a < uCutoff) discard;
+  vec4 albedo = vColor * vTint;
+  if (albedo.a < vEmitCut.w) discard;
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   // Sky above, a darker bounce below: faces that point sideways read apart.
@@ -96,7 +105,7 @@ void main() {
   // Night: with the sun hidden and a black ambient a faint moonlight keeps
   // shapes readable outside the lamps (daylight is always above it).
   light = max(light, vec3(0.08, 0.09, 0.14));
-  vec3 c = albedo.rgb * light + uEmission;
+  vec3 c = albedo.rgb * light + vEmitCut.xyz;
   // A soft shoulder above 0.75 instead of a hard clip: pale ground in full sun
   // keeps its colour and shading instead of burning out to white.
   vec3 over = max(c - 0.75, 0.0);

@@ -22,20 +22,27 @@ int mixVolume(float v) { return int(std::lround(std::clamp(v, 0.f, 1.f) * MIX_MA
 
 class MixerOutput final : public AudioOutput {
  public:
-  ~MixerOutput() override { freeChunks(); }
+  ~MixerOutput() override {
+    freeMusic();
+    freeChunks();
+  }
   void play(int channel, const AudioClip& clip, float volume, bool loop) override {
     if (!clip.found) return;  // the model logged it; the device skips it
+    if (channel == Audio::kMusicChannel) return playMusic(clip, volume, loop);
     Mix_Chunk* c = chunk(clip);
     if (!c) return;
     Mix_HaltChannel(channel);
     Mix_Volume(channel, mixVolume(volume));
-    if (Mix_PlayChannel(channel, c, loop ? -1 : 0) < 0 && !playErrorLogged_) {
-      playErrorLogged_ = true;
-      logWarn("AUDIO", "could not play '", clip.id, "': ", Mix_GetError(), " (reported once)");
-    }
+    if (Mix_PlayChannel(channel, c, loop ? -1 : 0) < 0) playFailed(clip);
   }
-  void stop(int channel) override { Mix_HaltChannel(channel); }
-  void setVolume(int channel, float volume) override { Mix_Volume(channel, mixVolume(volume)); }
+  void stop(int channel) override {
+    if (channel == Audio::kMusicChannel) Mix_HaltMusic();
+    else Mix_HaltChannel(channel);
+  }
+  void setVolume(int channel, float volume) override {
+    if (channel == Audio::kMusicChannel) Mix_VolumeMusic(mixVolume(volume));
+    else Mix_Volume(channel, mixVolume(volume));
+  }
   void freeChunks() {
     for (auto& [k, c] : chunks_)
       if (c) Mix_FreeChunk(c);
@@ -43,6 +50,36 @@ class MixerOutput final : public AudioOutput {
   }
 
  private:
+  // Music streams from its file (a few KB of buffers instead of the whole
+  // track: 2.2 MB for the 25 s hall theme, more than all the effects together).
+  // The mixer has one music stream, as the model has one music channel.
+  void playMusic(const AudioClip& clip, float volume, bool loop) {
+    std::string key = clip.file.string();
+    Mix_HaltMusic();
+    if (key != musicFile_) {
+      freeMusic();
+      music_ = Mix_LoadMUS(key.c_str());
+      if (!music_) {
+        logWarn("AUDIO", "'", clip.id, "' could not be opened from ", key, ": ", Mix_GetError());
+        return;
+      }
+      musicFile_ = key;
+    }
+    Mix_VolumeMusic(mixVolume(volume));
+    if (Mix_PlayMusic(music_, loop ? -1 : 1) < 0) playFailed(clip);
+  }
+  void freeMusic() {
+    if (!music_) return;
+    Mix_HaltMusic();
+    Mix_FreeMusic(music_);
+    music_ = nullptr;
+    musicFile_.clear();
+  }
+  void playFailed(const AudioClip& clip) {
+    if (playErrorLogged_) return;
+    playErrorLogged_ = true;
+    logWarn("AUDIO", "could not play '", clip.id, "': ", Mix_GetError(), " (reported once)");
+  }
   Mix_Chunk* chunk(const AudioClip& clip) {
     std::string key = clip.file.string();
     auto it = chunks_.find(key);
@@ -50,13 +87,15 @@ class MixerOutput final : public AudioOutput {
     Mix_Chunk* c = Mix_LoadWAV(key.c_str());
     if (!c) logWarn("AUDIO", "'", clip.id, "' could not be loaded from ", key, ": ", Mix_GetError());
     // The loader keeps its whole conversion buffer, many times the converted
-    // sound (tens of MB for a music track); keep only the sound.
+    // sound; keep only the sound.
     if (c && c->allocated && c->alen > 0)
       if (void* fit = SDL_realloc(c->abuf, c->alen)) c->abuf = static_cast<Uint8*>(fit);
     chunks_[key] = c;
     return c;
   }
   std::map<std::string, Mix_Chunk*> chunks_;
+  Mix_Music* music_ = nullptr;
+  std::string musicFile_;
   bool playErrorLogged_ = false;
 };
 
@@ -72,7 +111,9 @@ bool openSound() {
     return false;
   }
   gAudioUp = true;
-  if (Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, kChunkFrames) != 0) {
+  // Mono, as the built clips are (nothing pans): each loaded sound keeps half
+  // the bytes of a stereo copy, and SDL spreads the mix to the device's channels.
+  if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 1, kChunkFrames, nullptr, 0) != 0) {
     log("AUDIO", "no sound device (", Mix_GetError(), "); the game runs silent");
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     gAudioUp = false;
