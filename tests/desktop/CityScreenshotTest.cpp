@@ -36,11 +36,7 @@ TEST(DesktopCity, FirstCityShowsTheFightAndTheHud) {
   if (!desktest::onPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (apt-get install xvfb xauth); skipped";
   TempDir tmp;
   fs::path png = tmp.path() / "city.png", log = tmp.path() / "inner.log";
-  std::string self = fs::read_symlink("/proc/self/exe").string();
-  std::string cmd = "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " + std::string(kInnerEnv) +
-                    "='" + png.string() + "' xvfb-run -a -s '-screen 0 1280x720x24' '" + self +
-                    "' --gtest_filter=DesktopCityInner.* > '" + log.string() + "' 2>&1";
-  ASSERT_EQ(desktest::runUnderXvfb(cmd, log), 0) << readAll(log);
+  ASSERT_EQ(desktest::runInnerUnderXvfb(kInnerEnv, png.string(), "DesktopCityInner", log), 0) << readAll(log);
   eng::PixelImage img;
   std::string err;
   ASSERT_TRUE(eng::readImage(png.string(), img, &err)) << err << "\n" << readAll(log);

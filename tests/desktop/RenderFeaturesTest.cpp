@@ -83,11 +83,7 @@ TEST(RenderFeatures, GreyScaleCullingMaskAndNightShowOnScreen) {
   if (!desktest::onPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (apt-get install xvfb xauth); skipped";
   TempDir tmp;
   fs::path log = tmp.path() / "inner.log";
-  std::string self = fs::read_symlink("/proc/self/exe").string();
-  std::string cmd = "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " + std::string(kInnerEnv) +
-                    "='" + tmp.path().string() + "' xvfb-run -a -s '-screen 0 1280x720x24' '" + self +
-                    "' --gtest_filter=RenderFeaturesInner.* > '" + log.string() + "' 2>&1";
-  ASSERT_EQ(desktest::runUnderXvfb(cmd, log), 0) << readAll(log);
+  ASSERT_EQ(desktest::runInnerUnderXvfb(kInnerEnv, tmp.path().string(), "RenderFeaturesInner", log), 0) << readAll(log);
   std::map<std::string, eng::PixelImage> shot;
   for (const Case& c : cases()) {
     std::string err;

@@ -82,4 +82,14 @@ inline int runUnderXvfb(const std::string& cmd, const fs::path& log) {
   return code;
 }
 
+/// Runs this test program's `suite`.* cases in a fresh X server with `envVar`
+/// set to `value` (what the inner cases write to); their output goes to `log`.
+inline int runInnerUnderXvfb(const char* envVar, const std::string& value, const char* suite, const fs::path& log) {
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string cmd = "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " + std::string(envVar) +
+                          "='" + value + "' xvfb-run -a -s '-screen 0 1280x720x24' '" + self + "' --gtest_filter=" +
+                          suite + ".* > '" + log.string() + "' 2>&1";
+  return runUnderXvfb(cmd, log);
+}
+
 }  // namespace desktest
