@@ -166,8 +166,6 @@ struct BuiltMesh {
   int polygons = 0;
 };
 
-
-
 // A baked mesh file: "FCNAV1\n", then (native byte order) the input key, the
 // input float count, the polygon count, the tile count and each tile as its
 // byte size and bytes.
@@ -204,6 +202,16 @@ bool readBaked(const std::filesystem::path& file, BuiltMesh& out) {
   return true;
 }
 
+/// Length of the way from `from` through `corners` [wu].
+float lengthThrough(Vec3 from, const std::vector<Vec3>& corners) {
+  float l = 0;
+  for (const Vec3& c : corners) {
+    l += distance(from, c);
+    from = c;
+  }
+  return l;
+}
+
 }  // namespace
 
 struct NavWorld::Impl {
@@ -234,11 +242,7 @@ struct NavWorld::Impl {
   }
 };
 
-float NavPath::length() const {
-  float l = 0;
-  for (size_t i = 1; i < corners.size(); ++i) l += distance(corners[i - 1], corners[i]);
-  return l;
-}
+float NavPath::length() const { return corners.empty() ? 0 : lengthThrough(corners.front(), corners); }
 
 // --- agent -------------------------------------------------------------------------
 
@@ -448,7 +452,8 @@ void NavWorld::step(float dt) {
   if (!impl_->crowd) return;
   dtCrowd& crowd = *impl_->crowd;
   // Who is near a camera is judged in the frames the crowd steers.
-  const bool steers = framesSinceSteer_ + 1 >= std::clamp(steerInterval, 1, 4);
+  const int interval = std::clamp(steerInterval, 1, 4);
+  const bool steers = framesSinceSteer_ + 1 >= interval;
   views_.clear();
   if (crowdRange >= 0 && steers) {
     const RenderSettings& rs = RenderSettings::current;
@@ -504,7 +509,7 @@ void NavWorld::step(float dt) {
   for (NavAgent* a : agents_)
     if (a->alone_ && a->node()) walkAlone(a, dt);
   unsteeredTime_ += std::max(dt, 0.0f);
-  if (++framesSinceSteer_ < std::clamp(steerInterval, 1, 4)) {
+  if (++framesSinceSteer_ < interval) {
     coast(dt);
     return;
   }
@@ -585,14 +590,18 @@ void NavWorld::step(float dt) {
         if (!a->arrived_) a->hasPath_ = false;
         break;
     }
-    Node* n = a->node();
-    if (a->updatePosition) n->setPosition(a->nextPosition_);
-    a->written_ = n->position();
-    Vec3 flat{a->velocity_.x, 0, a->velocity_.z};
-    if (a->updateRotation && flat.length() > 0.05f && dt > 0) {
-      Quat want = Quat::lookRotation(flat.normalized());
-      n->setRotation(rotateTowards(n->rotation(), want, a->angularSpeed * dt));
-    }
+    moveNode(a, dt);
+  }
+}
+
+void NavWorld::moveNode(NavAgent* a, float dt) {
+  Node* n = a->node();
+  if (a->updatePosition) n->setPosition(a->nextPosition_);
+  a->written_ = n->position();
+  const Vec3 flat{a->velocity_.x, 0, a->velocity_.z};
+  if (a->updateRotation && dt > 0 && flat.length() > 0.05f) {
+    Quat want = Quat::lookRotation(flat.normalized());
+    n->setRotation(rotateTowards(n->rotation(), want, a->angularSpeed * dt));
   }
 }
 
@@ -602,20 +611,12 @@ void NavWorld::coast(float dt) {
     if (a->crowdIndex_ < 0 || !a->node()) continue;
     // A paused or just placed agent stays put; the crowd brings it up to speed.
     if (a->isStopped || a->speed <= 0) continue;
-    Vec3 flat{a->velocity_.x, 0, a->velocity_.z};
-    float len = flat.length();
-    if (len <= 1e-4f) continue;
+    if (Vec3{a->velocity_.x, 0, a->velocity_.z}.length() <= 1e-4f) continue;
     // On along the way it really went at the last update: an agent sliding
     // along a wall wants into the wall, but moved along it.
     a->nextPosition_ += a->drift_ * dt;
     a->remaining_ = std::max(0.0f, a->remaining_ - a->drift_.length() * dt);
-    Node* n = a->node();
-    if (a->updatePosition) n->setPosition(a->nextPosition_);
-    a->written_ = n->position();
-    if (a->updateRotation && len > 0.05f) {
-      Quat want = Quat::lookRotation(flat / len);
-      n->setRotation(rotateTowards(n->rotation(), want, a->angularSpeed * dt));
-    }
+    moveNode(a, dt);
   }
 }
 
@@ -637,12 +638,10 @@ bool NavWorld::wantsCrowd(const NavAgent& a) const {
 
 void NavWorld::leaveCrowd(NavAgent* a) {
   const bool walking = (a->hasPath_ || a->pending_) && !a->arrived_;
-  const Vec3 velocity = a->velocity_;
   impl_->crowd->removeAgent(a->crowdIndex_);
   a->crowdIndex_ = -1;
   a->alone_ = true;
   a->aloneCorners_.clear();
-  a->velocity_ = velocity;
   // The same order, planned again from here as a path of its own.
   if (walking) {
     a->planAlone_ = true;
@@ -677,12 +676,7 @@ void NavWorld::walkAlone(NavAgent* a, float dt) {
     if (!a->hasPath_) a->remaining_ = 0;
   }
   Vec3 p = a->nextPosition_;
-  float rem = 0;
-  Vec3 prev = p;
-  for (const Vec3& c : a->aloneCorners_) {
-    rem += distance(prev, c);
-    prev = c;
-  }
+  float rem = lengthThrough(p, a->aloneCorners_);
   if (a->hasPath_ && !a->arrived_) a->remaining_ = rem;
   const bool walking = a->hasPath_ && !a->arrived_ && !a->pending_;
   if (!walking || a->isStopped || a->speed <= 0 || dt <= 0) {
@@ -708,25 +702,13 @@ void NavWorld::walkAlone(NavAgent* a, float dt) {
   a->velocity_ = (p - a->nextPosition_) / dt;
   a->nextPosition_ = p;
   a->steering_ = a->aloneCorners_.empty() ? p : a->aloneCorners_.front();
-  rem = 0;
-  prev = p;
-  for (const Vec3& c : a->aloneCorners_) {
-    rem += distance(prev, c);
-    prev = c;
-  }
+  rem = lengthThrough(p, a->aloneCorners_);
   a->remaining_ = rem;
   if (rem <= std::max(a->stoppingDistance, kArriveEpsilon) + 1e-4f) {
     a->arrived_ = true;
     a->velocity_ = {};
   }
-  Node* n = a->node();
-  if (a->updatePosition) n->setPosition(p);
-  a->written_ = n->position();
-  Vec3 flat{a->velocity_.x, 0, a->velocity_.z};
-  if (a->updateRotation && flat.length() > 0.05f) {
-    Quat want = Quat::lookRotation(flat.normalized());
-    n->setRotation(rotateTowards(n->rotation(), want, a->angularSpeed * dt));
-  }
+  moveNode(a, dt);
 }
 
 void NavWorld::clear() {

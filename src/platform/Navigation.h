@@ -264,6 +264,8 @@ class NavWorld {
   void applyOrder(NavAgent* a);
   /// A frame between crowd updates: walking agents move on along their velocity.
   void coast(float dt);
+  /// Writes the agent's position to its node and turns the node towards its motion.
+  void moveNode(NavAgent* a, float dt);
   /// Whether a camera is near enough for the agent to be in the crowd (see crowdRange).
   bool wantsCrowd(const NavAgent& a) const;
   void leaveCrowd(NavAgent* a);

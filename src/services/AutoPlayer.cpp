@@ -780,24 +780,28 @@ bool AutoPlayer::collect() {
 Npc* AutoPlayer::npc(int npcId) {
   eng::World* w = world();
   if (!w) return nullptr;
-  bool stale = w->sceneName() != npcScene_;
-  for (const auto& r : npcs_) stale = stale || !r;
-  for (int pass = 0; pass < 2; ++pass) {
-    if (stale) {
-      npcs_.clear();
-      // Inactive ones too: an NPC may be shown later in the same scene.
-      for (eng::Node* r : w->roots())
-        for (Npc* n : r->getComponentsInChildren<Npc>(true)) npcs_.emplace_back(n);
-      npcScene_ = w->sceneName();
-      npcScanTime_ = eng::Time::time;
-    }
+  auto scan = [&] {
+    npcs_.clear();
+    // Inactive ones too: an NPC may be shown later in the same scene.
+    for (eng::Node* r : w->roots())
+      for (Npc* n : r->getComponentsInChildren<Npc>(true)) npcs_.emplace_back(n);
+    npcScene_ = w->sceneName();
+    npcScanTime_ = eng::Time::time;
+  };
+  auto pick = [&]() -> Npc* {
     for (const auto& r : npcs_)
       if (Npc* n = r.get(); n && n->npcID == npcId && n->node()->activeInHierarchy()) return n;
-    // None: look again now and then, in case one was made since.
-    stale = eng::Time::time - npcScanTime_ >= kNpcRescanSeconds || eng::Time::time < npcScanTime_;
-    if (!stale) break;
-  }
-  return nullptr;
+    return nullptr;
+  };
+  bool stale = w->sceneName() != npcScene_;
+  for (const auto& r : npcs_) stale = stale || !r;
+  if (stale) scan();
+  if (Npc* n = pick()) return n;
+  // None: look again now and then, in case one was made since.
+  const double since = eng::Time::time - npcScanTime_;
+  if (stale || (since < kNpcRescanSeconds && since >= 0)) return nullptr;
+  scan();
+  return pick();
 }
 
 bool AutoPlayer::approachAndTap(Npc* n) {
