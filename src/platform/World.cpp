@@ -50,8 +50,7 @@ Node* World::createNode(std::string name) { return addRoot(std::make_unique<Node
 Node* World::addRoot(std::unique_ptr<Node> n) {
   if (!n) return nullptr;
   Node* raw = n.get();
-  if (raw->parent_) raw->setParentPointer(nullptr);
-  ++Node::hierarchyEpoch_;
+  if (raw->parent_) raw->setParentPointer(nullptr);  // also moves the activity epoch
   roots_.push_back(std::move(n));
   raw->setWorldRecursive(this);
   if (!building()) activateTree(raw);
