@@ -15,6 +15,17 @@ constexpr int kAtkModeMax = 3;
 constexpr int kPoisonMax = 2;
 constexpr float kHpOffset = 8;  // enemy max hp = (hp x bossLife - 8) x DIFFCULT
 
+// A table file as messages name it: by its spelling relative to the asset
+// root's parent ("assets/data/gun.txt"), never through the links it resolves
+// to (which may loop, or lead to /dev).
+std::string shownPath(const std::filesystem::path& p) {
+  std::error_code ec;
+  const auto base = std::filesystem::absolute(eng::Resources::assetRoot().parent_path(), ec).lexically_normal();
+  const auto rel = std::filesystem::absolute(p, ec).lexically_normal().lexically_relative(base);
+  if (!rel.empty() && rel.native().rfind("..", 0) != 0) return rel.string();
+  return p.string();
+}
+
 int headColumn(const std::vector<std::string>& head, const std::string& name) {
   auto it = std::find(head.begin(), head.end(), name);
   return it == head.end() ? 0 : int(it - head.begin()) + 1;
@@ -35,7 +46,7 @@ std::string DataTableManager::tableText(const std::string& tableName, std::strin
   namespace fs = std::filesystem;
   const fs::path p =
       gSourceDir.empty() ? eng::Resources::textFile("data/" + tableName) : gSourceDir / (tableName + ".txt");
-  file = eng::Resources::displayPath(p);
+  file = shownPath(p);
   // Every filesystem failure is a data error naming the file: a missing
   // table, a loop of links, a directory without permission, a directory or a
   // pipe in place of the file (a pipe would block the read for ever).

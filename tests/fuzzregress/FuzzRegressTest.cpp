@@ -50,6 +50,8 @@ const Target kTargets[] = {
     {"table", fuzzentry::table},
     {"profile", fuzzentry::profile},
     {"scene", fuzzentry::scene},
+    {"datadir", fuzzentry::dataDir},
+    {"scenefiles", fuzzentry::sceneFiles},
 };
 
 class FuzzRegress : public ::testing::Test {
