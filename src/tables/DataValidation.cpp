@@ -162,7 +162,7 @@ void enemyTemplates() {
   const auto& t = M::cityTable;
   std::set<std::string> reported;
   auto need = [&](const ModelCity& c, const char* column, const std::string& path, int enemyId) {
-    if (eng::Resources::templateExists(path) && isFile(eng::Resources::templateFile(path))) return;
+    if (isFile(eng::Resources::templateFile(path))) return;
     if (!reported.insert(path + "/" + column).second) return;
     error(t.file(), t.lineOf(c.id), columnOf<ModelCity>(column),
           "city " + std::to_string(c.id) + ": enemy " + std::to_string(enemyId) + " needs the template " + path +
