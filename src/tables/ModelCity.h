@@ -8,17 +8,17 @@
 class ModelCity : public DataRow<ModelCity> {
  public:
   static constexpr const char* TABLE = "city";
-  int id = 0;  ///< city id
+  int id = 0;  ///< city id [Limit: 1 to DEF::MAX_CITY, each once]
   std::string name;  ///< name shown on the map after text 1046
-  int chapter = 0;  ///< chapter of the city [1 to 99]
-  int isboss = 0;  ///< 1 = the chapter's boss city [0 to 1]
-  std::string scene;  ///< scene loaded for the city
-  int env1 = 0;  ///< above 0: night [0 to 100]
-  int env2 = 0;  ///< above 0: fog [0 to 100]
-  float hard = 0;  ///< no behaviour [any finite value]
-  int rewardCoin = 0;  ///< chapter bonus in coins (read from the boss city) [0 to 100000000]
-  int coin = 0;  ///< coin value of kills and of the stage-clear reward [0 to 1000000]
-  int denEnemy = 0;  ///< ordinary enemies drawn per enemy birth point [0 to 20]
+  int chapter = 0;  ///< chapter of the city [Limit: 1 to 99]
+  int isboss = 0;  ///< 1 = the chapter's boss city [Limit: 0 to 1]
+  std::string scene;  ///< scene loaded for the city [Limit: a plain name of a file in assets/scenes]
+  int env1 = 0;  ///< above 0: night [Limit: 0 to 100]
+  int env2 = 0;  ///< above 0: fog [Limit: 0 to 100]
+  float hard = 0;  ///< no behaviour [Limit: any finite]
+  int rewardCoin = 0;  ///< chapter bonus in coins (read from the boss city) [Limit: 0 to 100000000]
+  int coin = 0;  ///< coin value of kills and of the stage-clear reward [Limit: 0 to 1000000]
+  int denEnemy = 0;  ///< ordinary enemies drawn per enemy birth point [Limit: 0 to 20]
   std::string elite;  ///< elite list: model,atkMode,poison#...
   std::string boss;  ///< boss list: bornPoint,enemyId,atkMode,poison#...
   std::string p1;  ///< enemy list of birth point 1: enemyId,atkMode,poison#...
@@ -28,9 +28,9 @@ class ModelCity : public DataRow<ModelCity> {
   std::string p5;  ///< birth point 5
   std::string p6;  ///< birth point 6
   std::string p7;  ///< birth point 7
-  float evd = 0;  ///< evasion of the city's enemies [%] [0 to 50]
-  float bossLife = 0;  ///< factor of every enemy's hit points (and enemy poison) [above 0, at most 10000]
-  float bossDamage = 0;  ///< factor of every enemy's attack [0 to 10000]
+  float evd = 0;  ///< evasion of the city's enemies [%] [Limit: 0 to 50]
+  float bossLife = 0;  ///< factor of every enemy's hit points (and enemy poison) [Limit: > 0, <= 10000]
+  float bossDamage = 0;  ///< factor of every enemy's attack [Limit: 0 to 10000]
 
   /// Enemy list of birth point n (1..7); empty for any other n.
   const std::string& pList(int n) const {

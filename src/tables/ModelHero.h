@@ -9,19 +9,19 @@ class ModelHero : public DataRow<ModelHero> {
  public:
   static constexpr const char* TABLE = "hero";
   int id = 0;  ///< hero stage (also the hero template number)
-  int modelID = 0;  ///< no behaviour [any finite value]
+  int modelID = 0;  ///< no behaviour [Limit: any finite]
   std::string name;  ///< no behaviour
-  int price = 0;  ///< coins to evolve from this stage [0 to 100000000]
-  int price1 = 0;  ///< stamina potions to evolve from this stage [0 to 100000]
-  int level = 0;  ///< total talent rank needed to evolve [0 to 100]
-  int skillCost = 0;  ///< stamina cost of skill `id` (1..5) [0 to 100]
-  float strminaRec = 0;  ///< stamina regained per tick, before talents [0 to 100000]
-  float hp = 0;  ///< maximum hit points, before talents [above 0, at most 10000000]
-  float armor = 0;  ///< armour, before talents [0 to 1000000]
-  int cureCost = 0;  ///< price factor of the quick heal [0 to 1000000]
-  float recovery = 0;  ///< hit points regained per tick, before talents [0 to 1000000]
-  float speed = 0;  ///< run speed [wu/s], before talents [above 0, at most 100]
-  float shotSpd = 0;  ///< shown in the info text only [any finite value]
+  int price = 0;  ///< coins to evolve from this stage [Limit: 0 to 100000000]
+  int price1 = 0;  ///< stamina potions to evolve from this stage [Limit: 0 to 100000]
+  int level = 0;  ///< total talent rank needed to evolve [Limit: 0 to 100]
+  int skillCost = 0;  ///< stamina cost of skill `id` (1..5) [Limit: 0 to 100]
+  float strminaRec = 0;  ///< stamina regained per tick, before talents [Limit: 0 to 100000]
+  float hp = 0;  ///< maximum hit points, before talents [Limit: > 0, <= 10000000]
+  float armor = 0;  ///< armour, before talents [Limit: 0 to 1000000]
+  int cureCost = 0;  ///< price factor of the quick heal [Limit: 0 to 1000000]
+  float recovery = 0;  ///< hit points regained per tick, before talents [Limit: 0 to 1000000]
+  float speed = 0;  ///< run speed [wu/s], before talents [Limit: > 0, <= 100]
+  float shotSpd = 0;  ///< shown in the info text only [Limit: any finite]
 
   static const std::vector<tables::Column<ModelHero>>& columns() {
     static const std::vector<tables::Column<ModelHero>> cs = {

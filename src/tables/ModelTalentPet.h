@@ -10,12 +10,12 @@ class ModelTalentPet : public DataRow<ModelTalentPet> {
   static constexpr const char* TABLE = "talentPet";
   int id = 0;  ///< row key
   std::string name;  ///< no behaviour
-  int tid = 0;  ///< talent number 1..5 [1 to 5]
-  int level = 0;  ///< the rank this row describes [0 to 20]
-  int tp = 0;  ///< no behaviour [any finite value]
-  float inc = 0;  ///< total bonus of the talent at this rank [0 to 1000000]
-  int price = 0;  ///< coins to raise the talent from this rank to the next [0 to 100000000]
-  float p0 = 0;  ///< no behaviour [any finite value]
+  int tid = 0;  ///< talent number 1..5 [Limit: 1 to 5]
+  int level = 0;  ///< the rank this row describes [Limit: 0 to 20]
+  int tp = 0;  ///< no behaviour [Limit: any finite]
+  float inc = 0;  ///< total bonus of the talent at this rank [Limit: 0 to 1000000]
+  int price = 0;  ///< coins to raise the talent from this rank to the next [Limit: 0 to 100000000]
+  float p0 = 0;  ///< no behaviour [Limit: any finite]
 
   static const std::vector<tables::Column<ModelTalentPet>>& columns() {
     static const std::vector<tables::Column<ModelTalentPet>> cs = {
