@@ -202,14 +202,24 @@ void bounties() {
             "bounty " + std::to_string(b.id) + ": enemy " + std::to_string(b.mid) + " is not in the enemy table");
       continue;
     }
-    if (!M::cityTable.loaded()) continue;
-    bool found = false;
-    for (const ModelCity& c : M::cityTable)
-      if (c.chapter == b.chapter && enemiesOf(c).count(b.mid)) found = true;
-    if (!found)
+    if (M::cityTable.loaded()) {
+      bool found = false;
+      for (const ModelCity& c : M::cityTable)
+        if (c.chapter == b.chapter && enemiesOf(c).count(b.mid)) found = true;
+      if (!found) {
+        error(k.file(), line, midColumn,
+              "bounty " + std::to_string(b.id) + ": enemy " + std::to_string(b.mid) + " occurs in no city of chapter " +
+                  std::to_string(b.chapter) + ", so it can never be collected");
+        continue;
+      }
+    }
+    // The wanted panel shows the target in the boss look of its model.
+    if (const ModelEnemy* e = M::enemyTable.find(b.mid);
+        e && !isFile(eng::Resources::templateFile("Prefabs/Monster/boss/" + std::to_string(e->model))))
       error(k.file(), line, midColumn,
-            "bounty " + std::to_string(b.id) + ": enemy " + std::to_string(b.mid) + " occurs in no city of chapter " +
-                std::to_string(b.chapter) + ", so it can never be collected");
+            "bounty " + std::to_string(b.id) + ": enemy " + std::to_string(b.mid) + " has model " +
+                std::to_string(e->model) + ", but the wanted panel needs the template Prefabs/Monster/boss/" +
+                std::to_string(e->model) + ", which does not exist");
   }
 }
 
@@ -280,8 +290,8 @@ void DataTableManager::validate() {
     error(localTable.file(), 0, 0, "no row 1 (it holds each language's own name for the language chooser)");
   if (localTable.loaded()) texts();
   if (cityTable.loaded()) cities();
-  if (cityTable.loaded() && enemyTable.loaded()) enemyTemplates();
   if (killTable.loaded()) bounties();
+  if (cityTable.loaded() && enemyTable.loaded()) enemyTemplates();
   if (gunTable.loaded()) hitsAndShots();
   stageTemplates();
 }

@@ -487,6 +487,12 @@ std::vector<Case> cases() {
        "enemy 5000 is not in the enemy table"},
       {"a bounty on an enemy its chapter never shows", Reject, [](P d) { return T(d, "kill").set("1", "mid", "7"); },
        "can never be collected"},
+      {"a bounty target without a boss look", Reject,
+       [](P d) {
+         T(d, "enemy").set("101", "model", "5");
+         return T(d, "kill").at(T(d, "kill").line("1"), T(d, "kill").column("mid"));
+       },
+       "Prefabs/Monster/boss/5"},
       {"a gap in the bounty ids", Reject, [](P d) { T(d, "kill").set("3", "id", "30"); return std::string("kill.txt"); },
        "no row 3 (bounty ids"},
       {"a gap in the talent ranks", Reject, [](P d) { T(d, "talentHero").drop("207"); return std::string("talentHero.txt"); },
