@@ -2,6 +2,7 @@
 // assets, run by the boot and by --check-data alike. Each finding that would
 // stop, hang or soft-lock the game is an error; a missing text only a warning.
 #include <filesystem>
+#include <map>
 #include <set>
 #include <system_error>
 
@@ -161,8 +162,11 @@ void cities() {
 void enemyTemplates() {
   const auto& t = M::cityTable;
   std::set<std::string> reported;
+  std::map<std::string, bool> exists;  // one look at the disk per template
   auto need = [&](const ModelCity& c, const char* column, const std::string& path, int enemyId) {
-    if (isFile(eng::Resources::templateFile(path))) return;
+    auto [it, fresh] = exists.try_emplace(path, false);
+    if (fresh) it->second = isFile(eng::Resources::templateFile(path));
+    if (it->second) return;
     if (!reported.insert(path + "/" + column).second) return;
     error(t.file(), t.lineOf(c.id), columnOf<ModelCity>(column),
           "city " + std::to_string(c.id) + ": enemy " + std::to_string(enemyId) + " needs the template " + path +

@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+extern char** environ;
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +71,19 @@ class Child {
       : args_(std::move(args)), env_(std::move(env)), out_(logDir / "out"), err_(logDir / "err"), nobody_(asNobody) {}
 
   void start() {
+    // Everything the child needs is built before fork: after it, only system calls.
+    std::vector<std::string> envStrings = env_;
+    for (char** e = environ; *e; ++e) {
+      std::string kv = *e;
+      bool overridden = false;
+      for (const std::string& mine : env_) overridden = overridden || kv.rfind(mine.substr(0, mine.find('=') + 1), 0) == 0;
+      if (!overridden) envStrings.push_back(kv);
+    }
+    std::vector<char*> envp, argv;
+    for (std::string& kv : envStrings) envp.push_back(kv.data());
+    envp.push_back(nullptr);
+    for (std::string& a : args_) argv.push_back(a.data());
+    argv.push_back(nullptr);
     started_ = std::chrono::steady_clock::now();
     pid_ = fork();
     if (pid_ == 0) {
@@ -76,13 +91,9 @@ class Child {
       int e = ::open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
       dup2(o, 1);
       dup2(e, 2);
-      for (const std::string& kv : env_) putenv(const_cast<char*>(kv.c_str()));
       // Root reads every file: the unreadable cases run as nobody.
       if (nobody_ && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(125);
-      std::vector<char*> argv;
-      for (const std::string& a : args_) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
+      execve(argv[0], argv.data(), envp.data());
       _exit(127);
     }
   }
@@ -565,7 +576,14 @@ TEST(DamagedTables, CheckDataAndTheBootAgreeOnEveryDamage) {
     fs::create_directories(top / "profile");
     fs::create_directories(top / "check");
     fs::create_directories(top / "boot");
-    if (c.unreadable) fs::permissions(top / "profile", fs::perms::all);  // nobody writes the profile
+    if (c.unreadable) {  // the children may run as nobody: all but the damage readable, the profile writable
+      const auto open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                        fs::perms::others_exec;
+      for (const fs::path& p : {top, top / "assets", top / "assets" / "data"}) fs::permissions(p, open);
+      for (const auto& e : fs::directory_iterator(top / "assets" / "data"))
+        fs::permissions(e.path(), fs::perms::others_read | fs::perms::group_read, fs::perm_options::add);
+      fs::permissions(top / "profile", fs::perms::all);
+    }
     r.where = c.damage(top / "assets" / "data");
     std::vector<std::string> env = {"FC_ASSETS=" + (top / "assets").string(), "FC_BUILT_ASSETS=" + built.string(),
                                     "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy"};
