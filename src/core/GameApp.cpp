@@ -95,6 +95,14 @@ int GameApp::boot() {
     return 2;
   }
 
+  // Before any window opens: a scene name that is not one of ours ends here.
+  if (!opt_.scene.empty()) {
+    std::string why = sceneProblem(opt_.scene);
+    if (!why.empty()) {
+      std::fprintf(stderr, "feral-cities: --scene: %s\n", why.c_str());
+      return 2;
+    }
+  }
   if (!opt_.headless) {
     backend_ = eng::makeDesktopBackend();
     if (!backend_) {
@@ -129,13 +137,6 @@ int GameApp::boot() {
     eng::Node* bot = world_->createNode("AutoPlayer");
     world_->dontDestroyOnLoad(bot);
     bot->addComponent<AutoPlayer>()->untilCity = opt_.untilCity > 0 ? opt_.untilCity : 44;
-  }
-  if (!opt_.scene.empty()) {
-    std::string why = sceneProblem(opt_.scene);
-    if (!why.empty()) {
-      std::fprintf(stderr, "feral-cities: --scene: %s\n", why.c_str());
-      return 2;
-    }
   }
   try {
     world_->loadSceneNow(opt_.scene.empty() ? kFirstScene : opt_.scene);
