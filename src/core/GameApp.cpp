@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <numeric>
 #include <vector>
 
 #include "core/Localization.h"
@@ -187,18 +188,23 @@ int GameApp::bakeNavmeshes(const std::string& dir) {
 }
 
 void GameApp::noteFrameTimes(double busy) {
+  // The thread's CPU clock is a system call: one read a frame (the frame
+  // pacing sleeps, so the time since the last read is this frame's CPU).
+  const double cpuNow = eng::threadCpuSeconds();
+  const double cpu = perfCpuRead_ >= 0 ? cpuNow - perfCpuRead_ : 0;
+  perfCpuRead_ = cpuNow;
   const std::string& scene = world_->sceneName();
   if (scene != perfScene_) {
     logScenePerf();
     perfScene_ = scene;
     perfGameFrom_ = eng::Time::time;
-    perfBusy_ = 0;
-    // The thread's CPU clock is a system call: read once a visit, not once a
-    // frame (the frame pacing sleeps, so this is the frames' CPU time).
-    perfCpuFrom_ = eng::threadCpuSeconds();
+    perfBusy_ = busy;
     perfLoad_ = busy;
+  } else {
+    perfBusy_ += busy;
+    perfWall_.push_back(float(busy));
+    perfCpu_.push_back(float(cpu));
   }
-  perfBusy_ += busy;
   if (!hallReached_ && scene == "base") {
     hallReached_ = true;
     const double wall = eng::monotonicSeconds() - gProcessStart;
@@ -207,14 +213,36 @@ void GameApp::noteFrameTimes(double busy) {
   }
 }
 
+namespace {
+/// "worst W ms (frame N), p99 P ms, mean M ms" of per-frame seconds; frame 1
+/// is the first after the loading frame (where a city spawns its enemies).
+std::string frameSpread(const std::vector<float>& s) {
+  if (s.empty()) return "no frames";
+  const size_t worst = size_t(std::max_element(s.begin(), s.end()) - s.begin());
+  std::vector<float> sorted = s;
+  // Nearest rank: the frame 99 % of the visit's frames do not exceed.
+  const size_t rank = (sorted.size() * 99 + 99) / 100 - 1;
+  std::nth_element(sorted.begin(), sorted.begin() + long(rank), sorted.end());
+  const double sum = std::accumulate(s.begin(), s.end(), 0.0);
+  char out[128];
+  std::snprintf(out, sizeof out, "worst %.3f ms (frame %zu), p99 %.3f ms, mean %.4f ms", s[worst] * 1e3, worst + 1,
+                sorted[rank] * 1e3, sum / double(s.size()) * 1e3);
+  return out;
+}
+}  // namespace
+
 void GameApp::logScenePerf() {
   if (perfScene_.empty()) return;
   const double game = eng::Time::time - perfGameFrom_;
-  const double cpu = eng::threadCpuSeconds() - perfCpuFrom_;
+  const double cpu = std::accumulate(perfCpu_.begin(), perfCpu_.end(), 0.0);
   // Busy time only (step and draw), without the desktop's frame pacing.
   eng::log("PERF", "scene '", perfScene_, "': ", game, " s game time in ", perfBusy_, " s busy wall (",
-           perfBusy_ > 0 ? game / perfBusy_ : 0.0, "x), of which the loading frame ", perfLoad_, " s; ", cpu, " s on the CPU after it");
+           perfBusy_ > 0 ? game / perfBusy_ : 0.0, "x), of which the loading frame ", perfLoad_, " s; ", cpu,
+           " s on the CPU after it; ", perfWall_.size(), " frames after it: wall ", frameSpread(perfWall_), "; CPU ",
+           frameSpread(perfCpu_));
   perfScene_.clear();
+  perfWall_.clear();
+  perfCpu_.clear();
 }
 
 int GameApp::run() {

@@ -4,6 +4,7 @@
 // headless programs and the boot tests all drive the game through it.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/App.h"
 #include "platform/Backend.h"
@@ -55,13 +56,17 @@ class GameApp {
   int exitCode_ = 0;
   bool saved_ = false;
   // Own timings for the performance figures: one "PERF:" log line per scene
-  // visit (game time against busy wall time) and one at the hall's first frame.
+  // visit (game time against busy wall time, and the worst and 99th-percentile
+  // frame beside the mean) and one at the hall's first frame.
   void noteFrameTimes(double busy);
   void logScenePerf();
   std::string perfScene_;
   double perfGameFrom_ = 0;  ///< game time when the scene was first stepped [s]
   double perfBusy_ = 0;      ///< wall time spent stepping and drawing it [s]
   double perfLoad_ = 0;      ///< of that, the frame that loaded it [s]
-  double perfCpuFrom_ = 0;   ///< thread CPU clock when the visit began [s]
+  double perfCpuRead_ = -1;  ///< thread CPU clock at the end of the last frame [s]
+  /// Each frame of the visit after the loading frame: busy wall, and the main
+  /// thread's CPU time since the end of the frame before [s].
+  std::vector<float> perfWall_, perfCpu_;
   bool hallReached_ = false;
 };
