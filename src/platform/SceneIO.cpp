@@ -463,17 +463,34 @@ std::vector<std::string> Fields::getStrings(std::string_view key) const {
   }
   return out;
 }
+namespace {
+/// The n numbers of array `m` into out; false when it is not an array of n numbers
+/// (the caller reports which of the two).
+bool numbersOf(const Json& m, float* out, size_t n) {
+  if (!m.is_array() || m.size() != n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (!m[i].is_number()) return false;
+    out[i] = m[i].get<float>();
+  }
+  return true;
+}
+}  // namespace
+
 Vec2 Fields::getVec2(std::string_view key, Vec2 def) const {
-  auto v = getFloats(key);
-  if (!has(key)) return def;
-  if (v.size() != 2) fail(key, "expected [x, y]");
-  return {v[0], v[1]};
+  auto* m = static_cast<const Json*>(member(key));
+  if (!m) return def;
+  float v[2];
+  if (numbersOf(*m, v, 2)) return {v[0], v[1]};
+  getFloats(key);  // the message for an array that is not all numbers
+  fail(key, "expected [x, y]");
 }
 Vec3 Fields::getVec3(std::string_view key, Vec3 def) const {
-  if (!has(key)) return def;
-  auto v = getFloats(key);
-  if (v.size() != 3) fail(key, "expected [x, y, z]");
-  return {v[0], v[1], v[2]};
+  auto* m = static_cast<const Json*>(member(key));
+  if (!m) return def;
+  float v[3];
+  if (numbersOf(*m, v, 3)) return {v[0], v[1], v[2]};
+  getFloats(key);
+  fail(key, "expected [x, y, z]");
 }
 Quat Fields::getEuler(std::string_view key, Quat def) const {
   if (!has(key)) return def;
@@ -483,7 +500,14 @@ Color Fields::getColor(std::string_view key, Color def) const {
   auto* m = static_cast<const Json*>(member(key));
   if (!m) return def;
   if (m->is_string()) {
-    std::string s = m->get<std::string>();
+    const std::string& s = m->get_ref<const std::string&>();
+    // Plain hex digits read straight; anything else goes the long way below.
+    auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1; };
+    if ((s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+        std::all_of(s.begin() + 1, s.end(), [&](char c) { return digit(c) >= 0; })) {
+      auto hex = [&](size_t i) { return float(digit(s[i]) * 16 + digit(s[i + 1])) / 255.0f; };
+      return Color(hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f);
+    }
     if (s.size() != 7 && s.size() != 9) fail(key, "expected \"#RRGGBB\" or \"#RRGGBBAA\"");
     auto hex = [&](size_t i) { return float(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f; };
     try {
