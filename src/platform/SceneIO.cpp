@@ -630,6 +630,8 @@ void SceneIO::buildScene(World& w, const std::string& name) {
   std::shared_ptr<const Prototype> proto;
   if (it != compiled.end()) {
     proto = *it;
+    compiled.erase(it);
+    compiled.push_front(proto);  // most recent first, as keptScenes
   } else {
     auto fresh = std::make_shared<Prototype>();
     fresh->json = j;
