@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <numeric>
+#include <cmath>
 #include <vector>
 
 #include "core/Localization.h"
@@ -202,8 +202,8 @@ void GameApp::noteFrameTimes(double busy) {
     perfLoad_ = busy;
   } else {
     perfBusy_ += busy;
-    perfWall_.push_back(float(busy));
-    perfCpu_.push_back(float(cpu));
+    perfWall_.add(busy);
+    perfCpu_.add(cpu);
   }
   if (!hallReached_ && scene == "base") {
     hallReached_ = true;
@@ -214,35 +214,47 @@ void GameApp::noteFrameTimes(double busy) {
 }
 
 namespace {
-/// "worst W ms (frame N), p99 P ms, mean M ms" of per-frame seconds; frame 1
-/// is the first after the loading frame (where a city spawns its enemies).
-std::string frameSpread(const std::vector<float>& s) {
-  if (s.empty()) return "no frames";
-  const size_t worst = size_t(std::max_element(s.begin(), s.end()) - s.begin());
-  std::vector<float> sorted = s;
-  // Nearest rank: the frame 99 % of the visit's frames do not exceed.
-  const size_t rank = (sorted.size() * 99 + 99) / 100 - 1;
-  std::nth_element(sorted.begin(), sorted.begin() + long(rank), sorted.end());
-  const double sum = std::accumulate(s.begin(), s.end(), 0.0);
+constexpr double kSpreadFloor = 1e-6;  // [s] the first bucket's upper edge
+constexpr double kSpreadStep = 1.02;   // each bucket 2 % wider than the last
+}  // namespace
+
+void GameApp::FrameSpread::add(double seconds) {
+  ++frames;
+  sum += seconds;
+  if (seconds > worst || frames == 1) {
+    worst = seconds;
+    worstFrame = frames;
+  }
+  const size_t b = seconds <= kSpreadFloor ? 0 : size_t(std::ceil(std::log(seconds / kSpreadFloor) / std::log(kSpreadStep)));
+  if (b >= buckets.size()) buckets.resize(b + 1, 0);
+  ++buckets[b];
+}
+
+std::string GameApp::FrameSpread::text() const {
+  if (frames == 0) return "no frames";
+  // Nearest rank: the frame 99 % of the visit's frames do not exceed (its bucket's upper edge, at most the worst).
+  const size_t rank = (frames * 99 + 99) / 100;
+  size_t seen = 0, b = 0;
+  while (b < buckets.size() && (seen += buckets[b]) < rank) ++b;
+  const double p99 = std::min(worst, kSpreadFloor * std::pow(kSpreadStep, double(b)));
   char out[128];
-  std::snprintf(out, sizeof out, "worst %.3f ms (frame %zu), p99 %.3f ms, mean %.4f ms", s[worst] * 1e3, worst + 1,
-                sorted[rank] * 1e3, sum / double(s.size()) * 1e3);
+  std::snprintf(out, sizeof out, "worst %.3f ms (frame %zu), p99 %.3f ms, mean %.4f ms", worst * 1e3, worstFrame,
+                p99 * 1e3, sum / double(frames) * 1e3);
   return out;
 }
-}  // namespace
 
 void GameApp::logScenePerf() {
   if (perfScene_.empty()) return;
   const double game = eng::Time::time - perfGameFrom_;
-  const double cpu = std::accumulate(perfCpu_.begin(), perfCpu_.end(), 0.0);
+  const double cpu = perfCpu_.sum;
   // Busy time only (step and draw), without the desktop's frame pacing.
   eng::log("PERF", "scene '", perfScene_, "': ", game, " s game time in ", perfBusy_, " s busy wall (",
            perfBusy_ > 0 ? game / perfBusy_ : 0.0, "x), of which the loading frame ", perfLoad_, " s; ", cpu,
-           " s on the CPU after it; ", perfWall_.size(), " frames after it: wall ", frameSpread(perfWall_), "; CPU ",
-           frameSpread(perfCpu_));
+           " s on the CPU after it; ", perfWall_.frames, " frames after it: wall ", perfWall_.text(), "; CPU ",
+           perfCpu_.text());
   perfScene_.clear();
-  perfWall_.clear();
-  perfCpu_.clear();
+  perfWall_ = {};
+  perfCpu_ = {};
 }
 
 int GameApp::run() {
