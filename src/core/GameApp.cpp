@@ -19,6 +19,7 @@
 #include "platform/Resources.h"
 #include "platform/Services.h"
 #include "platform/Time.h"
+#include "platform/UISystem.h"
 #include "profile/StoreManager.h"
 #include "combat/SceneManager.h"
 #include "tables/DataTableManager.h"
@@ -142,8 +143,12 @@ bool GameApp::frame() {
   backend_->render(*world_);
   noteFrameTimes(eng::monotonicSeconds() - busyFrom);
   const int64_t shotFrame = opt_.debugScreen.empty() ? frames_ : (debugStage_ == 2 ? ++debugShownFrames_ : -1);
-  if (!opt_.screenshot.empty() && shotFrame == opt_.atFrame) {
-    if (!backend_->screenshot(opt_.screenshot)) {
+  if ((!opt_.screenshot.empty() || !opt_.dumpUi.empty()) && shotFrame == opt_.atFrame) {
+    if (!opt_.dumpUi.empty() && !eng::UISystem::writeTree(opt_.dumpUi)) {
+      std::fprintf(stderr, "feral-cities: the UI tree could not be written to %s\n", opt_.dumpUi.c_str());
+      exitCode_ = 1;
+    }
+    if (!opt_.screenshot.empty() && !backend_->screenshot(opt_.screenshot)) {
       std::fprintf(stderr, "feral-cities: no screenshot could be taken (headless has no picture)\n");
       exitCode_ = 1;
     }
@@ -151,8 +156,8 @@ bool GameApp::frame() {
   }
   if (eng::quitRequested()) return false;
   if (opt_.frames >= 0 && frames_ >= opt_.frames) return false;
-  // A screenshot run steps fixed game time anyway: it draws as fast as it can.
-  if (opt_.screenshot.empty()) backend_->waitForNextFrame(1.0 / eng::Screen::targetFrameRate);
+  // A screenshot or dump run steps fixed game time anyway: it draws as fast as it can.
+  if (opt_.screenshot.empty() && opt_.dumpUi.empty()) backend_->waitForNextFrame(1.0 / eng::Screen::targetFrameRate);
   return true;
 }
 
