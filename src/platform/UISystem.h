@@ -101,6 +101,7 @@ struct UIElement {
 struct UITree {
   int screenWidth = 0, screenHeight = 0;  ///< [px]
   int64_t frame = 0;                      ///< Time::frameCount when captured
+  std::string scene;                      ///< the active world's scene ("" when none)
   std::vector<UIElement> elements;
   /// The first element whose path ends with `suffix` ("btnCure", "fightUI/btnCure"), else nullptr.
   const UIElement* find(std::string_view suffix) const;
@@ -108,7 +109,7 @@ struct UITree {
   std::vector<const UIElement*> under(std::string_view name) const;
   /// True when some label shows exactly `text` (tags removed).
   bool showsText(std::string_view text) const;
-  /// The tree as JSON: {"screen": {"width", "height"}, "frame", "elements": [{"path", "kind",
+  /// The tree as JSON: {"screen": {"width", "height"}, "frame", "scene", "elements": [{"path", "kind",
   /// "rect": {"x", "y", "w", "h"} in pixels from the top-left corner as in a screenshot,
   /// "text" (labels), "sprite" (images), "fill" (bars, sliders), "alpha", "takesTaps", "overflows" (labels)}]}.
   std::string toJson() const;

@@ -58,6 +58,7 @@ UITree UISystem::captureTree() {
   tree.screenWidth = Screen::width;
   tree.screenHeight = Screen::height;
   tree.frame = Time::frameCount;
+  if (World* w = World::active()) tree.scene = w->sceneName();
   const UIRect screen{0, 0, float(Screen::width), float(Screen::height)};
   const std::vector<Drawable>& drawn = drawables_;
   // The hit test of this layout (as hits() does, without laying out again).
@@ -144,6 +145,7 @@ std::string UITree::toJson() const {
   Json out = Json::object();
   out.set("screen", Json::object().set("width", screenWidth).set("height", screenHeight));
   out.set("frame", Json(frame));
+  out.set("scene", scene);
   Json list = Json::array();
   for (const UIElement& e : elements) {
     Json j = Json::object();

@@ -93,6 +93,8 @@ void GamePanels::onDestroy() {
   inst = nullptr;
   UIManager::panels = {};
   LanGridView::selectLan = nullptr;
+  // The panels' relabel calls hold the panels built here, which die with this canvas.
+  pk::resetRelabels();
 }
 
 void GamePanels::resetStatics() {
