@@ -144,6 +144,7 @@ bool GameApp::frame() {
   noteFrameTimes(eng::monotonicSeconds() - busyFrom);
   const int64_t shotFrame = opt_.debugScreen.empty() ? frames_ : (debugStage_ == 2 ? ++debugShownFrames_ : -1);
   if ((!opt_.screenshot.empty() || !opt_.dumpUi.empty()) && shotFrame == opt_.atFrame) {
+    captured_ = true;
     if (!opt_.dumpUi.empty() && !eng::UISystem::writeTree(opt_.dumpUi)) {
       std::fprintf(stderr, "feral-cities: the UI tree could not be written to %s\n", opt_.dumpUi.c_str());
       exitCode_ = 1;
@@ -227,7 +228,8 @@ int GameApp::run() {
   }
   logScenePerf();
   saveOnExit();
-  if (opt_.autoplay && exitCode_ == 0) {
+  // A capture run ends at its frame by design: the automatic player's goal is not judged.
+  if (opt_.autoplay && exitCode_ == 0 && !captured_) {
     exitCode_ = AutoPlayer::exitCode;
     // A frame budget that ran out before the goal is not a finished game.
     if (AutoPlayer::inst && exitCode_ == 0 && StoreManager::actorInfo.city - 1 < AutoPlayer::inst->untilCity) {
