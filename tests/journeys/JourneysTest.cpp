@@ -57,17 +57,17 @@ void newPlayer(Journey& j) {
   EXPECT_EQ(coins(j), 300) << "a new profile starts with 300 coins";
 
   // The guided tour: a frame over one element at a time; tapping it moves on.
-  ASSERT_NO_FATAL_FAILURE(j.waitFor([&] { return j.shown("imgFrame"); }, "the guide's spotlight", 10));
+  ASSERT_NO_FATAL_FAILURE(j.waitFor([&] { return j.shown("GuideMask/frame"); }, "the guide's spotlight", 10));
   std::vector<eng::UIRect> spots;
-  for (int step = 0; step < 12 && j.shown("imgFrame"); ++step) {
+  for (int step = 0; step < 12 && j.shown("GuideMask/frame"); ++step) {
     const eng::UITree t = j.ui();
-    const eng::UIRect spot = t.find("imgFrame")->rect;
+    const eng::UIRect spot = t.find("GuideMask/frame")->rect;
     if (spots.empty() || !(spots.back() == spot)) spots.push_back(spot);
     ASSERT_NO_FATAL_FAILURE(j.tapAt(spot.center()));
     j.frames(30);
   }
   EXPECT_GE(spots.size(), 2u) << "the spotlight leads through its steps";
-  EXPECT_FALSE(j.shown("imgFrame")) << "the tour ends";
+  EXPECT_FALSE(j.shown("GuideMask/frame")) << "the tour ends";
 
   ASSERT_NO_FATAL_FAILURE(j.travelToFirstCity());
   // Fire (Space) for a second: the number and the bar go down together.
