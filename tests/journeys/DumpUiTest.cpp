@@ -112,7 +112,6 @@ TEST(DumpUi, AnUnwritableFileFailsTheRun) {
 /// Two dumps a few hundred frames apart of one seeded automatic game in city 1
 /// show the energy being spent: the number and the bar both move.
 TEST(DumpUi, SeededAutoplayInCityOneShowsEnergyMovingBetweenTwoDumps) {
-  GTEST_SKIP() << "the energy number and bar are not hooked to the store yet";
   TempDir dir;
   const std::string common = "--seed 5 --autoplay --until-city 1 ";
   // Where city 1 ends in this seeded game.

@@ -40,22 +40,21 @@ const std::string kHeroRank = "heroRank/value/text";
 
 // --- the journeys -------------------------------------------------------------------------
 
-
-const std::string kDeadTitle = "deadMask/title/text";
-
 long coins(Journey& j) { return number(j.text(kCoins)); }
 
-// 1. A new player: the story, its skip button, the hall, the guide's spotlight
-// step by step, the first city; firing drains the energy number and bar, a
-// skill the stamina bar, and kills that drop potions raise the potion count.
-void newPlayer(Journey& j) {
+/// A new player's start: the story, its skip button, the hall's HUD.
+void skipStoryToHall(Journey& j) {
   ASSERT_NO_FATAL_FAILURE(j.launch());
   ASSERT_NO_FATAL_FAILURE(j.waitFor([&] { return j.shown("btnSkip"); }, "the story's skip button", 30));
   EXPECT_EQ(j.scene(), "story");
   ASSERT_NO_FATAL_FAILURE(j.tap("btnSkip"));
   ASSERT_NO_FATAL_FAILURE(j.waitFor([&] { return j.scene() == "base" && j.shown(kCoins); }, "the hall's HUD", 30));
   EXPECT_EQ(coins(j), 300) << "a new profile starts with 300 coins";
+}
 
+// 1a. A new player in the hall: the guide's spotlight leads through its steps.
+void newPlayerGuide(Journey& j) {
+  ASSERT_NO_FATAL_FAILURE(skipStoryToHall(j));
   // The guided tour: a frame over one element at a time; tapping it moves on.
   ASSERT_NO_FATAL_FAILURE(j.waitFor([&] { return j.shown("GuideMask/frame"); }, "the guide's spotlight", 10));
   std::vector<eng::UIRect> spots;
@@ -68,16 +67,33 @@ void newPlayer(Journey& j) {
   }
   EXPECT_GE(spots.size(), 2u) << "the spotlight leads through its steps";
   EXPECT_FALSE(j.shown("GuideMask/frame")) << "the tour ends";
+}
 
+// 1b. A new player: story, skip, hall, the first city; firing drains the
+// energy number and bar, a skill the stamina bar, and kills that drop potions
+// raise the potion count.
+void newPlayer(Journey& j) {
+  ASSERT_NO_FATAL_FAILURE(skipStoryToHall(j));
   ASSERT_NO_FATAL_FAILURE(j.travelToFirstCity());
+  // The city's opening lines first: the fight waits while a dialog is on screen.
+  ASSERT_NO_FATAL_FAILURE(j.waitFor([&] { return j.shown("fireArea/shotBtn") && !j.shown("storyUI/talkFrame"); },
+                                    "the fight HUD", 60));
   // Fire (Space) for a second: the number and the bar go down together.
   const long eng0 = number(j.text(kEnergy));
   const float bar0 = j.fill(kEnergyBar);
-  j.press(eng::Key::Space, 1.0);
-  j.frames(20);
-  EXPECT_LT(number(j.text(kEnergy)), eng0) << "firing spends energy the HUD shows";
-  EXPECT_LT(j.fill(kEnergyBar), bar0);
-  EXPECT_EQ(number(j.text(kEnergy)), long(std::ceil(StoreManager::actorInfo.m_eng))) << "the label follows the profile";
+  // (Resting outside a fight refills energy too, so watch it while the trigger is held.)
+  long engLow = eng0;
+  float barLow = bar0;
+  j.keyDown(eng::Key::Space);
+  j.runUntil([&] {
+    engLow = std::min(engLow, number(j.text(kEnergy)));
+    barLow = std::min(barLow, j.fill(kEnergyBar));
+    EXPECT_EQ(number(j.text(kEnergy)), long(std::ceil(StoreManager::actorInfo.m_eng))) << "the label follows the profile";
+    return false;
+  }, 1.5);
+  j.keyUp(eng::Key::Space);
+  EXPECT_LT(engLow, eng0) << "firing spends energy the HUD shows";
+  EXPECT_LT(barLow, bar0) << "and its bar";
 
   // A skill (key 1) costs stamina: the bar drops.
   const float str0 = j.fill(kStaminaBar);
@@ -88,8 +104,9 @@ void newPlayer(Journey& j) {
   // Potions dropped by kills: the count on the potion button rises.
   const long potions0 = number(j.text(kPotions));
   ASSERT_NO_FATAL_FAILURE(j.autoplayUntil([&] { return StoreManager::actorInfo.stn > potions0; }, "a potion pick-up"));
-  j.frames(20);
+  ASSERT_NO_FATAL_FAILURE(j.waitFor([&] { return j.shown(kPotions); }, "the potion button", 60));
   EXPECT_EQ(number(j.text(kPotions)), StoreManager::actorInfo.stn) << "the potion count follows pick-ups";
+  EXPECT_GT(number(j.text(kPotions)), potions0);
 }
 
 // 2. Refused spending: with no coins, diamonds or potions each paid button
@@ -234,13 +251,13 @@ void unreadableProfile(Journey& j) {
     st.close();
   }
   ASSERT_NO_FATAL_FAILURE(j.launch());
-  ASSERT_NO_FATAL_FAILURE(j.waitFor([&] { return j.shown("msgBox/ok"); }, "the unreadable-profile notice", 40));
-  ASSERT_NO_FATAL_FAILURE(j.tap("msgBox/ok"));
+  ASSERT_NO_FATAL_FAILURE(j.waitFor([&] { return j.shown("msgBox/panel/ok"); }, "the unreadable-profile notice", 40));
+  ASSERT_NO_FATAL_FAILURE(j.tap("msgBox/panel/ok"));
   j.frames(55);
-  EXPECT_FALSE(j.shown("msgBox/ok"));
+  EXPECT_FALSE(j.shown("msgBox/panel/ok"));
   ASSERT_NO_FATAL_FAILURE(j.launch());
   j.runUntil([] { return false; }, 30);
-  EXPECT_FALSE(j.shown("msgBox/ok")) << "told once, not at every start";
+  EXPECT_FALSE(j.shown("msgBox/panel/ok")) << "told once, not at every start";
 }
 
 // 8. Quit from the menu and start again: coins, frontier and ranks as they were.
@@ -282,17 +299,16 @@ struct JourneyCase {
 };
 
 const JourneyCase kJourneys[] = {
-    {"NewPlayer_StorySkipHallGuideFirstCityBarsAndPotions", newPlayer,
-     "the guide's spotlight never starts and the energy, stamina and potion displays are not hooked to the store"},
-    {"RefusedSpending_TipAndErrorSoundForEveryKind", refusedSpending,
-     "the store's refusal tip and error sound are not hooked to the popups and the sound manager"},
+    {"NewPlayer_GuideSpotlightLeadsThroughItsSteps", newPlayerGuide,
+     "the guide's element list is never filled, so the tour ends as soon as it starts"},
+    {"NewPlayer_StorySkipHallFirstCityEnergyStaminaPotions", newPlayer},
+    {"RefusedSpending_TipAndErrorSoundForEveryKind", refusedSpending},
     {"Death_DeathScreenBackToBaseCoinsKept", death},
     {"StageClear_BannerRewardCollectedOnceCounterRises", stageClear},
     {"FreeAdvert_OverlayCountdownPaidFinishedAndSkippedCooldownAfterThird", freeAdvert,
      "no shipped scene holds the advert loading panel, so the free-advert button does nothing"},
     {"LanguageSwitch_RelabelsHudPanelsAndNpcNames", languageSwitch},
-    {"UnreadableProfile_NoticeShownOnce", unreadableProfile,
-     "nothing shows the unreadable-profile notice yet (the store's hook has no installer)"},
+    {"UnreadableProfile_NoticeShownOnce", unreadableProfile},
     {"QuitAndRestart_CoinsCityRanksKept", quitAndRestart},
 };
 
