@@ -3,6 +3,10 @@
 #include <filesystem>
 
 #include "core/Root.h"
+#include "platform/Render.h"
+#include "actors/GameActor.h"
+#include "actors/ThirdPersonControl.h"
+#include "story/Npc.h"
 #include "platform/Time.h"
 #include "platform/World.h"
 #include "profile/StoreManager.h"
@@ -118,6 +122,55 @@ void Journey::autoplayUntil(const std::function<bool()>& done, const std::string
   app->frame();
   ASSERT_TRUE(reached) << "the automatic player did not reach " << what << " within " << seconds
                        << " s of game time (scene '" << scene() << "')";
+}
+
+namespace {
+Npc* findNpc(eng::World& w, int npcId) {
+  for (eng::Node* r : w.roots())
+    for (Npc* n : r->getComponentsInChildren<Npc>())
+      if (n->npcID == npcId && n->node()->activeInHierarchy()) return n;
+  return nullptr;
+}
+}  // namespace
+
+void Journey::walkTowards(int npcId, float range, double seconds) {
+  Npc* who = findNpc(app->world(), npcId);
+  ASSERT_NE(who, nullptr) << "no character " << npcId << " in scene '" << scene() << "'";
+  eng::InputEvent pad;
+  pad.type = eng::InputEvent::Type::PadConnect;
+  pad.text = "journey";
+  eng::Input::push(pad);
+  const bool near = runUntil([&] {
+    GameActor* hero = Root::actor.get();
+    if (!hero) return false;
+    eng::Vec3 d = who->node()->position() - hero->position();
+    d.y = 0;
+    if (d.length() <= range) return true;
+    // The stick reads relative to the level's camera heading.
+    ThirdPersonControl* tpc = hero->getComponent<ThirdPersonControl>();
+    eng::Vec3 fwd = tpc ? tpc->forward : eng::Vec3{0, 0, 1};
+    fwd.y = 0;
+    fwd = fwd.sqrLength() > 1e-6f ? fwd.normalized() : eng::Vec3{0, 0, 1};
+    const eng::Vec3 right{fwd.z, 0, -fwd.x};
+    d = d.normalized();
+    eng::Input::pushStick(d.x * right.x + d.z * right.z, d.x * fwd.x + d.z * fwd.z);
+    return false;
+  }, seconds);
+  eng::Input::pushStick(0, 0);
+  frames(5);
+  ASSERT_TRUE(near) << "the hero did not get within " << range << " wu of character " << npcId;
+}
+
+void Journey::tapNpc(int npcId) {
+  Npc* who = findNpc(app->world(), npcId);
+  ASSERT_NE(who, nullptr) << "no character " << npcId << " in scene '" << scene() << "'";
+  eng::Camera* cam = Root::mainCamera.get();
+  ASSERT_NE(cam, nullptr);
+  // The body, a little above the feet.
+  const eng::Vec3 p = cam->worldToScreenPoint(who->node()->position() + eng::Vec3{0, 1, 0});
+  ASSERT_TRUE(p.z > 0 && p.x >= 0 && p.y >= 0 && p.x < float(eng::Screen::width) && p.y < float(eng::Screen::height))
+      << "character " << npcId << " is off screen";
+  tapAt({p.x, p.y});
 }
 
 void Journey::travelToFirstCity() {

@@ -86,6 +86,12 @@ class Journey : public GameTest {
   /// The automatic player (input only) takes over until `done` holds, then lets go
   /// of every key and the stick.
   void autoplayUntil(const std::function<bool()>& done, const std::string& what, double seconds = kPatience);
+  /// Walks the hero with the stick straight towards character `npcId` until it is
+  /// within `range` [wu] (a test failure after `seconds`).
+  void walkTowards(int npcId, float range, double seconds = 30);
+  /// Taps the character `npcId` (Npc::NPC_...) where the player sees it (a test
+  /// failure when it is off screen).
+  void tapNpc(int npcId);
   /// From the hall into city 1 (the automatic player walks to the pilot and picks it).
   void travelToFirstCity();
 

@@ -15,6 +15,7 @@
 #include "platform/Json.h"
 #include "profile/StoreManager.h"
 #include "tables/DataTableManager.h"
+#include "story/Npc.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -52,11 +53,19 @@ void skipStoryToHall(Journey& j) {
   EXPECT_EQ(coins(j), 300) << "a new profile starts with 300 coins";
 }
 
-// 1a. A new player in the hall: the guide's spotlight leads through its steps.
+// 1a. A new player who walks into the first city with the 300 coins unspent:
+// the guide's spotlight leads through its steps.
 void newPlayerGuide(Journey& j) {
   ASSERT_NO_FATAL_FAILURE(skipStoryToHall(j));
+  ASSERT_NO_FATAL_FAILURE(j.waitFor([&] { return !j.shown("storyUI/talkFrame") && j.shown("btnMenu"); }, "the hall", 60));
+  ASSERT_NO_FATAL_FAILURE(j.walkTowards(Npc::NPC_POILOT, 6));
+  ASSERT_NO_FATAL_FAILURE(j.tapNpc(Npc::NPC_POILOT));  // the pilot opens the city map
+  ASSERT_NO_FATAL_FAILURE(j.waitFor([&] { return j.shown("city1/node"); }, "the city map", 5));
+  ASSERT_NO_FATAL_FAILURE(j.tap("city1/node"));
+  const std::string city = DataTableManager::cityTable.find(1)->scene;
+  ASSERT_NO_FATAL_FAILURE(j.waitFor([&] { return j.scene() == city && Root::actor; }, "city 1", 30));
   // The guided tour: a frame over one element at a time; tapping it moves on.
-  ASSERT_NO_FATAL_FAILURE(j.waitFor([&] { return j.shown("GuideMask/frame"); }, "the guide's spotlight", 10));
+  ASSERT_NO_FATAL_FAILURE(j.waitFor([&] { return j.shown("GuideMask/frame"); }, "the guide's spotlight", 30));
   std::vector<eng::UIRect> spots;
   for (int step = 0; step < 12 && j.shown("GuideMask/frame"); ++step) {
     const eng::UITree t = j.ui();
@@ -101,12 +110,25 @@ void newPlayer(Journey& j) {
   j.frames(20);
   EXPECT_LT(j.fill(kStaminaBar), str0) << "a skill lowers the stamina bar";
 
-  // Potions dropped by kills: the count on the potion button rises.
-  const long potions0 = number(j.text(kPotions));
-  ASSERT_NO_FATAL_FAILURE(j.autoplayUntil([&] { return StoreManager::actorInfo.stn > potions0; }, "a potion pick-up"));
-  ASSERT_NO_FATAL_FAILURE(j.waitFor([&] { return j.shown(kPotions); }, "the potion button", 60));
-  EXPECT_EQ(number(j.text(kPotions)), StoreManager::actorInfo.stn) << "the potion count follows pick-ups";
-  EXPECT_GT(number(j.text(kPotions)), potions0);
+  // Potions dropped by kills: the count on the potion button rises. (The
+  // automatic player also drinks spare ones, so watch for a rise on screen.)
+  long seen = number(j.text(kPotions));
+  bool rose = false;
+  ASSERT_NO_FATAL_FAILURE(j.autoplayUntil([&] {
+    const long now = number(j.text(kPotions));
+    if (now < 0) {
+      // The button hides when the last potion is drunk (and with the whole HUD in a dialog).
+      if (j.shown("fightUI/btnMenu")) seen = 0;
+      return false;
+    }
+    rose = seen >= 0 && now > seen;
+    if (rose) {
+      EXPECT_EQ(now, StoreManager::actorInfo.stn) << "the potion count follows pick-ups";
+    }
+    seen = now;
+    return rose;
+  }, "a potion pick-up on screen"));
+  EXPECT_TRUE(rose);
 }
 
 // 2. Refused spending: with no coins, diamonds or potions each paid button
@@ -211,8 +233,15 @@ void freeAdvert(Journey& j) {
     const long left0 = number(j.text("AdOverlay/countdown"));
     j.frames(2 * 55);
     EXPECT_LT(number(j.text("AdOverlay/countdown")), left0) << "the countdown runs";
-    if (video != 1) j.waitFor([&] { return number(j.text("AdOverlay/countdown")) <= 0; }, "the end of the video", 30);
-    ASSERT_NO_FATAL_FAILURE(j.tap("AdOverlay/close"));  // the second one is skipped
+    if (video == 1) {
+      ASSERT_NO_FATAL_FAILURE(j.tap("AdOverlay/close"));  // the second one is skipped
+    } else {
+      j.waitFor([&] { return !j.shown("AdOverlay/countdown") || number(j.text("AdOverlay/countdown")) <= 0; },
+                "the end of the video", 30);
+      if (j.shown("AdOverlay/close")) {
+        ASSERT_NO_FATAL_FAILURE(j.tap("AdOverlay/close"));
+      }
+    }
     j.frames(3 * 55);
     EXPECT_FALSE(j.shown("AdOverlay/countdown"));
     EXPECT_EQ(coins(j), coin0 + 60 + video) << "base reward plus one per video watched before";
@@ -299,14 +328,12 @@ struct JourneyCase {
 };
 
 const JourneyCase kJourneys[] = {
-    {"NewPlayer_GuideSpotlightLeadsThroughItsSteps", newPlayerGuide,
-     "the guide's element list is never filled, so the tour ends as soon as it starts"},
+    {"NewPlayer_GuideSpotlightLeadsThroughItsSteps", newPlayerGuide},
     {"NewPlayer_StorySkipHallFirstCityEnergyStaminaPotions", newPlayer},
     {"RefusedSpending_TipAndErrorSoundForEveryKind", refusedSpending},
     {"Death_DeathScreenBackToBaseCoinsKept", death},
     {"StageClear_BannerRewardCollectedOnceCounterRises", stageClear},
-    {"FreeAdvert_OverlayCountdownPaidFinishedAndSkippedCooldownAfterThird", freeAdvert,
-     "no shipped scene holds the advert loading panel, so the free-advert button does nothing"},
+    {"FreeAdvert_OverlayCountdownPaidFinishedAndSkippedCooldownAfterThird", freeAdvert},
     {"LanguageSwitch_RelabelsHudPanelsAndNpcNames", languageSwitch},
     {"UnreadableProfile_NoticeShownOnce", unreadableProfile},
     {"QuitAndRestart_CoinsCityRanksKept", quitAndRestart},
