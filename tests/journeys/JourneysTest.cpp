@@ -16,6 +16,7 @@
 #include "profile/StoreManager.h"
 #include "tables/DataTableManager.h"
 #include "story/Npc.h"
+#include "ui/EvolutePanelView.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -132,7 +133,9 @@ void newPlayer(Journey& j) {
 }
 
 // 2. Refused spending: with no coins, diamonds or potions each paid button
-// answers with the store's tip and the error sound, and nothing is paid.
+// (quick heal, energy refill, pet heal, talent, evolution) answers with its
+// tip and the error sound, and nothing is paid. The pet revive needs a pet
+// killed in a city and the diamond trades have no button in the shipped HUD.
 void refusedSpending(Journey& j) {
   ASSERT_NO_FATAL_FAILURE(j.prepareProfile([](ActorInfo& a) {
     a.coin = 0;
@@ -168,6 +171,19 @@ void refusedSpending(Journey& j) {
     EXPECT_EQ(StoreManager::actorInfo.coin, 0);
     while (j.shown("btnClose")) ASSERT_NO_FATAL_FAILURE(j.tap("btnClose"));
   }
+  // An evolution, at the character who does it: its conditions are not met.
+  j.frames(4 * 55 + 10);
+  const int errors = j.sounds.count(kError);
+  ASSERT_NO_FATAL_FAILURE(j.walkTowards(Npc::NPC_EMPLOEER, 3));
+  // Near a character the talk button offers its service.
+  ASSERT_NO_FATAL_FAILURE(j.waitFor([&] { return j.shown("talkBtn"); }, "the talk button", 5));
+  ASSERT_NO_FATAL_FAILURE(j.tap("talkBtn"));
+  ASSERT_NO_FATAL_FAILURE(j.waitFor([&] { return j.shown("btnEvolute"); }, "the evolution panel", 5));
+  ASSERT_NO_FATAL_FAILURE(j.tap("btnEvolute"));
+  j.frames(10);
+  EXPECT_TRUE(j.showsText(DEF::getLLStr(EvolutePanelView::TIP_CONDITIONS))) << "evolution: the conditions tip";
+  EXPECT_GT(j.sounds.count(kError), errors) << "evolution: the error sound";
+  EXPECT_EQ(StoreManager::actorInfo.hero.id, 1);
 }
 
 // 3. Death: the death screen (the fight HUD gone), back to base, and the
