@@ -1,4 +1,5 @@
 // The visible UI tree: what the player sees, for tests and bug reports.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 

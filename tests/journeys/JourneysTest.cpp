@@ -5,14 +5,10 @@
 #include "Journey.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "core/DEF.h"
 #include "core/Root.h"
 #include "core/TextIds.h"
-#include "platform/Json.h"
 #include "profile/StoreManager.h"
 #include "tables/DataTableManager.h"
 #include "story/Npc.h"
@@ -323,6 +319,7 @@ void quitAndRestart(Journey& j) {
   const long coinsShown = coins(j);
   const std::string rank = j.text(kHeroRank);
   ASSERT_LT(coinsShown, 5000) << "the talent was bought";
+  EXPECT_EQ(rank, "1") << "and the hero's rank shows it";
   ASSERT_NO_FATAL_FAILURE(j.tap("btnMenu"));
   ASSERT_NO_FATAL_FAILURE(j.tap("btnQuit"));
   ASSERT_NO_FATAL_FAILURE(j.tap("confirmBox/panel/yes"));
