@@ -13,5 +13,7 @@
 
 #define FC_SLOT_DECLARE(name, sig) static inline std::function<sig> name;
 #define FC_SLOT_CLEAR(name, sig) name = nullptr;
+/// A slot held by an instance (a struct of hooks kept in one class-wide value).
+#define FC_FIELD_DECLARE(name, sig) std::function<sig> name;
 /// Calls f(slotName, installed) for one slot (inside forEachSlot, whose visitor is `f`).
 #define FC_SLOT_VISIT(name, sig) f(#name, static_cast<bool>(name));

@@ -20,7 +20,15 @@
 #include "story/Npc.h"
 #include "story/NpcDialogPanel.h"
 #include "story/StoryUIManager.h"
+#include "actors/UIJoyStick.h"
+#include "core/LocalText.h"
+#include "ui/CityPanelView.h"
+#include "ui/EvolutePanelView.h"
+#include "ui/GamePanels.h"
 #include "ui/MaskManager.h"
+#include "ui/MenuPanelView.h"
+#include "ui/MissionPanelView.h"
+#include "ui/TalentPanelView.h"
 #include "ui/PopupManager.h"
 #include "ui/SkillPanelView.h"
 #include "ui/UIManager.h"
@@ -205,11 +213,58 @@ void installCombatLinks() {
   };
 }
 
-// --- the skill bar's cast (ui/SkillPanelView.h) ---------------------------------------------
-void installSkillCast() {
+// --- the HUD's panels and screen parts (ui/UIManager.h), the skill bar, the menu ---------------
+void installHudLinks() {
+  // Progression panels (GamePanels and its views).
+  auto& p = UIManager::panels;
+  p.showCity = [] {
+    if (GamePanels* g = GamePanels::inst)
+      if (CityPanelView* v = g->city.get()) v->show();
+  };
+  p.hideCity = [] {
+    if (GamePanels* g = GamePanels::inst)
+      if (CityPanelView* v = g->city.get()) v->hide();
+  };
+  p.showMission = [] {
+    if (GamePanels* g = GamePanels::inst)
+      if (MissionPanelView* v = g->mission.get()) v->show();
+  };
+  p.showMenu = [] {
+    if (GamePanels* g = GamePanels::inst)
+      if (MenuPanelView* v = g->menu.get()) v->show();
+  };
+  p.showEvolute = [](int mode) {
+    if (GamePanels* g = GamePanels::inst)
+      if (EvolutePanelView* v = g->evolute.get()) v->showItem(mode);
+  };
+  p.showTalent = [](int mode) {
+    if (GamePanels* g = GamePanels::inst)
+      if (TalentPanelView* v = g->talent.get()) v->showItem(mode);
+  };
+  // Touch controls (UIJoyStick): story mode lets the stick go.
+  UIManager::joystickReleased = [] {
+    if (UIJoyStick* j = UIJoyStick::inst) j->OnDragEnd();
+  };
+  // Skill bar (SkillPanelView).
+  UIManager::strminaChanged = [] {
+    if (SkillPanelView* sp = SkillPanelView::inst) sp->strminaChanged();
+  };
+  UIManager::skillBarLock = [](bool locked) {
+    SkillPanelView* sp = SkillPanelView::inst;
+    if (!sp) return;
+    if (!locked) sp->refresh();  // a level starts: the profile and the tables are loaded by now
+    sp->lockSkillPanel(locked);
+  };
+  UIManager::skillBarReset = [] {
+    if (SkillPanelView* sp = SkillPanelView::inst) sp->reset();
+  };
   // Hero (GameActor): the bar has charged the stamina; the live hero casts.
   SkillPanelView::castSkill = [](int id) {
     if (GameActor* a = Root::actor.get()) a->addBuff(id);
+  };
+  // Menu panel (MenuPanelView): a language cell was chosen.
+  LanGridView::selectLan = [](int lanId) {
+    if (MenuPanelView* m = MenuPanelView::inst) m->selectLan(lanId);
   };
 }
 
@@ -219,14 +274,16 @@ void Wiring::install() {
   installStoreHooks();
   installActorHooks();
   installCombatLinks();
-  installSkillCast();
+  installHudLinks();
 }
 
 void Wiring::forEachSlot(const std::function<void(std::string_view, std::string_view, bool)>& f) {
   StoreHooks::forEachSlot([&](std::string_view slot, bool on) { f("StoreHooks", slot, on); });
   ActorHooks::forEachSlot([&](std::string_view slot, bool on) { f("ActorHooks", slot, on); });
   CombatLinks::forEachSlot([&](std::string_view slot, bool on) { f("CombatLinks", slot, on); });
+  UIManager::forEachSlot([&](std::string_view slot, bool on) { f("UIManager", slot, on); });
   f("SkillPanelView", "castSkill", static_cast<bool>(SkillPanelView::castSkill));
+  f("LanGridView", "selectLan", LanGridView::selectLan != nullptr);
 }
 
 int Wiring::missingSlots() {

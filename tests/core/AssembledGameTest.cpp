@@ -148,6 +148,13 @@ TEST_F(AssembledGame, TheHallHoldsTheAdvertPanelAndTheBannerAndASkippedVideoPays
   frames(10);
   EXPECT_EQ(StoreManager::actorInfo.coin, coins + 60) << "a skipped video pays like a finished one";
   EXPECT_EQ(StoreManager::actorInfo.stn, potions + 1);
+
+  // A player who has watched one is offered the unrewarded placement on the next hall visit.
+  ASSERT_TRUE(runUntil([] { return RewardVedio::shortRewardLoaded; }, 5));
+  Root::inst->changeLevel();
+  ASSERT_TRUE(runUntilScene("loading", 2));
+  ASSERT_TRUE(runUntil([] { return eng::Adverts::showing(); }, 30)) << "no video on entering the hall";
+  EXPECT_EQ(app->world().sceneName(), "base");
 }
 
 TEST_F(AssembledGame, TheGuidedTourSpotlightsEachStepUntilItEnds) {

@@ -64,7 +64,7 @@ TEST_F(DesktopCityInner, EnterTheFirstCityAndShoot) {
   ASSERT_TRUE(runUntilScene("story", 5));
   ASSERT_NE(Root::inst, nullptr);
   const ModelCity& city = *DataTableManager::cityTable.begin();
-  // The guided tour has been seen: its dark mask would cover the HUD this picture is about.
+  // The guided tour was taken: its spotlight would darken the fight this picture shows.
   StoreManager::actorInfo.g1 = true;
   // What the loading screen does at its end, without its seconds of fade.
   SceneManager::curCity = &city;

@@ -33,8 +33,8 @@ inline void resetGame() {
   StoreManager::reset();
   StoryUIManager::resetStatics();
   EventManager::resetForTests();
-  UIManager::panels = {};
   // The seams, so a test sees only what its own boot installs.
+  UIManager::resetLinks();
   StoreHooks::reset();
   ActorHooks::reset();
   CombatLinks::reset();
