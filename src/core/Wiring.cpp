@@ -275,6 +275,12 @@ void Wiring::install() {
   installActorHooks();
   installCombatLinks();
   installHudLinks();
+  int slots = 0;
+  forEachSlot([&](std::string_view seam, std::string_view slot, bool on) {
+    ++slots;
+    if (!on) eng::logError("WIRING", seam, "::", slot, " has no installer in core/Wiring.cpp; its calls do nothing");
+  });
+  eng::log("WIRING", slots, " seam slots installed");
 }
 
 void Wiring::forEachSlot(const std::function<void(std::string_view, std::string_view, bool)>& f) {
