@@ -8,6 +8,7 @@
 
 #include "core/Localization.h"
 #include "core/Root.h"
+#include "core/Wiring.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Navigation.h"
@@ -20,6 +21,7 @@
 #include "platform/Resources.h"
 #include "platform/Services.h"
 #include "platform/Time.h"
+#include "platform/UISystem.h"
 #include "profile/StoreManager.h"
 #include "combat/SceneManager.h"
 #include "tables/DataTableManager.h"
@@ -113,6 +115,7 @@ int GameApp::boot() {
   }
   if (opt_.headless) backend_ = eng::makeHeadlessBackend();
 
+  Wiring::install();
   eng::Time::reset();
   eng::Screen::width = opt_.width;
   eng::Screen::height = opt_.height;
@@ -174,8 +177,13 @@ bool GameApp::frame() {
   backend_->render(*world_);
   noteFrameTimes(eng::monotonicSeconds() - busyFrom);
   const int64_t shotFrame = opt_.debugScreen.empty() ? frames_ : (debugStage_ == 2 ? ++debugShownFrames_ : -1);
-  if (!opt_.screenshot.empty() && shotFrame == opt_.atFrame) {
-    if (!backend_->screenshot(opt_.screenshot)) {
+  if ((!opt_.screenshot.empty() || !opt_.dumpUi.empty()) && shotFrame == opt_.atFrame) {
+    captured_ = true;
+    if (!opt_.dumpUi.empty() && !eng::UISystem::writeTree(opt_.dumpUi)) {
+      std::fprintf(stderr, "feral-cities: the UI tree could not be written to %s\n", opt_.dumpUi.c_str());
+      exitCode_ = 1;
+    }
+    if (!opt_.screenshot.empty() && !backend_->screenshot(opt_.screenshot)) {
       std::fprintf(stderr, "feral-cities: no screenshot could be taken (headless has no picture)\n");
       exitCode_ = 1;
     }
@@ -183,8 +191,8 @@ bool GameApp::frame() {
   }
   if (eng::quitRequested()) return false;
   if (opt_.frames >= 0 && frames_ >= opt_.frames) return false;
-  // A screenshot run steps fixed game time anyway: it draws as fast as it can.
-  if (opt_.screenshot.empty()) backend_->waitForNextFrame(1.0 / eng::Screen::targetFrameRate);
+  // A screenshot or dump run steps fixed game time anyway: it draws as fast as it can.
+  if (opt_.screenshot.empty() && opt_.dumpUi.empty()) backend_->waitForNextFrame(1.0 / eng::Screen::targetFrameRate);
   return true;
 }
 
@@ -293,7 +301,8 @@ int GameApp::run() {
   }
   logScenePerf();
   saveOnExit();
-  if (opt_.autoplay && exitCode_ == 0) {
+  // A capture run ends at its frame by design: the automatic player's goal is not judged.
+  if (opt_.autoplay && exitCode_ == 0 && !captured_) {
     exitCode_ = AutoPlayer::exitCode;
     // A frame budget that ran out before the goal is not a finished game.
     if (AutoPlayer::inst && exitCode_ == 0 && StoreManager::actorInfo.city - 1 < AutoPlayer::inst->untilCity) {
