@@ -17,6 +17,9 @@ struct StoreHooks {
   /// Tells the player, once, that the stored profile could not be read and was
   /// kept under `backupKey`. Called from StoreManager::tick once it is installed.
   static inline std::function<void(const std::string& backupKey)> onProfileUnreadable;
+  /// Tells the player, once, that progress cannot be saved (`why`: e.g. a
+  /// read-only data directory). Called from StoreManager::tick once installed.
+  static inline std::function<void(const std::string& why)> onSaveUnavailable;
 
   /// Maxima of the live hero and pet; empty optional (or no hook) when none exists.
   /// Fallbacks then are the construction values of the profile (100, 200, 200),
@@ -38,6 +41,7 @@ struct StoreHooks {
     showRedTipsTop = nullptr;
     playError = nullptr;
     onProfileUnreadable = nullptr;
+    onSaveUnavailable = nullptr;
     heroMaxHp = heroMaxEngry = petMaxHp = nullptr;
     updateHp = updatePetHp = updateGunEngry = updateStrmina = updateStn = nullptr;
   }

@@ -1,6 +1,8 @@
 #include "ui/PopupManager.h"
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "combat/LoseBlood.h"
 #include "combat/SceneManager.h"
@@ -15,6 +17,7 @@
 #include "platform/Time.h"
 #include "platform/UI.h"
 #include "platform/World.h"
+#include "profile/StoreHooks.h"
 #include "profile/StoreManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/SoundManager.h"
@@ -61,9 +64,44 @@ void PopupManager::Tips::tick(float dt) {
 
 // --- lifecycle -------------------------------------------------------------------------
 
+namespace {
+// Store notices raised while no popup manager lives; shown by the next one.
+std::vector<std::function<void(PopupManager&)>> gPendingNotices;
+void notice(std::function<void(PopupManager&)> show) {
+  if (PopupManager::inst) show(*PopupManager::inst);
+  else gPendingNotices.push_back(std::move(show));
+}
+}  // namespace
+
+void PopupManager::installStoreNotices() {
+  StoreHooks::onProfileUnreadable = [](const std::string& name) {
+    notice([name](PopupManager& p) { p.showProfileKept(name); });
+  };
+  StoreHooks::onSaveUnavailable = [](const std::string&) { notice([](PopupManager& p) { p.showSaveUnavailable(); }); };
+}
+
+void PopupManager::showProfileKept(const std::string& backupName) {
+  eng::log("POPUP", "notice: stored profile kept as backup '", backupName, "'");
+  if (backupName == StoreManager::LAST_GOOD_FILE) {
+    showMsg(DEF::getLLStr(TextIds::NOTICE_PROFILE_FROM_COPY));
+    return;
+  }
+  showMsg(DEF::getLLStr(TextIds::NOTICE_PROFILE_KEPT, "feral-cities --restore-backup " + backupName));
+}
+
+void PopupManager::showSaveUnavailable() {
+  eng::log("POPUP", "notice: progress cannot be saved");
+  showMsg(DEF::getLLStr(TextIds::NOTICE_SAVE_UNAVAILABLE));
+}
+
 void PopupManager::awake() {
   inst = this;
   build();
+  // Store notices are installed here until a single wiring place installs every store hook.
+  installStoreNotices();
+  auto pending = std::move(gPendingNotices);
+  gPendingNotices.clear();
+  for (auto& show : pending) show(*this);
 }
 
 void PopupManager::onDestroy() {
