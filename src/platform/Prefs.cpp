@@ -253,6 +253,9 @@ PrefsStatus Prefs::openFile() {
   }
   sqlite3_busy_timeout(db_, BUSY_TIMEOUT_MS);
   sqlite3_extended_result_codes(db_, 1);
+  // Checked before anything is written to it, so a damaged file is kept as it was found.
+  PrefsStatus s = checkFile();
+  if (s != PrefsStatus::Ok) return s;
   if (!ro) {
     // WAL keeps the last committed state readable at every instant; FULL makes a
     // commit wait for the WAL to reach the disk, so a flushed value survives power loss.
@@ -267,8 +270,6 @@ PrefsStatus Prefs::openFile() {
     if (rc != SQLITE_OK) return fail(classify(db_, rc), "cannot set synchronous mode: " + sqlMessage(db_, rc));
   }
 
-  PrefsStatus s = checkFile();
-  if (s != PrefsStatus::Ok) return s;
   if (!ro) {
     s = migrate();
     if (s != PrefsStatus::Ok) return s;

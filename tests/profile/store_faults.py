@@ -372,6 +372,12 @@ def damaged(fault, restorable=False, notice=None, detected=True):
         c.expect(found or not detected, "damage not detected:\n" + g.log()[-1500:])
         if not found:
             c.notes.append("the damage hit no data (not detected, nothing lost)")
+        elif g.has("playing the copy kept in"):
+            c.notes.append("row lost; played the copy kept at the last exit")
+        elif g.has("read page by page"):
+            c.notes.append("rows read page by page")
+        else:
+            c.notes.append("rows read through the library")
         c.expect(not found or any(n.startswith("prefs.db.corrupt.") for n in os.listdir(c.data)),
                  "no copy of the damaged file")
         if notice:
