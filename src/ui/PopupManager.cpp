@@ -81,17 +81,16 @@ void PopupManager::installStoreNotices() {
 }
 
 void PopupManager::showProfileKept(const std::string& backupName) {
-  eng::log("POPUP", "notice: stored profile kept as backup '", backupName, "'");
-  if (backupName == StoreManager::LAST_GOOD_FILE) {
+  if (backupName == StoreManager::LAST_GOOD_FILE)
     showMsg(DEF::getLLStr(TextIds::NOTICE_PROFILE_FROM_COPY));
-    return;
-  }
-  showMsg(DEF::getLLStr(TextIds::NOTICE_PROFILE_KEPT, "feral-cities --restore-backup " + backupName));
+  else
+    showMsg(DEF::getLLStr(TextIds::NOTICE_PROFILE_KEPT, "feral-cities --restore-backup " + backupName));
+  eng::log("POPUP", "notice: stored profile kept as backup '", backupName, "': ", msgText);
 }
 
 void PopupManager::showSaveUnavailable() {
-  eng::log("POPUP", "notice: progress cannot be saved");
   showMsg(DEF::getLLStr(TextIds::NOTICE_SAVE_UNAVAILABLE));
+  eng::log("POPUP", "notice: progress cannot be saved: ", msgText);
 }
 
 void PopupManager::awake() {

@@ -322,6 +322,8 @@ def locked(seconds):
             c.intact("after the lock")
         else:
             c.expect(g.has("POPUP: notice: stored profile kept as backup"), "no notice to the player")
+            c.expect(g.has("It was kept as a backup; to get it back, quit and run: feral-cities --restore-backup "
+                           + STORE_KEY + ".unreadable."), "the notice does not show the way back")
             c.intact("after the lock", restorable=True)
     return case
 
@@ -455,7 +457,7 @@ def read_only_dir(c):
         g = run(c.binary, c.data, frames=400)
         c.expect(g.rc == 0, "exit %s:\n%s" % (g.rc, g.log()[-1500:]))
         c.expect("city=%d" % CITY in g.log() and "coins=%d" % COIN in g.log(), "the stored profile is not played")
-        c.expect(g.has("POPUP: notice: progress cannot be saved"), "no notice that saving is impossible")
+        c.expect(g.has("POPUP: notice: progress cannot be saved: "), "no notice that saving is impossible")
     finally:
         umount(c.data)
     c.unchanged("after the read-only session")
