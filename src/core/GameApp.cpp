@@ -317,9 +317,9 @@ bool GameApp::openStore(bool writable) {
   // ones, which it makes absolute): refused here rather than never saving.
   if (file.size() > eng::MAX_STORE_PATH) {
     std::fprintf(stderr,
-                 "feral-cities: the data directory path is %zu bytes long; the save store needs its file path "
-                 "(%s) within %zu bytes: pass --data-dir DIR with a shorter path\n",
-                 dataDir_.size(), "<data dir>/prefs.db", eng::MAX_STORE_PATH);
+                 "feral-cities: the data directory path is %zu bytes long; the save store's file in it needs a "
+                 "path of at most %zu bytes: pass --data-dir DIR with a shorter path\n",
+                 dataDir_.size(), eng::MAX_STORE_PATH);
     return false;
   }
   std::string busy;

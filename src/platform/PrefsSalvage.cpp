@@ -123,8 +123,7 @@ bool decodeRow(const std::string& payload, SalvagedRow& row) {
   return true;
 }
 
-void scanPage(const Image& file, const uint8_t* page, uint32_t pageSize, uint32_t usable, bool first,
-              std::vector<SalvagedRow>& out) {
+void scanPage(const Image& file, const uint8_t* page, uint32_t usable, bool first, std::vector<SalvagedRow>& out) {
   const uint8_t* hdr = page + (first ? 100 : 0);
   if (hdr[0] != 0x0D) return;  // only table leaves hold rows
   const uint16_t cells = be16(hdr + 3);
@@ -139,7 +138,6 @@ void scanPage(const Image& file, const uint8_t* page, uint32_t pageSize, uint32_
     if (!cellPayload(file, usable, page + off, end, payload) || !decodeRow(payload, row)) continue;
     out.push_back(std::move(row));
   }
-  (void)pageSize;
 }
 
 }  // namespace
@@ -161,7 +159,7 @@ std::vector<SalvagedRow> salvageRows(const std::string& path) {
     usable = 4096;
   }
   for (uint32_t no = 1; no <= file.pages(); ++no)
-    scanPage(file, file.page(no), file.pageSize, usable, no == 1, out);
+    scanPage(file, file.page(no), usable, no == 1, out);
 
   // Frames of the write-ahead log are later versions of pages: scanned after
   // the file, in log order, so a later row wins ties on `updated`.
@@ -170,15 +168,14 @@ std::vector<SalvagedRow> salvageRows(const std::string& path) {
   if (wal.bytes.size() >= 32) {
     const auto* h = reinterpret_cast<const uint8_t*>(wal.bytes.data());
     const uint32_t ps = be32(h + 8);
-    if (validPageSize(ps)) {
+    const uint32_t reserved = file.pageSize - usable;  // per page, as in the file
+    if (validPageSize(ps) && ps > reserved + 480) {
       const size_t frame = 24 + size_t(ps);
       for (size_t at = 32; at + frame <= wal.bytes.size(); at += frame) {
         const auto* f = h + at;
-        const uint32_t pageNo = be32(f);
         // Overflow pages are looked up in the file; a row whose chain lives
         // only in the log is skipped (profiles fit a page).
-        scanPage(file, f + 24, ps, ps - (usable < file.pageSize ? file.pageSize - usable : 0), pageNo == 1,
-                 out);
+        scanPage(file, f + 24, ps - reserved, be32(f) == 1, out);
       }
     }
   }
