@@ -121,9 +121,13 @@ int GameApp::boot() {
 bool GameApp::frame() {
   const double busyFrom = eng::monotonicSeconds();
   if (!backend_->pollEvents()) return false;
-  // Before the profile was read there is nothing of the player's to write.
-  if (backend_->takeFocusLost() && StoreManager::loadState != StoreManager::LoadState::NotRead)
-    StoreManager::flushNow();
+  if (backend_->takeFocusLost()) {
+    // Before the profile was read there is nothing of the player's to write.
+    if (StoreManager::loadState == StoreManager::LoadState::NotRead)
+      eng::log("APP", "focus lost before the profile was read; nothing written");
+    else
+      StoreManager::flushNow();
+  }
   try {
     world_->step(backend_->headless() ? float(opt_.frameTime) : float(1.0 / eng::Screen::targetFrameRate));
   } catch (const eng::DataError& e) {

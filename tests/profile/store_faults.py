@@ -506,6 +506,84 @@ def huge_value(c):
     c.notes.append("session with the 100 MB value took %.1f s" % took)
 
 
+def steal_focus(binary, data, frames):
+    """Inside Xvfb: starts the desktop game, gives its window the focus, then
+    takes it away (to a window of our own) while the logo shows. Returns the game."""
+    import ctypes
+    x = ctypes.CDLL("libX11.so.6")
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XDefaultRootWindow.restype = ctypes.c_ulong
+    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x.XCreateSimpleWindow.restype = ctypes.c_ulong
+    x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 4 + [ctypes.c_uint] + [ctypes.c_ulong] * 2
+    x.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+    x.XFlush.argtypes = [ctypes.c_void_p]
+    x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                             ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                             ctypes.POINTER(ctypes.c_uint)]
+    x.XFree.argtypes = [ctypes.c_void_p]
+    d = x.XOpenDisplay(None)
+    if not d:
+        raise Skip("no X display")
+    root = x.XDefaultRootWindow(d)
+
+    def top_windows():
+        r, p, kids, n = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        x.XQueryTree(d, root, ctypes.byref(r), ctypes.byref(p), ctypes.byref(kids), ctypes.byref(n))
+        out = [kids[i] for i in range(n.value)]
+        if kids:
+            x.XFree(kids)
+        return out
+
+    ours = x.XCreateSimpleWindow(d, root, 0, 0, 10, 10, 0, 0, 0)
+    x.XMapWindow(d, ours)
+    x.XSync(d, 0)
+    before = set(top_windows())
+    env = dict(ENV)
+    env.pop("SDL_VIDEODRIVER", None)
+    g = Game.__new__(Game)
+    g.lines, g.out = [], []
+    g.proc = subprocess.Popen([binary, "--no-analytics", "--seed", "7", "--data-dir", data, "--frames", str(frames)],
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, text=True, errors="replace")
+    g.t1 = threading.Thread(target=Game._pump, args=(g.proc.stderr, g.lines), daemon=True)
+    g.t2 = threading.Thread(target=Game._pump, args=(g.proc.stdout, g.out), daemon=True)
+    g.t1.start()
+    g.t2.start()
+    if not g.wait_for("ROOT: Game starting", 60):
+        g.finish()
+        raise AssertionError("the desktop game did not start:\n" + g.log()[-1500:])
+    for _ in range(3):  # give the game's window the focus, then take it away
+        for w in set(top_windows()) - before:
+            x.XSetInputFocus(d, w, 1, 0)
+        x.XSync(d, 0)
+        time.sleep(0.1)
+        x.XSetInputFocus(d, ours, 1, 0)
+        x.XSync(d, 0)
+        time.sleep(0.1)
+        if g.has("focus lost"):
+            break
+    g.rc = g.finish()
+    return g
+
+
+def focus_loss_before_load(c):
+    if shutil.which("xvfb-run") is None:
+        raise Skip("xvfb-run is not installed")
+    c.returning_player()
+    # The desktop paces frames at 55 per second: 100 frames end inside the 2.5 s logo period.
+    p = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1280x720x24", sys.executable, os.path.abspath(__file__),
+                        "--bin", c.binary, "--focus-steal", c.data, "--focus-frames", "100"],
+                       capture_output=True, text=True, env=ENV, timeout=120)
+    c.expect(p.returncode == 0, "the desktop run failed (%s):\n%s%s" % (p.returncode, p.stdout[-1500:], p.stderr[-500:]))
+    c.expect("APP: focus lost before the profile was read; nothing written" in p.stdout,
+             "the window never lost the focus before the read:\n" + p.stdout[-1500:])
+    c.unchanged("after the focus loss")
+    c.intact("after the focus loss")
+
+
 def clamped_city(city, want):
     def case(c):
         write_store(c.db, [(STORE_KEY, encode(profile(city=city)), 0)])
@@ -533,7 +611,7 @@ CASES = [
     ("duplicate-key-rows", duplicate_rows, False),
     ("data-dir-600-bytes", long_path(600), False), ("data-dir-4000-bytes", long_path(4000), False),
     ("read-only-dir", read_only_dir, True), ("read-only-file", read_only_file, True),
-    ("second-instance", second_instance, False), ("value-100MB", huge_value, False),
+    ("second-instance", second_instance, False), ("focus-loss-before-load", focus_loss_before_load, False), ("value-100MB", huge_value, False),
     ("city-minus-5", clamped_city(-5, 1), False), ("city-999", clamped_city(999, 45), False),
 ]
 
@@ -572,7 +650,13 @@ def main():
     ap.add_argument("--seed", type=int, default=20261225)
     ap.add_argument("--jobs", type=int, default=4)
     ap.add_argument("--keep", action="store_true")
+    ap.add_argument("--focus-steal", default="", help=argparse.SUPPRESS)  # inside Xvfb, for the focus case
+    ap.add_argument("--focus-frames", type=int, default=100, help=argparse.SUPPRESS)
     a = ap.parse_args()
+    if a.focus_steal:
+        g = steal_focus(a.bin, a.focus_steal, a.focus_frames)
+        print(g.log())
+        return g.rc
     if shutil.which("openssl") is None:
         print("store_faults: SKIPPED: openssl is not installed (the independent reader needs it)")
         return SKIP
