@@ -653,6 +653,13 @@ def main():
     ap.add_argument("--focus-steal", default="", help=argparse.SUPPRESS)  # inside Xvfb, for the focus case
     ap.add_argument("--focus-frames", type=int, default=100, help=argparse.SUPPRESS)
     a = ap.parse_args()
+    # The mount cases run in a mount namespace of their own where one can be
+    # made, so a mount left behind by a failed case goes away with the run.
+    if (not a.focus_steal and not os.environ.get("FC_STORE_FAULTS_NS") and shutil.which("unshare")
+            and subprocess.run(["unshare", "-m", "true"], capture_output=True).returncode == 0):
+        os.environ["FC_STORE_FAULTS_NS"] = "1"
+        os.execvp("unshare", ["unshare", "-m", "--propagation", "private", sys.executable, os.path.abspath(__file__)]
+                  + sys.argv[1:])
     if a.focus_steal:
         g = steal_focus(a.bin, a.focus_steal, a.focus_frames)
         print(g.log())
