@@ -226,6 +226,7 @@ void GameApp::logScenePerf() {
 int GameApp::run() {
   while (frame()) {
   }
+  eng::acknowledgeQuit();  // the loop is done: a quit signal now waits for the exit save
   logScenePerf();
   saveOnExit();
   if (opt_.autoplay && exitCode_ == 0) {

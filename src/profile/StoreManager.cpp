@@ -570,9 +570,9 @@ bool writeProfile() {
 }  // namespace
 
 bool StoreManager::saveByRoot() {
+  if (loadState == LoadState::NotRead) return false;  // nothing read yet: nothing may be written
   saveTime = static_cast<float>(eng::Time::time);
   saveFlag = false;
-  if (loadState == LoadState::NotRead) return false;  // nothing read yet: nothing may be written
   if (writeProfile()) {
     ++writeCount;
     if (writePending)

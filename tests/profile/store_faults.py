@@ -544,6 +544,8 @@ def steal_focus(binary, data, frames):
     before = set(top_windows())
     env = dict(ENV)
     env.pop("SDL_VIDEODRIVER", None)
+    # The desktop's system libraries (D-Bus, the GL driver) keep allocations to the end.
+    env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
     g = Game.__new__(Game)
     g.lines, g.out = [], []
     g.proc = subprocess.Popen([binary, "--no-analytics", "--seed", "7", "--data-dir", data, "--frames", str(frames)],
