@@ -481,7 +481,16 @@ PrefsStatus Prefs::migrate() {
   rc = execSql(db_, "BEGIN IMMEDIATE");
   if (rc == SQLITE_OK && openedVersion_ < 1)
     rc = execSql(db_, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)");
-  if (rc == SQLITE_OK && openedVersion_ < 2)
+  // A file whose version was never set may already have the column.
+  bool hasUpdated = false;
+  if (rc == SQLITE_OK && openedVersion_ < 2) {
+    sqlite3_stmt* cols = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT 1 FROM pragma_table_info('prefs') WHERE name='updated'", -1, &cols,
+                           nullptr) == SQLITE_OK)
+      hasUpdated = sqlite3_step(cols) == SQLITE_ROW;
+    sqlite3_finalize(cols);
+  }
+  if (rc == SQLITE_OK && openedVersion_ < 2 && !hasUpdated)
     rc = execSql(db_, "ALTER TABLE prefs ADD COLUMN updated INTEGER NOT NULL DEFAULT 0");
   if (rc == SQLITE_OK)
     rc = execSql(db_, ("PRAGMA user_version=" + std::to_string(SCHEMA_VERSION)).c_str());

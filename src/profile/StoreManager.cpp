@@ -489,11 +489,21 @@ void StoreManager::loadActor() {
       actorInfo = a;
       save();
       break;
-    case Decode::Failed:
-      pendingUnreadableNotice = keepBackup(stored, "does not decode (" + why + "); starting a new profile");
-      initUserInfo();
+    case Decode::Failed: {
+      // The copy kept beside the store is the player's last good profile: it
+      // beats a new one (the damaged value stays under its backup key).
+      std::string copyWhy;
+      auto copy = readFile(lastGoodPath(), MAX_STORED_BYTES);
+      auto last = copy ? decodeStored(*copy, copyWhy) : std::nullopt;
+      const std::string key =
+          keepBackup(stored, "does not decode (" + why + "); " +
+                                 (last ? "playing the copy kept in " + lastGoodPath().string() : "starting a new profile"));
+      pendingUnreadableNotice = last ? LAST_GOOD_FILE : key;
+      if (last) actorInfo = *last;
+      else initUserInfo();
       save();
       break;
+    }
   }
   clampLoaded(actorInfo);
   // The backup reaches the disk now, before any later write replaces the value.

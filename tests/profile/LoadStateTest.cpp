@@ -1,6 +1,7 @@
 // The rule under every write: the profile is written only over a stored value
 // that was read successfully, or over an empty store; and what load accepts.
 #include <cmath>
+#include <filesystem>
 
 #include "ProfileFixture.h"
 #include "core/DEF.h"
@@ -131,4 +132,30 @@ TEST_F(ProfileTest, BackupsAreListedAndRestoredWithTheCurrentProfileKept) {
   auto replaced = prefs.keys(StoreManager::STORE_KEY_ACTOR + ".replaced.");
   ASSERT_EQ(replaced.size(), 1u) << "the profile it replaced is a backup itself";
   EXPECT_EQ(StoreManager::decodeStored(prefs.get(replaced[0], ""), error)->coin, 300);
+}
+
+TEST_F(ProfileTest, UndecodableValueGivesWayToTheCopyKeptAtTheLastGoodRead) {
+  prefs.set(StoreManager::STORE_KEY_ACTOR, StoreManager::getMd5Json(fullProfile()));
+  ASSERT_EQ(prefs.flush(), eng::PrefsStatus::Ok);
+  restart();
+  StoreManager::load();  // a clean read keeps the copy beside the store
+  ASSERT_TRUE(std::filesystem::exists(dir.file(StoreManager::LAST_GOOD_FILE)));
+
+  prefs.set(StoreManager::STORE_KEY_ACTOR, "damaged inside its page");
+  ASSERT_EQ(prefs.flush(), eng::PrefsStatus::Ok);
+  restart();
+  StoreManager::load();
+  EXPECT_EQ(StoreManager::actorInfo, fullProfile()) << "the copy, not a new profile";
+  EXPECT_EQ(StoreManager::pendingUnreadableNotice, StoreManager::LAST_GOOD_FILE);
+  auto kept = prefs.keys(StoreManager::STORE_KEY_ACTOR + ".unreadable.");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(prefs.get(kept[0], ""), "damaged inside its page");
+
+  // The store is empty after a loss: the copy plays too.
+  prefs.remove(StoreManager::STORE_KEY_ACTOR);
+  ASSERT_EQ(prefs.flush(), eng::PrefsStatus::Ok);
+  restart();
+  StoreManager::load();
+  EXPECT_EQ(StoreManager::actorInfo, fullProfile());
+  EXPECT_EQ(StoreManager::loadState, StoreManager::LoadState::Empty);
 }

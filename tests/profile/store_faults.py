@@ -422,6 +422,22 @@ def other_schema(c):
     db.close()
 
 
+def value_bytes(c):
+    """Bytes inside the stored value change; every page stays well formed."""
+    c.returning_player()
+    raw = open(c.db, "rb").read()
+    at = raw.find(c.original[40:80].encode())
+    c.expect(at > 0, "the stored value is not in the file")
+    with open(c.db, "r+b") as f:
+        f.seek(at)
+        f.write(b"QUJD" * 8)
+    g = run(c.binary, c.data)
+    c.expect(g.rc == 0 and g.has("does not decode") and g.has("playing the copy kept in"),
+             "the damaged value did not give way to the copy:\n" + g.log()[-1500:])
+    c.expect(g.has("POPUP: notice: stored profile kept as backup 'profile.last-good'"), "no notice to the player")
+    c.intact("after the damaged value")
+
+
 def duplicate_rows(c):
     c.returning_player()
     os.remove(c.db)
@@ -610,7 +626,7 @@ CASES = [
     ("truncated", damaged(truncated, restorable=True), False),
     ("missing-table", damaged(missing_table, restorable=True), False),
     ("other-schema", damaged(other_schema, restorable=True), False),
-    ("duplicate-key-rows", duplicate_rows, False),
+    ("value-bytes-damaged", value_bytes, False), ("duplicate-key-rows", duplicate_rows, False),
     ("data-dir-600-bytes", long_path(600), False), ("data-dir-4000-bytes", long_path(4000), False),
     ("read-only-dir", read_only_dir, True), ("read-only-file", read_only_file, True),
     ("second-instance", second_instance, False), ("focus-loss-before-load", focus_loss_before_load, False), ("value-100MB", huge_value, False),
