@@ -465,31 +465,49 @@ def long_path(n):
     return case
 
 
+class ReadOnly:
+    """`path` read-only for the game: a read-only bind mount, or (not root) its mode bits."""
+
+    def __init__(self, path):
+        self.path = path
+
+    def __enter__(self):
+        if os.geteuid() != 0:
+            self.mode = os.stat(self.path).st_mode
+            os.chmod(self.path, self.mode & ~0o222)
+            return self
+        mount("--bind", self.path, self.path)
+        try:
+            mount("-o", "remount,bind,ro", self.path)
+        except Skip:
+            umount(self.path)
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        if os.geteuid() != 0:
+            os.chmod(self.path, self.mode)
+        else:
+            umount(self.path)
+
+
 def read_only_dir(c):
     c.returning_player()
-    mount("--bind", c.data, c.data)
-    try:
-        mount("-o", "remount,bind,ro", c.data)
+    with ReadOnly(c.data):
         g = run(c.binary, c.data, frames=400)
         c.expect(g.rc == 0, "exit %s:\n%s" % (g.rc, g.log()[-1500:]))
         c.expect("city=%d" % CITY in g.log() and "coins=%d" % COIN in g.log(), "the stored profile is not played")
         c.expect(g.has("POPUP: notice: progress cannot be saved: "), "no notice that saving is impossible")
-    finally:
-        umount(c.data)
     c.unchanged("after the read-only session")
 
 
 def read_only_file(c):
     c.returning_player()
-    mount("--bind", c.db, c.db)
-    try:
-        mount("-o", "remount,bind,ro", c.db)
+    with ReadOnly(c.db):
         g = run(c.binary, c.data, frames=400)
         c.expect(g.rc == 0, "exit %s:\n%s" % (g.rc, g.log()[-1500:]))
         c.expect("city=%d" % CITY in g.log(), "the stored profile is not played")
         c.expect(g.has("POPUP: notice: progress cannot be saved"), "no notice that saving is impossible")
-    finally:
-        umount(c.db)
     c.unchanged("after the read-only session")
 
 
@@ -628,7 +646,7 @@ CASES = [
     ("other-schema", damaged(other_schema, restorable=True), False),
     ("value-bytes-damaged", value_bytes, False), ("duplicate-key-rows", duplicate_rows, False),
     ("data-dir-600-bytes", long_path(600), False), ("data-dir-4000-bytes", long_path(4000), False),
-    ("read-only-dir", read_only_dir, True), ("read-only-file", read_only_file, True),
+    ("read-only-dir", read_only_dir, os.geteuid() == 0), ("read-only-file", read_only_file, os.geteuid() == 0),
     ("second-instance", second_instance, False), ("focus-loss-before-load", focus_loss_before_load, False), ("value-100MB", huge_value, False),
     ("city-minus-5", clamped_city(-5, 1), False), ("city-999", clamped_city(999, 45), False),
 ]
