@@ -17,7 +17,6 @@
 #include "platform/Time.h"
 #include "platform/UI.h"
 #include "platform/World.h"
-#include "profile/StoreHooks.h"
 #include "profile/StoreManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/SoundManager.h"
@@ -73,11 +72,12 @@ void notice(std::function<void(PopupManager&)> show) {
 }
 }  // namespace
 
-void PopupManager::installStoreNotices() {
-  StoreHooks::onProfileUnreadable = [](const std::string& name) {
-    notice([name](PopupManager& p) { p.showProfileKept(name); });
-  };
-  StoreHooks::onSaveUnavailable = [](const std::string&) { notice([](PopupManager& p) { p.showSaveUnavailable(); }); };
+void PopupManager::noticeProfileKept(const std::string& backupName) {
+  notice([backupName](PopupManager& p) { p.showProfileKept(backupName); });
+}
+
+void PopupManager::noticeSaveUnavailable(const std::string&) {
+  notice([](PopupManager& p) { p.showSaveUnavailable(); });
 }
 
 void PopupManager::showProfileKept(const std::string& backupName) {
@@ -96,8 +96,6 @@ void PopupManager::showSaveUnavailable() {
 void PopupManager::awake() {
   inst = this;
   build();
-  // Store notices are installed here until a single wiring place installs every store hook.
-  installStoreNotices();
   auto pending = std::move(gPendingNotices);
   gPendingNotices.clear();
   for (auto& show : pending) show(*this);
@@ -263,6 +261,7 @@ void PopupManager::showRedTipsTop(const std::string& msg) {
   SoundManager::playError();
   tipsTop.setTips(DEF::getRedText(msg));
 }
+void PopupManager::showRedTipsTopNoError(const std::string& msg) { tipsTop.setTips(DEF::getRedText(msg)); }
 void PopupManager::showBagFull() { tipsTop.setTips(DEF::getLLStr(1128)); }
 void PopupManager::showRuneBagFull() { tipsTop.setTips(DEF::getLLStr(1321)); }
 void PopupManager::showNeedGoogleService() { tipsTop.setTips(DEF::getLLStr(1240)); }

@@ -136,6 +136,7 @@ class PopupManager : public eng::Component {
   void showRedTipsNoError(const std::string& msg);
   void showTipsTop(const std::string& msg);
   void showRedTipsTop(const std::string& msg);  ///< with the error sound
+  void showRedTipsTopNoError(const std::string& msg);
   void showBagFull();
   void showRuneBagFull();
   void showNeedGoogleService();
@@ -147,9 +148,10 @@ class PopupManager : public eng::Component {
   void showProfileKept(const std::string& backupName);
   /// Progress cannot be saved (the data directory cannot be written).
   void showSaveUnavailable();
-  /// Installs StoreHooks::onProfileUnreadable and onSaveUnavailable to show
-  /// the notices above on the live popup manager (kept pending until one exists).
-  static void installStoreNotices();
+  /// The two above on the live popup manager, or on the next one that wakes
+  /// (the answers of StoreHooks::onProfileUnreadable and onSaveUnavailable).
+  static void noticeProfileKept(const std::string& backupName);
+  static void noticeSaveUnavailable(const std::string& why);
   void showMsg(const std::string& msg);
   void hideMsg();
 
