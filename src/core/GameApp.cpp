@@ -21,6 +21,7 @@
 #include "platform/Resources.h"
 #include "platform/Services.h"
 #include "platform/Time.h"
+#include "platform/UISystem.h"
 #include "profile/StoreManager.h"
 #include "combat/SceneManager.h"
 #include "tables/DataTableManager.h"
@@ -148,8 +149,13 @@ bool GameApp::frame() {
   backend_->render(*world_);
   noteFrameTimes(eng::monotonicSeconds() - busyFrom);
   const int64_t shotFrame = opt_.debugScreen.empty() ? frames_ : (debugStage_ == 2 ? ++debugShownFrames_ : -1);
-  if (!opt_.screenshot.empty() && shotFrame == opt_.atFrame) {
-    if (!backend_->screenshot(opt_.screenshot)) {
+  if ((!opt_.screenshot.empty() || !opt_.dumpUi.empty()) && shotFrame == opt_.atFrame) {
+    captured_ = true;
+    if (!opt_.dumpUi.empty() && !eng::UISystem::writeTree(opt_.dumpUi)) {
+      std::fprintf(stderr, "feral-cities: the UI tree could not be written to %s\n", opt_.dumpUi.c_str());
+      exitCode_ = 1;
+    }
+    if (!opt_.screenshot.empty() && !backend_->screenshot(opt_.screenshot)) {
       std::fprintf(stderr, "feral-cities: no screenshot could be taken (headless has no picture)\n");
       exitCode_ = 1;
     }
@@ -160,8 +166,8 @@ bool GameApp::frame() {
     return false;
   }
   if (opt_.frames >= 0 && frames_ >= opt_.frames) return false;
-  // A screenshot run steps fixed game time anyway: it draws as fast as it can.
-  if (opt_.screenshot.empty()) backend_->waitForNextFrame(1.0 / eng::Screen::targetFrameRate);
+  // A screenshot or dump run steps fixed game time anyway: it draws as fast as it can.
+  if (opt_.screenshot.empty() && opt_.dumpUi.empty()) backend_->waitForNextFrame(1.0 / eng::Screen::targetFrameRate);
   return true;
 }
 
@@ -271,7 +277,8 @@ int GameApp::run() {
   eng::acknowledgeQuit();  // the loop is done: a quit signal now waits for the exit save
   logScenePerf();
   saveOnExit();
-  if (opt_.autoplay && exitCode_ == 0) {
+  // A capture run ends at its frame by design: the automatic player's goal is not judged.
+  if (opt_.autoplay && exitCode_ == 0 && !captured_) {
     exitCode_ = AutoPlayer::exitCode;
     // A frame budget that ran out before the goal is not a finished game.
     if (AutoPlayer::inst && exitCode_ == 0 && StoreManager::actorInfo.city - 1 < AutoPlayer::inst->untilCity) {

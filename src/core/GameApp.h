@@ -59,6 +59,7 @@ class GameApp {
   int64_t debugCityFrame_ = 0;
   int64_t debugShownFrames_ = 0;  ///< frames since the forced state
   int exitCode_ = 0;
+  bool captured_ = false;  ///< the run ended at its --screenshot / --dump-ui frame
   bool saved_ = false;
   // Own timings for the performance figures: one "PERF:" log line per scene
   // visit (game time against busy wall time, and the worst and 99th-percentile
