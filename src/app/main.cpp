@@ -4,6 +4,7 @@
 #include "core/GameApp.h"
 #include "platform/App.h"
 #include "platform/Resources.h"
+#include "profile/BackupCommand.h"
 #include "tables/CheckData.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     eng::Resources::useDefaultRoots();
     return runCheckData(opt->checkData);
   }
+  if (opt->listBackups || !opt->restoreBackup.empty()) return runBackupCommand(*opt);
   GameApp app(*opt);
   if (int rc = app.boot(); rc != 0) return rc;
   if (!opt->bakeNavmesh.empty()) return app.bakeNavmeshes(opt->bakeNavmesh);
