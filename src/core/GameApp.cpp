@@ -8,6 +8,7 @@
 
 #include "core/Localization.h"
 #include "core/Root.h"
+#include "core/Wiring.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Navigation.h"
@@ -82,6 +83,7 @@ int GameApp::boot() {
   }
   if (opt_.headless) backend_ = eng::makeHeadlessBackend();
 
+  Wiring::install();
   eng::Time::reset();
   eng::Screen::width = opt_.width;
   eng::Screen::height = opt_.height;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "actors/ActorHooks.h"
+#include "combat/CombatLinks.h"
 #include "combat/SceneManager.h"
 #include "core/DEF.h"
 #include "core/EventManager.h"
@@ -17,6 +19,7 @@
 #include "platform/App.h"
 #include "platform/SceneIO.h"
 #include "platform/Time.h"
+#include "profile/StoreHooks.h"
 #include "profile/StoreManager.h"
 #include "story/StoryUIManager.h"
 #include "ui/UIManager.h"
@@ -30,7 +33,11 @@ inline void resetGame() {
   StoreManager::reset();
   StoryUIManager::resetStatics();
   EventManager::resetForTests();
-  UIManager::panels = {};
+  // The seams, so a test sees only what its own boot installs.
+  UIManager::resetLinks();
+  StoreHooks::reset();
+  ActorHooks::reset();
+  CombatLinks::reset();
   DEF::ON_FIGHT = false;
   eng::SceneIO::clearCache();
   eng::clearFatal();
