@@ -303,7 +303,8 @@ void AutoPlayer::trackVisit() {
 void AutoPlayer::endVisit() {
   if (!visitCity_) return;
   // won: the frontier city cleared; replay: an earlier city played again; failed: the frontier not cleared.
-  const char* kind = visitCity_ < visitFrontier_ ? "replay" : visitCleared_ ? "won" : "failed";
+  const bool passed = StoreManager::actorInfo.city > visitCity_;  // the last city ends the run in its own frame
+  const char* kind = visitCity_ < visitFrontier_ ? "replay" : visitCleared_ || passed ? "won" : "failed";
   std::printf("AUTOPLAY: visit city %d %s, %.1f s from %.1f s game time, deaths %d, pet deaths %d, %s\n", visitCity_,
               kind, eng::Time::time - visitStart_, visitStart_, deaths - visitDeaths_, visitPetDeaths_,
               stages().c_str());

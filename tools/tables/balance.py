@@ -35,6 +35,17 @@ RESERVE = 0.12            # share of coins kept for heals and ammunition
 LIMIT_CLEAR = 420.0       # s: a city that takes longer counts as not finishable
 ELITE_SHARE = 0.5         # share of the city's elites met in each group's fight
 LIMIT_FIGHT = 0.95        # worst group may take at most this share of max hp
+# Deaths the autoplay suffers in a city, from the worst fight's share of the hero's hit points:
+# an attempt fails with a logistic chance, and attempts repeat until one succeeds.
+DEATH_AT = 0.7            # worst-fight share at which half of the attempts fail
+DEATH_SPREAD = 0.12       # width of the logistic step
+MAX_DEATHS = 10.0         # expected deaths per city are capped here (the bot replays for coins)
+
+
+def predicted_deaths(worst):
+    """Expected deaths in a city before it is passed, from its worst fight [share of hit points]."""
+    p = 1.0 / (1.0 + math.exp(-(worst - DEATH_AT) / DEATH_SPREAD))
+    return min(p / (1.0 - p), MAX_DEATHS) if p < 1 else MAX_DEATHS
 
 
 def read(dirname, name):
@@ -283,10 +294,8 @@ def upgrade(data, p, budget):
         p.rec[kind]["s"][tid - 1] += 1
 
 
-def main():
-    args = [a for a in sys.argv[1:] if not a.startswith("--")]
-    quiet = "--quiet" in sys.argv
-    data = Data(args[0] if args else os.path.join(ROOT, "assets", "data"))
+def simulate(data):
+    """Plays the campaign through the model: (per-city records, text lines, all finishable, spending line)."""
     p = Player()
     ok = True
     out = []
@@ -332,7 +341,8 @@ def main():
         ok = ok and not fail
         recs.append((cid, ch, int(num(c["isboss"])), f["count"], f["hp"], f["dps"], f["time"], 100 * f["worst"], earned,
                      p.coin, "%d/%d/%d" % (p.rec["gun"]["id"], p.rec["hero"]["id"], p.rec["pet"]["id"]),
-                     "%d/%d/%d" % (p.rank("gun"), p.rank("hero"), p.rank("pet")), "/".join(prices)))
+                     "%d/%d/%d" % (p.rank("gun"), p.rank("hero"), p.rank("pet")), "/".join(prices),
+                     predicted_deaths(f["worst"])))
         out.append("%4d %2d %4s %7.0f %8.0f %8.1f %8.0f %8.0f %9.0f %9.0f  %3d %4d %3d  %2d/%2d/%2d  %20s  %s%s" % (
             cid, ch, "BOSS" if int(num(c["isboss"])) else "", f["count"], f["hp"], f["dps"], f["time"],
             100 * f["worst"], earned, p.coin, p.rec["gun"]["id"], p.rec["hero"]["id"], p.rec["pet"]["id"],
@@ -341,6 +351,14 @@ def main():
     spent_line = "spent: talents %d, evolutions %d, heals %d, ammunition %d; potions left %.1f" % (
         p.spent["talent"], p.spent["evolve"], p.spent["heal"], p.spent["ammo"], p.stn)
     out.append(spent_line)
+    return recs, out, ok, spent_line
+
+
+def main():
+    args = [a for a in sys.argv[1:] if not a.startswith("--")]
+    quiet = "--quiet" in sys.argv
+    data = Data(args[0] if args else os.path.join(ROOT, "assets", "data"))
+    recs, out, ok, spent_line = simulate(data)
     if "--markdown" in sys.argv:
         out = ["| city | chapter | boss | enemies | enemy HP | hero + pet DPS | clear s | worst fight, % of HP | "
                "coins earned | coins kept | stages g/h/p | ranks g/h/p | next evolution price g/h/p |",
