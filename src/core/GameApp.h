@@ -48,6 +48,10 @@ class GameApp {
   /// --start-city N: writes a new profile at frontier N into a data directory
   /// without one (N in 1..DEF::MAX_CITY). False, with the reason printed, when it cannot.
   bool seedStartCity();
+  /// Locks the data directory and opens the save store (read-only when the
+  /// directory or the file cannot be written). False, with the reason
+  /// printed, when the game must not start (path too long, another instance).
+  bool openStore(bool writable);
   /// Steps the hidden --debug-screen jump (city 1, then the forced HUD state).
   void debugScreenStep();
   int64_t frames_ = 0;
@@ -55,6 +59,7 @@ class GameApp {
   int64_t debugCityFrame_ = 0;
   int64_t debugShownFrames_ = 0;  ///< frames since the forced state
   int exitCode_ = 0;
+  bool captured_ = false;  ///< the run ended at its --screenshot / --dump-ui frame
   bool saved_ = false;
   // Own timings for the performance figures: one "PERF:" log line per scene
   // visit (game time against busy wall time, and the worst and 99th-percentile
