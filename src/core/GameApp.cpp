@@ -15,6 +15,7 @@
 #include "platform/Adverts.h"
 #include "services/AdOverlay.h"
 #include "services/AutoPlayer.h"
+#include "services/RewardVedio.h"
 #include "platform/Prefs.h"
 #include "platform/Random.h"
 #include "platform/Render.h"
@@ -64,6 +65,10 @@ GameApp::GameApp(eng::AppOptions opt) : opt_(std::move(opt)) {}
 GameApp::~GameApp() {
   saveOnExit();
   world_.reset();
+  // The advert cycle is class-wide and outlives the world: a game started
+  // again in this process (boot configures a fresh provider) would otherwise
+  // believe its first advert already loaded and never show it.
+  RewardVedio::resetStatics();
   if (backend_) backend_->shutdown();
   eng::Services::closeAnalytics();
   eng::Prefs::shared().close();

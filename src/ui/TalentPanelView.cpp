@@ -277,11 +277,9 @@ void TalentUpgradeView::clickUpgrade() {
     if (pm) pm->showRedTips(L(TalentPanelView::TIP_CAPPED));
     return;
   }
-  if (!StoreManager::costCoin(rowPrice())) {
-    if (pm) pm->showRedTips(L(TalentPanelView::TIP_NO_COIN));
-    SoundManager::playError();
-    return;
-  }
+  // A refusal is told once: the store's costCoin shows the not-enough-coins tip
+  // and starts the error sound itself, so a second tip and sound here would double it.
+  if (!StoreManager::costCoin(rowPrice())) return;
   rankRef(h, talentId) += 1;
   static const char* kEvent[] = {"upgradeHero_", "upgradePet_", "upgradeGun_"};
   AnalyticsManager::log(kEvent[std::clamp(mode, 0, 2)] + std::to_string(talentId));

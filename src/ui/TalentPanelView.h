@@ -70,7 +70,7 @@ class TalentPanelView : public eng::Behaviour {
   static constexpr int TEXT_PET_STAGE = 2110;   ///< + stage
   static constexpr int TEXT_TALENT_NAME = 2000; ///< + 10 x mode + talent
   static constexpr int TIP_CAPPED = 1018, TEXT_MAX = 1019, TEXT_EVOLVE_TO_UNLOCK = 1020, TEXT_NEXT = 1017;
-  static constexpr int TIP_NO_COIN = 14;
+  static constexpr int TIP_NO_COIN = 14;  ///< the store's costCoin shows it on a refused upgrade
 
   int mode = 0;
   eng::Ref<eng::Node> panelRoot;  ///< shown while the panel is open

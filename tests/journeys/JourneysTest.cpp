@@ -40,6 +40,14 @@ const std::string kHeroRank = "heroRank/value/text";
 
 long coins(Journey& j) { return number(j.text(kCoins)); }
 
+/// How many visible labels show exactly `text` (two tips for one refusal are a fault).
+int timesShown(Journey& j, const std::string& text) {
+  const eng::UITree t = j.ui();
+  int n = 0;
+  for (const eng::UIElement& e : t.elements) n += e.text == text;
+  return n;
+}
+
 /// A new player's start: the story, its skip button, the hall's HUD.
 void skipStoryToHall(Journey& j) {
   ASSERT_NO_FATAL_FAILURE(j.launch());
@@ -130,8 +138,9 @@ void newPlayer(Journey& j) {
 
 // 2. Refused spending: with no coins, diamonds or potions each paid button
 // (quick heal, energy refill, pet heal, talent, evolution) answers with its
-// tip and the error sound, and nothing is paid. The pet revive needs a pet
-// killed in a city and the diamond trades have no button in the shipped HUD.
+// tip and the error sound, each once, and nothing is paid. The pet revive is
+// its own journey (it needs a pet killed in a city); the diamond trades have
+// no button in the shipped HUD.
 void refusedSpending(Journey& j) {
   ASSERT_NO_FATAL_FAILURE(j.prepareProfile([](ActorInfo& a) {
     a.coin = 0;
@@ -162,8 +171,8 @@ void refusedSpending(Journey& j) {
       ASSERT_NO_FATAL_FAILURE(j.tap(t));
       j.frames(10);
     }
-    EXPECT_TRUE(j.showsText(noCoin)) << "the store's tip";
-    EXPECT_GT(j.sounds.count(kError), errors) << "the error sound";
+    EXPECT_EQ(timesShown(j, noCoin), 1) << "the store's tip, once";
+    EXPECT_EQ(j.sounds.count(kError), errors + 1) << "the error sound, once";
     EXPECT_EQ(StoreManager::actorInfo.coin, 0);
     while (j.shown("btnClose")) ASSERT_NO_FATAL_FAILURE(j.tap("btnClose"));
   }
@@ -177,9 +186,53 @@ void refusedSpending(Journey& j) {
   ASSERT_NO_FATAL_FAILURE(j.waitFor([&] { return j.shown("btnEvolute"); }, "the evolution panel", 5));
   ASSERT_NO_FATAL_FAILURE(j.tap("btnEvolute"));
   j.frames(10);
-  EXPECT_TRUE(j.showsText(DEF::getLLStr(EvolutePanelView::TIP_CONDITIONS))) << "evolution: the conditions tip";
-  EXPECT_GT(j.sounds.count(kError), errors) << "evolution: the error sound";
+  EXPECT_EQ(timesShown(j, DEF::getLLStr(EvolutePanelView::TIP_CONDITIONS)), 1) << "evolution: the conditions tip, once";
+  EXPECT_EQ(j.sounds.count(kError), errors + 1) << "evolution: the error sound, once";
   EXPECT_EQ(StoreManager::actorInfo.hero.id, 1);
+}
+
+// 2b. A pet killed in a city, and a revive the player cannot pay: the revive
+// costs a stamina potion (coins do not buy it), so with neither the store's
+// no-potion tip shows once, the error sound starts once, and nothing is paid.
+void petReviveRefused(Journey& j) {
+  ASSERT_NO_FATAL_FAILURE(j.prepareProfile([](ActorInfo& a) {
+    a.coin = 0;
+    a.stn = 0;
+    a.m_pet_hp = 1;  // the first bite fells it
+  }));
+  ASSERT_NO_FATAL_FAILURE(j.launch());
+  // The revive button comes up when the fight around the fallen pet is over.
+  ASSERT_NO_FATAL_FAILURE(j.autoplayUntil([&] { return j.shown("btnRevivePet"); }, "the pet revive button"));
+  ASSERT_NE(j.scene(), "base") << "the pet fell in a city";
+  // Potions picked up on the way are drunk first, through their button.
+  for (int sip = 0; sip < 10 && StoreManager::actorInfo.stn > 0 && j.shown(kPotions); ++sip) {
+    ASSERT_NO_FATAL_FAILURE(j.tap("btnStn"));
+  }
+  ASSERT_EQ(StoreManager::actorInfo.stn, 0) << "no potion left to pay a revive with";
+  j.frames(4 * 55 + 10);  // earlier tips fade, and a cleared city's banner comes up
+  // That banner lies over the HUD until its reward is taken.
+  if (j.shown("stageClearPanel/reward")) {
+    ASSERT_NO_FATAL_FAILURE(j.tap("stageClearPanel/reward"));
+    j.frames(3 * 55);  // its coins fly to the counter
+  }
+  // After a boss city the game offers the way home; the player stays.
+  if (j.shown("confirmBox/panel/no")) {
+    ASSERT_NO_FATAL_FAILURE(j.tap("confirmBox/panel/no"));
+  }
+  ASSERT_NO_FATAL_FAILURE(j.waitFor([&] {
+    const eng::UITree t = j.ui();
+    const eng::UIElement* e = t.find("btnRevivePet");
+    return e && e->takesTaps;
+  }, "a revive button that takes taps", 10));
+  const long coin0 = StoreManager::actorInfo.coin;
+  const int errors = j.sounds.count(kError);
+  ASSERT_NO_FATAL_FAILURE(j.tap("btnRevivePet"));
+  j.frames(10);
+  EXPECT_EQ(timesShown(j, DEF::getLLStr(StoreManager::TIP_NO_STN)), 1) << "the store's no-potion tip, once";
+  EXPECT_EQ(j.sounds.count(kError), errors + 1) << "the error sound, once";
+  EXPECT_TRUE(j.shown("btnRevivePet")) << "the pet stays down";
+  EXPECT_EQ(StoreManager::actorInfo.stn, 0);
+  EXPECT_EQ(StoreManager::actorInfo.coin, coin0) << "coins do not pay a revive";
 }
 
 // 3. Death: the death screen (the fight HUD gone), back to base, and the
@@ -344,6 +397,7 @@ const JourneyCase kJourneys[] = {
     {"NewPlayer_GuideSpotlightLeadsThroughItsSteps", newPlayerGuide},
     {"NewPlayer_StorySkipHallFirstCityEnergyStaminaPotions", newPlayer},
     {"RefusedSpending_TipAndErrorSoundForEveryKind", refusedSpending},
+    {"PetReviveRefused_NoPotionTipAndErrorSoundOnceNothingPaid", petReviveRefused},
     {"Death_DeathScreenBackToBaseCoinsKept", death},
     {"StageClear_BannerRewardCollectedOnceCounterRises", stageClear},
     {"FreeAdvert_OverlayCountdownPaidFinishedAndSkippedCooldownAfterThird", freeAdvert},

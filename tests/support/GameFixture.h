@@ -33,6 +33,7 @@ inline void resetGame() {
   SceneManager::resetStatics();
   StoreManager::reset();
   StoryUIManager::resetStatics();
+  RewardVedio::resetStatics();
   EventManager::resetForTests();
   // The seams, so a test sees only what its own boot installs.
   UIManager::resetLinks();
