@@ -199,6 +199,11 @@ void petReviveRefused(Journey& j) {
     a.coin = 0;
     a.stn = 0;
     a.m_pet_hp = 1;  // the first bite fells it
+    // A strong hero and gun beside a first-stage pet, in a city whose enemies
+    // fell that pet while the hero lives to see the fight end.
+    a.city = 14;
+    a.hero.id = 3;
+    a.gun.id = 7;
   }));
   ASSERT_NO_FATAL_FAILURE(j.launch());
   // The revive button comes up when the fight around the fallen pet is over.
