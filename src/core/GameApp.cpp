@@ -121,10 +121,41 @@ int GameApp::boot() {
   return 0;
 }
 
+bool GameApp::lockstep() const { return (backend_ && backend_->headless()) || !opt_.screenshot.empty(); }
+
 bool GameApp::frame() {
   const double busyFrom = eng::monotonicSeconds();
   if (!backend_->pollEvents()) return false;
   if (backend_->takeFocusLost()) StoreManager::flushNow();
+  const std::string sceneBefore = world_->sceneName();
+  clock_.setStep(1.0 / eng::Screen::targetFrameRate);
+  const int steps = lockstep() ? 1 : clock_.advance(busyFrom);
+  for (int i = 0; i < steps; ++i) {
+    if (!stepOnce()) return false;
+    if (opt_.frames >= 0 && frames_ >= opt_.frames) break;
+  }
+  if (steps > 0) {
+    backend_->render(*world_);
+    ++drawn_;
+  }
+  noteFrameTimes(eng::monotonicSeconds() - busyFrom);
+  // The seconds a scene took to load are not owed to the game: the new scene
+  // starts at its first step, not with a burst of catching up.
+  if (world_->sceneName() != sceneBefore) clock_.restart(eng::monotonicSeconds());
+  const int64_t shotFrame = opt_.debugScreen.empty() ? frames_ : (debugStage_ == 2 ? ++debugShownFrames_ : -1);
+  if (!opt_.screenshot.empty() && shotFrame == opt_.atFrame) {
+    if (!backend_->screenshot(opt_.screenshot)) {
+      std::fprintf(stderr, "feral-cities: no screenshot could be taken (headless has no picture)\n");
+      exitCode_ = 1;
+    }
+    return false;
+  }
+  if (eng::quitRequested()) return false;
+  if (opt_.frames >= 0 && frames_ >= opt_.frames) return false;
+  return true;
+}
+
+bool GameApp::stepOnce() {
   try {
     world_->step(backend_->headless() ? float(opt_.frameTime) : float(1.0 / eng::Screen::targetFrameRate));
   } catch (const eng::DataError& e) {
@@ -139,21 +170,12 @@ bool GameApp::frame() {
     exitCode_ = fatal->exitCode;
     return false;
   }
-  backend_->render(*world_);
-  noteFrameTimes(eng::monotonicSeconds() - busyFrom);
-  const int64_t shotFrame = opt_.debugScreen.empty() ? frames_ : (debugStage_ == 2 ? ++debugShownFrames_ : -1);
-  if (!opt_.screenshot.empty() && shotFrame == opt_.atFrame) {
-    if (!backend_->screenshot(opt_.screenshot)) {
-      std::fprintf(stderr, "feral-cities: no screenshot could be taken (headless has no picture)\n");
-      exitCode_ = 1;
-    }
-    return false;
-  }
-  if (eng::quitRequested()) return false;
-  if (opt_.frames >= 0 && frames_ >= opt_.frames) return false;
-  // A screenshot run steps fixed game time anyway: it draws as fast as it can.
-  if (opt_.screenshot.empty()) backend_->waitForNextFrame(1.0 / eng::Screen::targetFrameRate);
   return true;
+}
+
+void GameApp::waitForNextFrame() {
+  if (lockstep()) return;  // headless and screenshot runs go as fast as they can
+  backend_->waitForNextFrame(clock_.untilNextStep(eng::monotonicSeconds()));
 }
 
 int GameApp::bakeNavmeshes(const std::string& dir) {
@@ -218,8 +240,7 @@ void GameApp::logScenePerf() {
 }
 
 int GameApp::run() {
-  while (frame()) {
-  }
+  while (frame()) waitForNextFrame();
   logScenePerf();
   saveOnExit();
   if (opt_.autoplay && exitCode_ == 0) {

@@ -115,6 +115,7 @@ class DesktopBackendImpl final : public DesktopBackend {
     syncScreenSize();
     compose(world, 0, Screen::width, Screen::height);
     SDL_GL_SwapWindow(window_);
+    countFrame();
     lastWorld_ = &world;
     rendered_ = true;
     trimHeap();
@@ -124,22 +125,12 @@ class DesktopBackendImpl final : public DesktopBackend {
     }
   }
 
-  void waitForNextFrame(double frameSeconds) override {
+  void waitForNextFrame(double seconds) override {
     using clock = std::chrono::steady_clock;
-    auto target = frameStart_ + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(frameSeconds));
-    auto now = clock::now();
+    auto target = clock::now() + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(std::max(0.0, seconds)));
     // Sleep most of the way, then spin the last millisecond: SDL_Delay overshoots.
-    if (target > now + std::chrono::milliseconds(2)) std::this_thread::sleep_until(target - std::chrono::milliseconds(1));
+    if (target > clock::now() + std::chrono::milliseconds(2)) std::this_thread::sleep_until(target - std::chrono::milliseconds(1));
     while (clock::now() < target) std::this_thread::yield();
-    now = clock::now();
-    fpsAccum_ += std::chrono::duration<double>(now - frameStart_).count();
-    if (++fpsFrames_ >= 30) {
-      fps_ = double(fpsFrames_) / fpsAccum_;
-      fpsFrames_ = 0;
-      fpsAccum_ = 0;
-    }
-    // A frame that ran long starts the next one now instead of racing to catch up.
-    frameStart_ = now > target + std::chrono::milliseconds(50) ? now : std::max(target, now - std::chrono::milliseconds(1));
   }
 
   bool screenshot(const std::string& file) override {
@@ -300,6 +291,18 @@ class DesktopBackendImpl final : public DesktopBackend {
     if (w > 0 && h > 0) {
       Screen::width = w;
       Screen::height = h;
+    }
+  }
+
+  /// Drawn frames per second over the last 30 presented frames.
+  void countFrame() {
+    auto now = std::chrono::steady_clock::now();
+    fpsAccum_ += std::chrono::duration<double>(now - frameStart_).count();
+    frameStart_ = now;
+    if (++fpsFrames_ >= 30) {
+      fps_ = fpsAccum_ > 0 ? double(fpsFrames_) / fpsAccum_ : 0;
+      fpsFrames_ = 0;
+      fpsAccum_ = 0;
     }
   }
 
