@@ -276,18 +276,26 @@ class DesktopBackendImpl final : public DesktopBackend {
 #endif
   }
 
+  /// Switches and returns: the window manager resizes the window later (or,
+  /// with none, never), and the frame follows through syncScreenSize on the
+  /// resize event and before every frame, never from a size read right here.
   void setFullscreen(bool on) {
     if (!window_) return;
+    if (on && !fullscreen_) SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
       logWarn("DESKTOP", "fullscreen switch failed: ", SDL_GetError());
+    // Back in a window, ask for its old size again: where no window manager
+    // took part, SDL still believes in the screen-sized window.
+    if (!on && fullscreen_ && windowedW_ > 0 && windowedH_ > 0) SDL_SetWindowSize(window_, windowedW_, windowedH_);
     fullscreen_ = Screen::fullScreen = on;
-    syncScreenSize();
   }
 
+  /// Screen size = the pixels GL draws into: the X window's own size where the
+  /// context is GLX, else SDL's drawable size (which follows its resize events).
   void syncScreenSize() {
     if (!window_) return;
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
+    if (!glxSurfaceSize(w, h)) SDL_GL_GetDrawableSize(window_, &w, &h);
     if (w > 0 && h > 0) {
       Screen::width = w;
       Screen::height = h;
@@ -318,6 +326,7 @@ class DesktopBackendImpl final : public DesktopBackend {
   SDL_GLContext context_ = nullptr;
   bool sdlUp_ = false;
   bool fullscreen_ = false;
+  int windowedW_ = 0, windowedH_ = 0;  ///< window size before fullscreen [points]
   bool focusLost_ = false;
   bool rendered_ = false;
   bool glErrorReported_ = false;
