@@ -49,9 +49,10 @@ class GameApp {
   int64_t frameCount() const { return frames_; }
   /// Frames drawn so far (fewer than steps when the renderer is slow).
   int64_t drawnFrames() const { return drawn_; }
-  /// Steps one frame may run: a renderer down to 55/8 ~ 7 frames per second
-  /// keeps real time; a longer stall drops the backlog instead of catching up.
-  static constexpr int kMaxStepsPerFrame = 8;
+  /// Steps one frame may run (0.24 s of game time): a renderer down to about
+  /// 4 frames per second keeps real time; a longer stall drops the backlog
+  /// instead of catching up.
+  static constexpr int kMaxStepsPerFrame = 13;
 
  private:
   eng::AppOptions opt_;

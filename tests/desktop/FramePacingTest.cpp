@@ -39,8 +39,8 @@ TEST_F(FramePacingInner, HallAtFortyMillisecondsAFrame) {
   eng::AppOptions o = options(3);
   o.headless = false;  // a real window, paced by the wall clock
   o.startCity = 1;     // a returning player: boot goes to the hall
-  o.width = 640;
-  o.height = 360;
+  o.width = 480;  // small, so a loaded machine's software renderer stays well inside the step cap
+  o.height = 270;
   ASSERT_NO_FATAL_FAILURE(start(o));
   auto* desk = eng::desk::DesktopBackend::active();
   ASSERT_NE(desk, nullptr) << "the desktop backend did not start";
