@@ -49,6 +49,8 @@ class GameApp {
   int64_t frameCount() const { return frames_; }
   /// Frames drawn so far (fewer than steps when the renderer is slow).
   int64_t drawnFrames() const { return drawn_; }
+  /// Steps of game time dropped because a frame took longer than kMaxStepsPerFrame steps.
+  int64_t droppedSteps() const { return clock_.droppedSteps(); }
   /// Steps one frame may run (0.24 s of game time): a renderer down to about
   /// 4 frames per second keeps real time; a longer stall drops the backlog
   /// instead of catching up.

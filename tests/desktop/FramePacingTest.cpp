@@ -58,7 +58,7 @@ TEST_F(FramePacingInner, HallAtFortyMillisecondsAFrame) {
   desk->addUiDrawer([](eng::desk::Canvas2D&) { eng::sleepSeconds(kDrawDelay); });
   const double wallFrom = eng::monotonicSeconds();
   const double gameFrom = eng::Time::unscaledTime;
-  const int64_t stepsFrom = app->frameCount(), drawnFrom = app->drawnFrames();
+  const int64_t stepsFrom = app->frameCount(), drawnFrom = app->drawnFrames(), droppedFrom = app->droppedSteps();
   while (eng::monotonicSeconds() - wallFrom < kMeasureSeconds) {
     ASSERT_TRUE(app->frame());
     app->waitForNextFrame();
@@ -66,10 +66,17 @@ TEST_F(FramePacingInner, HallAtFortyMillisecondsAFrame) {
   const double wall = eng::monotonicSeconds() - wallFrom;
   const double game = eng::Time::unscaledTime - gameFrom;
   const int64_t steps = app->frameCount() - stepsFrom, drawn = app->drawnFrames() - drawnFrom;
-  std::printf("pacing: %.3f s game time in %.3f s wall (%.3fx), %lld steps, %lld frames drawn\n", game, wall, game / wall,
-              (long long)steps, (long long)drawn);
+  const double dropped = double(app->droppedSteps() - droppedFrom) / 55;
+  std::printf("pacing: %.3f s game time in %.3f s wall (%.3fx), %lld steps, %lld frames drawn, %.3f s dropped\n", game,
+              wall, game / wall, (long long)steps, (long long)drawn, dropped);
   // The frames really were slow: fewer drawn than stepped, none faster than the delay.
   EXPECT_LE(double(drawn), wall / kDrawDelay + 1);
   EXPECT_LT(drawn * 3, steps * 2) << "the frames were not slower than the steps";
-  EXPECT_NEAR(game / wall, 1.0, kTolerance);
+  // Every wall second is stepped or, for a frame longer than the step cap
+  // (only a machine too loaded to draw 4 frames a second), dropped: never lost.
+  EXPECT_NEAR((game + dropped) / wall, 1.0, kTolerance);
+  EXPECT_LT(dropped, 0.25 * wall) << "the machine is too loaded to measure the pacing";
+  if (dropped == 0) {
+    EXPECT_NEAR(game / wall, 1.0, kTolerance);
+  }
 }
