@@ -131,6 +131,7 @@ bool GameApp::frame() {
   const std::string sceneBefore = world_->sceneName();
   clock_.setStep(1.0 / eng::Screen::targetFrameRate);
   const int steps = lockstep() ? 1 : clock_.advance(busyFrom);
+  clockReadAt_ = busyFrom;
   for (int i = 0; i < steps; ++i) {
     if (!stepOnce()) return false;
     if (opt_.frames >= 0 && frames_ >= opt_.frames) break;

@@ -51,6 +51,9 @@ class GameApp {
   int64_t frameCount() const { return frames_; }
   /// Frames drawn so far (fewer than steps when the renderer is slow).
   int64_t drawnFrames() const { return drawn_; }
+  /// Wall time at which the last frame read the clock [s, monotonic]: the game
+  /// time stepped so far answers to this moment (to within one step).
+  double clockReadAt() const { return clockReadAt_; }
   /// Steps of game time dropped because a frame took longer than kMaxStepsPerFrame steps.
   int64_t droppedSteps() const { return clock_.droppedSteps(); }
   /// Steps one frame may run (0.24 s of game time): a renderer down to about
@@ -75,6 +78,7 @@ class GameApp {
   eng::FrameClock clock_{1.0 / 55, kMaxStepsPerFrame};
   int64_t frames_ = 0;
   int64_t drawn_ = 0;
+  double clockReadAt_ = 0;
   int debugStage_ = 0;      ///< 0 waiting for the story, 1 in the city, 2 done
   int64_t debugCityFrame_ = 0;
   int64_t debugShownFrames_ = 0;  ///< frames since the forced state

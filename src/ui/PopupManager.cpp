@@ -305,7 +305,7 @@ void PopupManager::showConfirmRelifePet(const std::string& item) {
 void PopupManager::showConfirmGotoHall() {
   // Once the last enemy is down nothing of the city is lost by leaving.
   const bool cleared = SceneMap::inst && SceneMap::inst->passState > 0;
-  openConfirm(CONFIRM_MODE_GOTO_HALL, DEF::getLLStr(cleared ? TextIds::GOTO_HALL_CLEARED : TextIds::GOTO_HALL_FIGHT));
+  openConfirm(CONFIRM_MODE_GOTO_HALL, DEF::getLLStr(cleared ? TextIds::CONFIRM_GOTO_HALL_CLEARED : TextIds::CONFIRM_GOTO_HALL));
 }
 void PopupManager::showConfirmEnterTreasureRoom() { openConfirm(CONFIRM_FIND_TREASURE, DEF::getLLStr(1194)); }
 void PopupManager::showConfirmDiscardTreasure() { openConfirm(CONFIRM_DISCARD_TREASURE, DEF::getLLStr(1229)); }

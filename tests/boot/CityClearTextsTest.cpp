@@ -63,7 +63,7 @@ TEST_F(CityClear, TheExitQuestionSaysWhatLeavingCosts) {
   eng::Node* hud = UIManager::inst->hudRoot.get();
   tap(hud, "btnExit");
   frames(1);
-  EXPECT_EQ(question(), DEF::getLLStr(TextIds::GOTO_HALL_FIGHT)) << "mid-fight the fight is lost";
+  EXPECT_EQ(question(), DEF::getLLStr(TextIds::CONFIRM_GOTO_HALL)) << "mid-fight the fight is lost";
   tap(PopupManager::inst->canvasRoot(), "no");
   frames(1);
 
@@ -73,8 +73,8 @@ TEST_F(CityClear, TheExitQuestionSaysWhatLeavingCosts) {
   ASSERT_TRUE(runUntil([] { return SceneMap::inst->passState >= 1; }, 5));
   tap(hud, "btnExit");
   frames(1);
-  EXPECT_EQ(question(), DEF::getLLStr(TextIds::GOTO_HALL_CLEARED)) << "after the clear nothing is lost";
-  EXPECT_NE(DEF::getLLStr(TextIds::GOTO_HALL_CLEARED), DEF::getLLStr(TextIds::GOTO_HALL_FIGHT));
+  EXPECT_EQ(question(), DEF::getLLStr(TextIds::CONFIRM_GOTO_HALL_CLEARED)) << "after the clear nothing is lost";
+  EXPECT_NE(DEF::getLLStr(TextIds::CONFIRM_GOTO_HALL_CLEARED), DEF::getLLStr(TextIds::CONFIRM_GOTO_HALL));
   tap(PopupManager::inst->canvasRoot(), "no");
   frames(1);
 

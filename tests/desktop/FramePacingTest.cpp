@@ -56,14 +56,18 @@ TEST_F(FramePacingInner, HallAtFortyMillisecondsAFrame) {
   }
 
   desk->addUiDrawer([](eng::desk::Canvas2D&) { eng::sleepSeconds(kDrawDelay); });
-  const double wallFrom = eng::monotonicSeconds();
+  // Wall time from the moments the frames read the clock: the last frame's
+  // drawing, not yet owed to the game, is no error of the pacing.
+  ASSERT_TRUE(app->frame());
+  app->waitForNextFrame();
+  const double wallFrom = app->clockReadAt();
   const double gameFrom = eng::Time::unscaledTime;
   const int64_t stepsFrom = app->frameCount(), drawnFrom = app->drawnFrames(), droppedFrom = app->droppedSteps();
   while (eng::monotonicSeconds() - wallFrom < kMeasureSeconds) {
     ASSERT_TRUE(app->frame());
     app->waitForNextFrame();
   }
-  const double wall = eng::monotonicSeconds() - wallFrom;
+  const double wall = app->clockReadAt() - wallFrom;
   const double game = eng::Time::unscaledTime - gameFrom;
   const int64_t steps = app->frameCount() - stepsFrom, drawn = app->drawnFrames() - drawnFrom;
   const double dropped = double(app->droppedSteps() - droppedFrom) / 55;
