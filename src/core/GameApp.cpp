@@ -8,6 +8,7 @@
 
 #include "core/Localization.h"
 #include "core/Root.h"
+#include "core/Wiring.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Navigation.h"
@@ -20,6 +21,7 @@
 #include "platform/Resources.h"
 #include "platform/Services.h"
 #include "platform/Time.h"
+#include "platform/UISystem.h"
 #include "profile/StoreManager.h"
 #include "combat/SceneManager.h"
 #include "tables/DataTableManager.h"
@@ -82,6 +84,7 @@ int GameApp::boot() {
   }
   if (opt_.headless) backend_ = eng::makeHeadlessBackend();
 
+  Wiring::install();
   eng::Time::reset();
   eng::Screen::width = opt_.width;
   eng::Screen::height = opt_.height;
@@ -122,7 +125,9 @@ int GameApp::boot() {
   return 0;
 }
 
-bool GameApp::lockstep() const { return (backend_ && backend_->headless()) || !opt_.screenshot.empty(); }
+bool GameApp::lockstep() const {
+  return (backend_ && backend_->headless()) || !opt_.screenshot.empty() || !opt_.dumpUi.empty();
+}
 
 bool GameApp::frame() {
   const double busyFrom = eng::monotonicSeconds();
@@ -145,8 +150,13 @@ bool GameApp::frame() {
   // starts at its first step, not with a burst of catching up.
   if (world_->sceneName() != sceneBefore) clock_.restart(eng::monotonicSeconds());
   const int64_t shotFrame = opt_.debugScreen.empty() ? frames_ : (debugStage_ == 2 ? ++debugShownFrames_ : -1);
-  if (!opt_.screenshot.empty() && shotFrame == opt_.atFrame) {
-    if (!backend_->screenshot(opt_.screenshot)) {
+  if ((!opt_.screenshot.empty() || !opt_.dumpUi.empty()) && shotFrame == opt_.atFrame) {
+    captured_ = true;
+    if (!opt_.dumpUi.empty() && !eng::UISystem::writeTree(opt_.dumpUi)) {
+      std::fprintf(stderr, "feral-cities: the UI tree could not be written to %s\n", opt_.dumpUi.c_str());
+      exitCode_ = 1;
+    }
+    if (!opt_.screenshot.empty() && !backend_->screenshot(opt_.screenshot)) {
       std::fprintf(stderr, "feral-cities: no screenshot could be taken (headless has no picture)\n");
       exitCode_ = 1;
     }
@@ -176,7 +186,7 @@ bool GameApp::stepOnce() {
 }
 
 void GameApp::waitForNextFrame() {
-  if (lockstep()) return;  // headless and screenshot runs go as fast as they can
+  if (lockstep()) return;  // headless, screenshot and dump runs go as fast as they can
   backend_->waitForNextFrame(clock_.untilNextStep(eng::monotonicSeconds()));
 }
 
@@ -284,7 +294,8 @@ int GameApp::run() {
   while (frame()) waitForNextFrame();
   logScenePerf();
   saveOnExit();
-  if (opt_.autoplay && exitCode_ == 0) {
+  // A capture run ends at its frame by design: the automatic player's goal is not judged.
+  if (opt_.autoplay && exitCode_ == 0 && !captured_) {
     exitCode_ = AutoPlayer::exitCode;
     // A frame budget that ran out before the goal is not a finished game.
     if (AutoPlayer::inst && exitCode_ == 0 && StoreManager::actorInfo.city - 1 < AutoPlayer::inst->untilCity) {

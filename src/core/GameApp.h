@@ -73,7 +73,7 @@ class GameApp {
   void debugScreenStep();
   /// One step of the world and the checks after it; false when the game must stop.
   bool stepOnce();
-  /// One step per frame, no wall clock: headless and screenshot runs.
+  /// One step per frame, no wall clock: headless, screenshot and --dump-ui runs.
   bool lockstep() const;
   eng::FrameClock clock_{1.0 / 55, kMaxStepsPerFrame};
   int64_t frames_ = 0;
@@ -83,6 +83,7 @@ class GameApp {
   int64_t debugCityFrame_ = 0;
   int64_t debugShownFrames_ = 0;  ///< frames since the forced state
   int exitCode_ = 0;
+  bool captured_ = false;  ///< the run ended at its --screenshot / --dump-ui frame
   bool saved_ = false;
   // Own timings for the performance figures: one "PERF:" log line per scene
   // visit (game time against busy wall time, and the worst and 99th-percentile

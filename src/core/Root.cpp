@@ -3,6 +3,7 @@
 #include "actors/GameActor.h"
 #include "actors/GamePet.h"
 #include "actors/MouseControl.h"
+#include "actors/ScreenEffects.h"
 #include "actors/ThirdPersonControl.h"
 #include "combat/SceneManager.h"
 #include "core/DEF.h"
@@ -197,6 +198,9 @@ void Root::initActor(eng::Vec3 pos, eng::Quat rot) {
     return;
   }
   a->initGun();
+  // The see-through pass fades whatever stands between the main camera and the hero.
+  if (eng::Camera* cam = mainCamera.get())
+    if (XrayEffect* x = cam->node()->getComponent<XrayEffect>()) x->targetObject = hero;
   StoreManager::addHp(1);
   StoreManager::addEngry(1);
   a->updateHp();

@@ -27,7 +27,10 @@ std::optional<AppOptions> parseCommandLine(int argc, char** argv, int& exitCode)
   app.add_option("--lang", o.lang, "device language code, e.g. en, nl, zh_TW (default: the POSIX locale)");
   app.add_option("--frames", o.frames, "stop after N frames")->check(CLI::NonNegativeNumber);
   app.add_option("--screenshot", o.screenshot, "write the frame given by --at-frame as PNG, then exit");
-  app.add_option("--at-frame", o.atFrame, "frame number of --screenshot")->check(CLI::NonNegativeNumber);
+  app.add_option("--dump-ui", o.dumpUi,
+                 "write the visible UI tree of the frame given by --at-frame as JSON (headless too), then exit");
+  app.add_option("--at-frame", o.atFrame, "frame number of --screenshot and --dump-ui (default 1)")
+      ->check(CLI::NonNegativeNumber);
   app.add_option("--check-data", o.checkData, "validate the data tables in DIR and exit (0 ok, 2 data error)");
   app.add_option("--bake-navmesh", o.bakeNavmesh,
                  "build the navigation mesh of every scene into DIR/<scene>.nav and exit (a build step)");
@@ -62,7 +65,7 @@ std::optional<AppOptions> parseCommandLine(int argc, char** argv, int& exitCode)
     o.width = w;
     o.height = h;
   }
-  if (!o.screenshot.empty() && o.atFrame < 0) o.atFrame = 1;
+  if ((!o.screenshot.empty() || !o.dumpUi.empty()) && o.atFrame < 0) o.atFrame = 1;
   exitCode = 0;
   return o;
 }

@@ -15,7 +15,8 @@ struct AppOptions {
   std::string lang;                  ///< --lang CODE; "" = the POSIX locale
   int64_t frames = -1;               ///< --frames N; -1 = until quit
   std::string screenshot;            ///< --screenshot FILE
-  int64_t atFrame = -1;              ///< --at-frame N (with --screenshot)
+  std::string dumpUi;                ///< --dump-ui FILE: the visible UI tree as JSON
+  int64_t atFrame = -1;              ///< --at-frame N (with --screenshot or --dump-ui; default 1)
   std::string checkData;             ///< --check-data DIR
   std::string bakeNavmesh;           ///< --bake-navmesh DIR: write each scene's navigation mesh, exit
   std::string scene;                 ///< --scene NAME: start in a scene (tools, tests)

@@ -228,6 +228,7 @@ void PopupManager::showRedTipsTop(const std::string& msg) {
   SoundManager::playError();
   tipsTop.setTips(DEF::getRedText(msg));
 }
+void PopupManager::showRedTipsTopNoError(const std::string& msg) { tipsTop.setTips(DEF::getRedText(msg)); }
 void PopupManager::showBagFull() { tipsTop.setTips(DEF::getLLStr(1128)); }
 void PopupManager::showRuneBagFull() { tipsTop.setTips(DEF::getLLStr(1321)); }
 void PopupManager::showNeedGoogleService() { tipsTop.setTips(DEF::getLLStr(1240)); }

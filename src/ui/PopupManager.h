@@ -136,6 +136,7 @@ class PopupManager : public eng::Component {
   void showRedTipsNoError(const std::string& msg);
   void showTipsTop(const std::string& msg);
   void showRedTipsTop(const std::string& msg);  ///< with the error sound
+  void showRedTipsTopNoError(const std::string& msg);
   void showBagFull();
   void showRuneBagFull();
   void showNeedGoogleService();
