@@ -106,6 +106,7 @@ TEST_F(CityBrightnessInner, EnterEachCityAndShoot) {
   auto* desk = eng::desk::DesktopBackend::active();
   ASSERT_NE(desk, nullptr) << "the desktop backend did not start";
   ASSERT_TRUE(runUntilScene("base", 30));
+  StoreManager::actorInfo.g1 = true;  // a player who has had the guided tour: its dim is not the night
   for (int id : citiesFrom(listed && *listed ? listed : kSuiteCities)) {
     const ModelCity* city = DataTableManager::cityTable.find(id);
     ASSERT_NE(city, nullptr) << "no city " << id;
