@@ -3,6 +3,7 @@
 
 #include "core/GameApp.h"
 #include "platform/App.h"
+#include "profile/BackupCommand.h"
 #include "tables/CheckData.h"
 
 int main(int argc, char** argv) {
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
   auto opt = eng::parseCommandLine(argc, argv, code);
   if (!opt) return code;
   if (!opt->checkData.empty()) return runCheckData(opt->checkData);
+  if (opt->listBackups || !opt->restoreBackup.empty()) return runBackupCommand(*opt);
   GameApp app(*opt);
   if (int rc = app.boot(); rc != 0) return rc;
   if (!opt->bakeNavmesh.empty()) return app.bakeNavmeshes(opt->bakeNavmesh);

@@ -49,22 +49,19 @@ GameApp::~GameApp() {
 
 int GameApp::boot() {
   if (opt_.quiet) eng::setLogToStderr(false);
+  bool writable = true;
   try {
-    dataDir_ = eng::prepareDataDir(opt_.dataDir);
+    dataDir_ = eng::prepareDataDir(opt_.dataDir, &writable);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "feral-cities: %s\n", e.what());
     return 1;
   }
-  eng::openLogFile((std::filesystem::path(dataDir_) / "game.log").string());
+  if (!openStore(writable)) return 1;
   uint64_t seed = opt_.seed ? *opt_.seed : uint64_t(eng::monotonicSeconds() * 1e6);
   eng::Random::seed(seed);
   eng::log("APP", "seed ", seed, ", data in ", dataDir_);
   eng::Resources::useDefaultRoots();
   if (!opt_.lang.empty()) Localization::setDeviceLanguage(opt_.lang);
-
-  auto status = eng::Prefs::shared().open((std::filesystem::path(dataDir_) / "prefs.db").string());
-  if (status != eng::PrefsStatus::Ok)
-    eng::logWarn("APP", "the save store could not be opened; the game keeps the profile in memory and retries");
   if (opt_.startCity > 0 && !seedStartCity()) return 1;
   eng::Services::openAnalytics((std::filesystem::path(dataDir_) / "analytics.jsonl").string(), !opt_.noAnalytics);
   try {
@@ -132,7 +129,13 @@ bool GameApp::lockstep() const {
 bool GameApp::frame() {
   const double busyFrom = eng::monotonicSeconds();
   if (!backend_->pollEvents()) return false;
-  if (backend_->takeFocusLost()) StoreManager::flushNow();
+  if (backend_->takeFocusLost()) {
+    // Before the profile was read there is nothing of the player's to write.
+    if (StoreManager::loadState == StoreManager::LoadState::NotRead)
+      eng::log("APP", "focus lost before the profile was read; nothing written");
+    else
+      StoreManager::flushNow();
+  }
   const std::string sceneBefore = world_->sceneName();
   clock_.setStep(1.0 / eng::Screen::targetFrameRate);
   const int steps = lockstep() ? 1 : clock_.advance(busyFrom);
@@ -162,7 +165,10 @@ bool GameApp::frame() {
     }
     return false;
   }
-  if (eng::quitRequested()) return false;
+  if (eng::quitRequested()) {
+    eng::acknowledgeQuit();
+    return false;
+  }
   if (opt_.frames >= 0 && frames_ >= opt_.frames) return false;
   return true;
 }
@@ -292,6 +298,7 @@ void GameApp::logScenePerf() {
 
 int GameApp::run() {
   while (frame()) waitForNextFrame();
+  eng::acknowledgeQuit();  // the loop is done: a quit signal now waits for the exit save
   logScenePerf();
   saveOnExit();
   // A capture run ends at its frame by design: the automatic player's goal is not judged.
@@ -381,9 +388,42 @@ bool GameApp::seedStartCity() {
   return true;
 }
 
+bool GameApp::openStore(bool writable) {
+  namespace fs = std::filesystem;
+  const std::string file = (fs::path(dataDir_) / "prefs.db").string();
+  // The store's file layer takes paths up to a fixed length (even relative
+  // ones, which it makes absolute): refused here rather than never saving.
+  if (file.size() > eng::MAX_STORE_PATH) {
+    std::fprintf(stderr,
+                 "feral-cities: the data directory path is %zu bytes long; the save store's file in it needs a "
+                 "path of at most %zu bytes: pass --data-dir DIR with a shorter path\n",
+                 dataDir_.size(), eng::MAX_STORE_PATH);
+    return false;
+  }
+  std::string busy;
+  if (!eng::lockDataDir(dataDir_, busy)) {
+    std::fprintf(stderr, "feral-cities: %s\n", busy.c_str());
+    return false;
+  }
+  eng::openLogFile((fs::path(dataDir_) / "game.log").string());
+  std::error_code ec;
+  const bool readOnly = !writable || (fs::exists(file, ec) && !eng::canWrite(file));
+  auto status = eng::Prefs::shared().open(file, readOnly ? eng::Prefs::Mode::ReadOnly : eng::Prefs::Mode::ReadWrite);
+  if (readOnly)
+    eng::logWarn("APP", "the data directory ", dataDir_, " or its save store cannot be written: playing the stored "
+                 "profile; progress cannot be saved");
+  if (status != eng::PrefsStatus::Ok)
+    eng::logWarn("APP", "the save store could not be opened; the game retries reading it before it plays");
+  return true;
+}
+
 void GameApp::saveOnExit() {
   if (saved_ || !world_ || !Root::inst) return;
   saved_ = true;
+  if (StoreManager::loadState == StoreManager::LoadState::NotRead) {
+    eng::log("APP", "nothing written at exit: the stored profile was not read yet, so it stays as it was");
+    return;
+  }
   if (!StoreManager::flushNow()) eng::logWarn("APP", "the profile could not be written at exit");
 }
 

@@ -69,6 +69,10 @@ class GameApp {
   /// --start-city N: writes a new profile at frontier N into a data directory
   /// without one (N in 1..DEF::MAX_CITY). False, with the reason printed, when it cannot.
   bool seedStartCity();
+  /// Locks the data directory and opens the save store (read-only when the
+  /// directory or the file cannot be written). False, with the reason
+  /// printed, when the game must not start (path too long, another instance).
+  bool openStore(bool writable);
   /// Steps the hidden --debug-screen jump (city 1, then the forced HUD state).
   void debugScreenStep();
   /// One step of the world and the checks after it; false when the game must stop.
