@@ -36,6 +36,29 @@ namespace {
 const double gProcessStart = eng::monotonicSeconds();
 }  // namespace
 
+std::string GameApp::sceneProblem(const std::string& name) {
+  namespace fs = std::filesystem;
+  // A name is a file name of the scenes folder: no path, no dots, so nothing
+  // outside the assets is ever read, and no name too long for the filesystem.
+  std::string shown = name.size() > 40 ? name.substr(0, 40) + "..." : name;
+  const fs::path folder = eng::Resources::assetRoot() / "scenes";
+  bool plain = !name.empty() && name.size() <= kMaxSceneName;
+  for (char c : name)
+    plain = plain && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-');
+  std::error_code ec;
+  if (plain && fs::is_regular_file(eng::Resources::sceneFile(name), ec)) return "";
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder, ec))
+    if (e.path().extension() == ".json") names.push_back(e.path().stem().string());
+  std::sort(names.begin(), names.end());
+  std::string list;
+  for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+  if (!plain)
+    return "'" + shown + "' is not a scene name (letters, digits, '_' and '-', at most " +
+           std::to_string(kMaxSceneName) + "); scenes: " + list;
+  return "no scene '" + shown + "' in " + eng::Resources::displayPath(folder) + " (scenes: " + list + ")";
+}
+
 GameApp::GameApp(eng::AppOptions opt) : opt_(std::move(opt)) {}
 
 GameApp::~GameApp() {
@@ -72,6 +95,14 @@ int GameApp::boot() {
     return 2;
   }
 
+  // Before any window opens: a scene name that is not one of ours ends here.
+  if (!opt_.scene.empty()) {
+    std::string why = sceneProblem(opt_.scene);
+    if (!why.empty()) {
+      std::fprintf(stderr, "feral-cities: --scene: %s\n", why.c_str());
+      return 2;
+    }
+  }
   if (!opt_.headless) {
     backend_ = eng::makeDesktopBackend();
     if (!backend_) {

@@ -17,6 +17,12 @@ class GameApp {
   /// Name of the first scene (Root, the managers, the boot screen).
   static constexpr const char* kFirstScene = "main";
 
+  /// Longest name --scene accepts.
+  static constexpr size_t kMaxSceneName = 64;
+  /// Why `name` cannot be started with --scene ("" when it is a scene of the
+  /// assets' scenes folder): only plain names of its .json files are taken.
+  static std::string sceneProblem(const std::string& name);
+
   explicit GameApp(eng::AppOptions opt);
   ~GameApp();
 
