@@ -71,6 +71,9 @@ GameApp::~GameApp() {
 }
 
 int GameApp::boot() {
+  // First of all: a quit asked for while the store opens or a window comes up is honoured
+  // (nothing is written before the profile was read), never the default action mid-write.
+  eng::installQuitSignals();
   if (opt_.quiet) eng::setLogToStderr(false);
   bool writable = true;
   try {
@@ -128,7 +131,6 @@ int GameApp::boot() {
                  "feral-cities: cannot open a window (no display?). Run with --headless to play without one.\n");
     return 1;
   }
-  eng::installQuitSignals();
   // Advert results reach the game at the start of a frame, on the main loop.
   world_->addHook(eng::Phase::Input, [](float) { eng::Adverts::pump(eng::Time::unscaledTime); });
   eng::Node* ads = world_->createNode("AdvertOverlay");

@@ -291,7 +291,9 @@ def sigterm_at(seconds):
         g.proc.send_signal(signal.SIGTERM)
         rc = g.finish(30)
         took = time.monotonic() - t
-        c.expect(rc in (0, 128 + signal.SIGTERM), "exit %s after SIGTERM" % rc)
+        # -SIGTERM: the signal came before the process had reached its handler (a loaded
+        # machine); nothing can have been written then, which intact() below checks.
+        c.expect(rc in (0, 128 + signal.SIGTERM, -signal.SIGTERM), "exit %s after SIGTERM" % rc)
         c.expect(took < 1.5, "SIGTERM honoured only after %.2f s" % took)
         c.notes.append("ended %.2f s after SIGTERM" % took)
         c.intact("after SIGTERM")
