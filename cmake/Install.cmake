@@ -3,6 +3,7 @@
 #   DIR/share/feral-cities/assets   scenes, templates, tables, texts (no build sources)
 #   DIR/share/feral-cities/built    PNG sprites, WAV sounds and navigation meshes made at build time
 #   DIR/share/applications/feral-cities.desktop, DIR/share/icons/hicolor/.../feral-cities.{png,svg}
+#   DIR/share/metainfo/<FC_APP_ID>.metainfo.xml   the AppStream entry software centres read
 # The binary finds share/feral-cities next to its own bin/ folder (Resources::useDefaultRoots).
 include(GNUInstallDirs)
 install(TARGETS feral-cities RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -23,3 +24,29 @@ install(CODE "
   file(INSTALL \"${CMAKE_CURRENT_BINARY_DIR}/feral-cities.desktop\"
        DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\")
 ")
+
+# The AppStream entry. Its id is reverse-DNS, as software centres expect; a
+# packager who publishes the game under another name sets FC_APP_ID. With
+# FC_PUBLIC_URL (where the repository's files are served) the entry also
+# names the home page and the screenshots in docs/screenshots/.
+set(FC_APP_ID "io.github.feralcities.FeralCities" CACHE STRING "AppStream id of the game (reverse-DNS)")
+set(FC_PUBLIC_URL "" CACHE STRING "public URL of the repository's files, for the AppStream home page and screenshots")
+set(FC_METAINFO_LINKS "")
+if(FC_PUBLIC_URL)
+  string(REGEX REPLACE "/+$" "" _url "${FC_PUBLIC_URL}")
+  string(APPEND FC_METAINFO_LINKS
+    "  <url type=\"homepage\">${_url}</url>\n"
+    "  <screenshots>\n"
+    "    <screenshot type=\"default\">\n"
+    "      <caption>A fight in the first city</caption>\n"
+    "      <image>${_url}/docs/screenshots/fight-en.png</image>\n"
+    "    </screenshot>\n"
+    "    <screenshot>\n"
+    "      <caption>The hall between fights</caption>\n"
+    "      <image>${_url}/docs/screenshot.png</image>\n"
+    "    </screenshot>\n"
+    "  </screenshots>\n")
+endif()
+configure_file(cmake/feral-cities.metainfo.xml.in ${CMAKE_CURRENT_BINARY_DIR}/feral-cities.metainfo.xml @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/feral-cities.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+  RENAME ${FC_APP_ID}.metainfo.xml)

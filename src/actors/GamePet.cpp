@@ -88,7 +88,11 @@ void GamePet::play(const std::string& name) {
 
 void GamePet::tint(eng::Color c) {
   tintColor = c;
-  if (MyAnimator* an = _ani.get()) an->setColor(c);
+  MyAnimator* an = _ani.get();
+  if (!an) return;
+  // White is no tint: the model's own colours come back.
+  if (c == eng::Color::white()) an->resetColor();
+  else an->setColor(c);
 }
 
 // --- target search and states -----------------------------------------------------------

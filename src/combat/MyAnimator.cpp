@@ -23,10 +23,13 @@ void MyAnimator::init() {
   rend = rendererOf(render.get());
   rend1 = rendererOf(render1.get());
   rend2 = rendererOf(render2.get());
-  if (eng::MeshRenderer* r = rend.get()) {
-    oldColor = r->material.color;
-    oldColor.a = 1;
-  }
+  const eng::MeshRenderer* parts[3] = {rend.get(), rend1.get(), rend2.get()};
+  for (size_t i = 0; i < 3; ++i)
+    if (parts[i]) {
+      partColors[i] = parts[i]->material.color;
+      partColors[i].a = 1;
+    }
+  oldColor = partColors[0];
   curColor = oldColor;
   playIdle();
 }
@@ -86,11 +89,21 @@ void MyAnimator::pause() {
 
 void MyAnimator::setColor(eng::Color c) {
   curColor = c;
-  for (eng::MeshRenderer* r : {rend.get(), rend1.get(), rend2.get()})
-    if (r) r->material.setColor("_Color", c);
+  eng::MeshRenderer* parts[3] = {rend.get(), rend1.get(), rend2.get()};
+  for (size_t i = 0; i < 3; ++i)
+    if (parts[i]) {
+      eng::Color tinted = eng::lerp(partColors[i], c, kStatusBlend);
+      tinted.a = c.a;
+      parts[i]->material.setColor("_Color", tinted);
+    }
 }
 
-void MyAnimator::resetColor() { setColor(oldColor); }
+void MyAnimator::resetColor() {
+  curColor = oldColor;
+  eng::MeshRenderer* parts[3] = {rend.get(), rend1.get(), rend2.get()};
+  for (size_t i = 0; i < 3; ++i)
+    if (parts[i]) parts[i]->material.setColor("_Color", partColors[i]);
+}
 
 FC_COMPONENT(MyAnimator, [](MyAnimator& a, const eng::Fields& f) {
   f.ref("aniFather", a.aniFather);

@@ -6,6 +6,7 @@
 //
 // With neither player present the play operations do nothing, so code-built
 // creatures without animation data still run their rules.
+#include <array>
 #include <string>
 
 #include "platform/Math.h"
@@ -38,6 +39,8 @@ class MyAnimator : public eng::Component {
   eng::Ref<eng::Component> animation;  ///< clip player (eng::AnimationPlayer) or none
   eng::Ref<eng::Component> animator;   ///< state player (eng::Animator) or none
   eng::Ref<eng::MeshRenderer> rend, rend1, rend2;
+  /// Each part's own colour (alpha 1), found at init: what resetColor restores.
+  std::array<eng::Color, 3> partColors{eng::Color::white(), eng::Color::white(), eng::Color::white()};
   eng::Color oldColor = eng::Color::white();
   /// Last colour applied through setColor/resetColor (what the model shows).
   eng::Color curColor = eng::Color::white();
@@ -55,8 +58,13 @@ class MyAnimator : public eng::Component {
   void playDead();
   /// Stops the clip player or sets the state player's speed to 0.
   void pause();
+  /// Tints the model with a status colour (ice, poison, an elite's mark): each
+  /// part shows its own colour blended with `c` by kStatusBlend, so a tinted
+  /// model keeps its shading and the difference between its parts.
   void setColor(eng::Color c);
+  /// Back to each part's own colour.
   void resetColor();
+  static constexpr float kStatusBlend = 0.55f;  ///< share of the status colour in a tinted part [0..1]
 
  private:
   void playLoop(const std::string& name, float spd);

@@ -30,6 +30,9 @@ class DEF {
   static constexpr float CURE_PCT = 0.25f;
   static constexpr int LAYER_UI = 5;
   static constexpr int LAYER_SEE_THROUGH = 9;  ///< walls the camera looks through
+  static constexpr int LAYER_ENEMY = 10;       ///< enemies' models (the templates' layer)
+  static constexpr int LAYER_HERO = 11;        ///< the hero's model
+  static constexpr int LAYER_PET = 12;         ///< the pet's model
   static inline const std::string STR_EMPTY = "";
 
   // --- mutable global flags ---------------------------------------------

@@ -160,6 +160,10 @@ int GameApp::boot() {
   return 0;
 }
 
+bool GameApp::lockstep() const {
+  return (backend_ && backend_->headless()) || !opt_.screenshot.empty() || !opt_.dumpUi.empty();
+}
+
 bool GameApp::frame() {
   const double busyFrom = eng::monotonicSeconds();
   if (!backend_->pollEvents()) return false;
@@ -170,22 +174,22 @@ bool GameApp::frame() {
     else
       StoreManager::flushNow();
   }
-  try {
-    world_->step(backend_->headless() ? float(opt_.frameTime) : float(1.0 / eng::Screen::targetFrameRate));
-  } catch (const eng::DataError& e) {
-    eng::reportFatal(e.what(), 2);
-  } catch (const eng::ResourceError& e) {
-    eng::reportFatal(e.what(), 2);
+  const std::string sceneBefore = world_->sceneName();
+  clock_.setStep(1.0 / eng::Screen::targetFrameRate);
+  const int steps = lockstep() ? 1 : clock_.advance(busyFrom);
+  clockReadAt_ = busyFrom;
+  for (int i = 0; i < steps; ++i) {
+    if (!stepOnce()) return false;
+    if (opt_.frames >= 0 && frames_ >= opt_.frames) break;
   }
-  ++frames_;
-  if (!opt_.debugScreen.empty()) debugScreenStep();
-  if (const auto& fatal = eng::fatalError()) {
-    std::fprintf(stderr, "feral-cities: cannot go on: %s\n", fatal->message.c_str());
-    exitCode_ = fatal->exitCode;
-    return false;
+  if (steps > 0) {
+    backend_->render(*world_);
+    ++drawn_;
   }
-  backend_->render(*world_);
   noteFrameTimes(eng::monotonicSeconds() - busyFrom);
+  // The seconds a scene took to load are not owed to the game: the new scene
+  // starts at its first step, not with a burst of catching up.
+  if (world_->sceneName() != sceneBefore) clock_.restart(eng::monotonicSeconds());
   const int64_t shotFrame = opt_.debugScreen.empty() ? frames_ : (debugStage_ == 2 ? ++debugShownFrames_ : -1);
   if ((!opt_.screenshot.empty() || !opt_.dumpUi.empty()) && shotFrame == opt_.atFrame) {
     captured_ = true;
@@ -204,9 +208,30 @@ bool GameApp::frame() {
     return false;
   }
   if (opt_.frames >= 0 && frames_ >= opt_.frames) return false;
-  // A screenshot or dump run steps fixed game time anyway: it draws as fast as it can.
-  if (opt_.screenshot.empty() && opt_.dumpUi.empty()) backend_->waitForNextFrame(1.0 / eng::Screen::targetFrameRate);
   return true;
+}
+
+bool GameApp::stepOnce() {
+  try {
+    world_->step(backend_->headless() ? float(opt_.frameTime) : float(1.0 / eng::Screen::targetFrameRate));
+  } catch (const eng::DataError& e) {
+    eng::reportFatal(e.what(), 2);
+  } catch (const eng::ResourceError& e) {
+    eng::reportFatal(e.what(), 2);
+  }
+  ++frames_;
+  if (!opt_.debugScreen.empty()) debugScreenStep();
+  if (const auto& fatal = eng::fatalError()) {
+    std::fprintf(stderr, "feral-cities: cannot go on: %s\n", fatal->message.c_str());
+    exitCode_ = fatal->exitCode;
+    return false;
+  }
+  return true;
+}
+
+void GameApp::waitForNextFrame() {
+  if (lockstep()) return;  // headless, screenshot and dump runs go as fast as they can
+  backend_->waitForNextFrame(clock_.untilNextStep(eng::monotonicSeconds()));
 }
 
 int GameApp::bakeNavmeshes(const std::string& dir) {
@@ -310,8 +335,7 @@ void GameApp::logScenePerf() {
 }
 
 int GameApp::run() {
-  while (frame()) {
-  }
+  while (frame()) waitForNextFrame();
   eng::acknowledgeQuit();  // the loop is done: a quit signal now waits for the exit save
   logScenePerf();
   saveOnExit();

@@ -9,6 +9,7 @@
 
 #include "platform/App.h"
 #include "platform/Backend.h"
+#include "platform/FrameClock.h"
 #include "platform/World.h"
 
 class GameApp {
@@ -28,8 +29,16 @@ class GameApp {
   /// Prepares everything and loads the first scene. Returns 0, or the exit
   /// code when it cannot (1: environment, 2: data error), with the reason printed.
   int boot();
-  /// Runs one frame; false once the game should end.
+  /// Runs one frame and returns at once; false once the game should end. A
+  /// frame reads the device's events, steps the game, then draws once. Headless
+  /// and screenshot runs step once per frame (seeded runs repeat exactly); a
+  /// window steps as many fixed 1/55 s steps as the wall clock owes (0 to
+  /// kMaxStepsPerFrame), so a slow renderer drops frames, never game time. The
+  /// desktop loop (run) waits between frames; a browser calls this from its
+  /// animation callback instead.
   bool frame();
+  /// Sleeps until the next step is due (windowed runs only).
+  void waitForNextFrame();
   /// Runs frames until the game ends or the frame budget is used; returns the exit code.
   int run();
   /// After boot: loads every shipped scene as the game does and writes its
@@ -44,7 +53,19 @@ class GameApp {
   eng::World& world() { return *world_; }
   const eng::AppOptions& options() const { return opt_; }
   const std::string& dataDir() const { return dataDir_; }
+  /// Steps of game time run so far (what --frames and --at-frame count).
   int64_t frameCount() const { return frames_; }
+  /// Frames drawn so far (fewer than steps when the renderer is slow).
+  int64_t drawnFrames() const { return drawn_; }
+  /// Wall time at which the last frame read the clock [s, monotonic]: the game
+  /// time stepped so far answers to this moment (to within one step).
+  double clockReadAt() const { return clockReadAt_; }
+  /// Steps of game time dropped because a frame took longer than kMaxStepsPerFrame steps.
+  int64_t droppedSteps() const { return clock_.droppedSteps(); }
+  /// Steps one frame may run (0.24 s of game time): a renderer down to about
+  /// 4 frames per second keeps real time; a longer stall drops the backlog
+  /// instead of catching up.
+  static constexpr int kMaxStepsPerFrame = 13;
 
  private:
   eng::AppOptions opt_;
@@ -60,7 +81,14 @@ class GameApp {
   bool openStore(bool writable);
   /// Steps the hidden --debug-screen jump (city 1, then the forced HUD state).
   void debugScreenStep();
+  /// One step of the world and the checks after it; false when the game must stop.
+  bool stepOnce();
+  /// One step per frame, no wall clock: headless, screenshot and --dump-ui runs.
+  bool lockstep() const;
+  eng::FrameClock clock_{1.0 / 55, kMaxStepsPerFrame};
   int64_t frames_ = 0;
+  int64_t drawn_ = 0;
+  double clockReadAt_ = 0;
   int debugStage_ = 0;      ///< 0 waiting for the story, 1 in the city, 2 done
   int64_t debugCityFrame_ = 0;
   int64_t debugShownFrames_ = 0;  ///< frames since the forced state

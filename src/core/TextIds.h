@@ -112,6 +112,9 @@ inline constexpr int NAME_THIEF = 3007;  // Weasel
 inline constexpr int NAME_ASSISTANT = 3008;  // Nina
 inline constexpr int NAME_GHOST = 3009;  // Pale Wanderer
 inline constexpr int STORY110_SECOND = 3111;  // Time to go home.
+inline constexpr int CLEAR_LATER = 3127;  // Another city cleared. The streets are quiet for once.
+inline constexpr int CLEAR_FIRST = 3131;  // The first city is cleared. The streets are quiet for once.
+inline constexpr int CONFIRM_GOTO_HALL_CLEARED = 3132;  // Return to the base? This city is cleared; you can come back
 inline constexpr int STORY4_DOCTOR = 3201;  // Found, or stolen? Never mind, it still holds a charge.
 inline constexpr int STORY4_TRADER = 3202;  // Take it, mercenary. It will keep your gear running.
 inline constexpr int STORY4_PLAYER = 3203;  // Something tells me this won't end well.
@@ -185,9 +188,9 @@ inline constexpr int ALL[] = {
     3084, 3085, 3086, 3087, 3088, 3091, 3092, 3093, 3094, 3095, 3096, 3099,
     3100, 3101, 3102, 3103, 3104, 3105, 3106, 3107, 3108, 3109, 3110, 3111,
     3114, 3115, 3116, 3117, 3118, 3119, 3120, 3124, 3125, 3127, 3128, 3130,
-    3140, 3201, 3202, 3203, 3206, 3207, 3208, 3209, 3210, 4001, 4002, 4003,
-    4004, 4005, 4006, 4007, 4008, 4009, 4010, 4101, 4102, 4103, 4104, 4105,
-    4106, 4107, 4108, 4111, 4112, 5001, 5917,
+    3131, 3132, 3140, 3201, 3202, 3203, 3206, 3207, 3208, 3209, 3210, 4001,
+    4002, 4003, 4004, 4005, 4006, 4007, 4008, 4009, 4010, 4101, 4102, 4103,
+    4104, 4105, 4106, 4107, 4108, 4111, 4112, 5001, 5917,
 };
 
 }  // namespace TextIds

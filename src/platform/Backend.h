@@ -26,8 +26,9 @@ class Backend {
   virtual bool pollEvents() = 0;
   /// Draws the world's cameras and the UI, then presents.
   virtual void render(World& world) = 0;
-  /// Seconds to the next frame at the target rate (desktop waits, headless does not).
-  virtual void waitForNextFrame(double frameSeconds) = 0;
+  /// Waits `seconds` of wall time [s, >= 0] until the next frame is due
+  /// (desktop sleeps, headless returns at once).
+  virtual void waitForNextFrame(double seconds) = 0;
   /// Writes the last rendered frame as PNG; false when nothing can be captured.
   virtual bool screenshot(const std::string& file) = 0;
   /// True when the app lost focus or was sent to the background since the last call.

@@ -60,7 +60,7 @@ std::map<std::string, Binding, std::less<>> defaultBindings() {
       {"Pet", {{K::Q, K::I}, {P::RightShoulder}}},
       {"Submit", {{K::Return}, {P::A}}},
       {"Cancel", {{K::Escape, K::Backspace}, {P::Back, P::Start}}},
-      {"Map", {{K::Tab, K::M}, {P::LeftShoulder}}},
+      {"Map", {{K::M}, {P::LeftShoulder}}},
   };
 }
 

@@ -39,7 +39,7 @@
 //   "Pet"     Q, I              | pad right shoulder
 //   "Submit"  Return            | pad A
 //   "Cancel"  Escape, Backspace | pad Back, pad Start
-//   "Map"     Tab, M            | pad left shoulder
+//   "Map"     M                 | pad left shoulder
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -45,6 +45,14 @@ struct RenderSettings {
   float brightness = 1;
   float saturation = 1;
   float contrast = 1;
+  /// The least light any surface gets near the camera (a night's moonlight)
+  /// [each >= 0]; it halves at `minLightReach` from the camera and keeps
+  /// falling with the square of the distance beyond [wu, > 0].
+  Color minLight{0.08f, 0.09f, 0.14f, 1};
+  float minLightReach = 1e6f;
+  /// Layers whose meshes get a rim light (bit per layer) in `rimColor` x its alpha.
+  uint32_t rimLayers = 0;
+  Color rimColor{1, 0.95f, 0.85f, 0.35f};
   /// The settings of the loaded scene (set by the scene loader).
   static RenderSettings current;
 };

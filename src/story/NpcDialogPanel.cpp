@@ -223,7 +223,13 @@ void NpcDialogPanel::gotoStory(int id) {
       l = {line(NPC_TRADER, 3099), line(NPC_TRADER, 3100), line(NPC_DR, TextIds::STORY4_DOCTOR),
            line(NPC_TRADER, TextIds::STORY4_TRADER, items({{306, 1}}), 4), line(NPC_ME, TextIds::STORY4_PLAYER)};
       break;
-    case 5: l = {line(NPC_ME, 3127), line(NPC_ME, 3128, {}, 5)}; break;
+    case 5: {
+      // The closing words of a clear: "first" while only one city is behind the player.
+      constexpr int kFrontierAfterFirst = 2;
+      const int said = StoreManager::actorInfo.city <= kFrontierAfterFirst ? TextIds::CLEAR_FIRST : TextIds::CLEAR_LATER;
+      l = {line(NPC_ME, said), line(NPC_ME, 3128, {}, 5)};
+      break;
+    }
     case 6:
       if (SoundManager::inst) SoundManager::inst->play(Root::actor ? Root::actor->node() : nullptr, SoundManager::SOUND_HELLO_F_2);
       l = {line(NPC_THIEF, 3071, {}, 6), line(NPC_ME, TextIds::STORY4_PLAYER), Talk::control(3)};

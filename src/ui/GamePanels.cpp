@@ -3,15 +3,22 @@
 #include <cstdlib>
 #include <string>
 
+#include "combat/SceneManager.h"
 #include "combat/SceneMap.h"
 #include "core/LocalText.h"
+#include "core/Root.h"
+#include "platform/Input.h"
 #include "platform/Registry.h"
+#include "platform/UI.h"
+#include "platform/UIWidgets.h"
 #include "platform/World.h"
+#include "story/StoryUIManager.h"
 #include "ui/CityPanelView.h"
 #include "ui/EvolutePanelView.h"
 #include "ui/MenuPanelView.h"
 #include "ui/MissionPanelView.h"
 #include "ui/PanelKit.h"
+#include "ui/PopupManager.h"
 #include "ui/SkillPanelView.h"
 #include "ui/TalentPanelView.h"
 #include "ui/UIManager.h"
@@ -67,6 +74,69 @@ void GamePanels::start() {
   });
 }
 #endif
+
+namespace {
+/// Buttons that dismiss what they sit on: panels' close buttons, the popups' "no" and "OK".
+bool dismisses(const eng::Node& n) { return n.name == "btnClose" || n.name == "no" || n.name == "ok"; }
+
+/// The last dismiss button in draw order under `n` (later siblings and
+/// children draw over earlier ones), among active, pressable ones.
+eng::Button* topDismiss(eng::Node* n) {
+  if (!n || !n->activeInHierarchy()) return nullptr;
+  for (size_t i = n->childCount(); i-- > 0;)
+    if (eng::Button* b = topDismiss(n->child(i))) return b;
+  if (!dismisses(*n)) return nullptr;
+  eng::Button* b = n->getComponent<eng::Button>();
+  return b && b->isActiveAndEnabled() && b->interactable ? b : nullptr;
+}
+
+/// The HUD takes a key as it takes a tap: shown, in fight mode, no dialog, no death screen.
+bool hudTakesKeys() {
+  UIManager* u = UIManager::inst;
+  if (!u || !u->fightMode || u->deadShown || StoryUIManager::talkMode || pk::openPanels() > 0) return false;
+  eng::Node* hud = u->hudRoot.get();
+  if (!hud || !hud->activeInHierarchy()) return false;
+  if (Root::inst)
+    if (eng::Node* ui = Root::inst->gameUI.get(); ui && !ui->activeInHierarchy()) return false;
+  auto* canvas = hud->getComponent<eng::Canvas>();
+  return !canvas || canvas->enabled();
+}
+}  // namespace
+
+void GamePanels::update() {
+  if (eng::Input::getButtonDown("Cancel")) cancelKey();
+  if (eng::Input::getButtonDown("Map")) mapKey();
+}
+
+bool GamePanels::cancelKey() {
+  // Popups draw over the panels, so they are asked first.
+  if (PopupManager::inst)
+    if (eng::Button* b = topDismiss(PopupManager::inst->canvasRoot())) {
+      b->press();
+      return true;
+    }
+  if (eng::Button* b = topDismiss(canvas.get())) {
+    b->press();
+    return true;
+  }
+  if (!hudTakesKeys()) return false;
+  eng::Node* menuBtn = UIManager::inst->hudRoot.get()->findDeep("btnMenu");
+  auto* b = menuBtn ? menuBtn->getComponent<eng::Button>() : nullptr;
+  if (!b || !menuBtn->activeInHierarchy()) return false;
+  b->press();
+  return true;
+}
+
+bool GamePanels::mapKey() {
+  if (SceneManager::curCity || !SceneMap::inst || !city || !UIManager::inst) return false;  // the hall's map only
+  if (eng::Node* p = city->panelRoot.get(); p && p->activeInHierarchy()) {
+    UIManager::inst->hideCityPanel();
+    return true;
+  }
+  if (!hudTakesKeys()) return false;
+  UIManager::inst->showCityPanel();
+  return true;
+}
 
 void GamePanels::onDestroy() {
   if (inst != this) return;

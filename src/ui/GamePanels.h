@@ -2,6 +2,11 @@
 // Builds the progression panels and the skill bar once, with the game UI, and
 // installs the HUD's doors to them (UIManager::panels). Sits next to the HUD
 // on the managers node of the first scene; needs the HUD to have awoken.
+//
+// It also answers the desktop's keys for the screens: "Cancel" (Escape, the
+// pad's Back or Start) presses the close or "no" button of the topmost popup
+// or panel, and with none open presses the HUD's menu button; "Map" (M, the
+// pad's left shoulder) opens the city map in the hall, or closes it.
 #include "platform/Node.h"
 
 class CityPanelView;
@@ -29,12 +34,17 @@ class GamePanels : public eng::Behaviour {
   void start() override;
 #endif
   void onDestroy() override;
+  void update() override;
   /// Builds everything (once); called by awake, or later when the HUD comes after.
   void build();
   /// Clears every class-wide instance of the panels (tests).
   static void resetStatics();
 
  private:
+  /// Escape: closes the topmost popup or panel, else opens the menu. False when nothing could be done.
+  bool cancelKey();
+  /// M: the city map in the hall (toggles); false elsewhere.
+  bool mapKey();
   bool built_ = false;
   bool opened_ = false;
 };

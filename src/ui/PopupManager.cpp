@@ -1,5 +1,7 @@
 #include "ui/PopupManager.h"
 
+#include "combat/SceneMap.h"
+
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -336,7 +338,11 @@ void PopupManager::showConfirmClearTalent(int d) { openConfirm(CONFIRM_MODE_CLEA
 void PopupManager::showConfirmRelifePet(const std::string& item) {
   openConfirm(CONFIRM_MODE_RELIFE_PET, DEF::getLLStr(1135, DEF::getQualityString(item, 3)));
 }
-void PopupManager::showConfirmGotoHall() { openConfirm(CONFIRM_MODE_GOTO_HALL, DEF::getLLStr(13)); }
+void PopupManager::showConfirmGotoHall() {
+  // Once the last enemy is down nothing of the city is lost by leaving.
+  const bool cleared = SceneMap::inst && SceneMap::inst->passState > 0;
+  openConfirm(CONFIRM_MODE_GOTO_HALL, DEF::getLLStr(cleared ? TextIds::CONFIRM_GOTO_HALL_CLEARED : TextIds::CONFIRM_GOTO_HALL));
+}
 void PopupManager::showConfirmEnterTreasureRoom() { openConfirm(CONFIRM_FIND_TREASURE, DEF::getLLStr(1194)); }
 void PopupManager::showConfirmDiscardTreasure() { openConfirm(CONFIRM_DISCARD_TREASURE, DEF::getLLStr(1229)); }
 void PopupManager::showConfirmSaveCloud() { openConfirm(CONFIRM_SAVE_CLOUD, DEF::getLLStr(1243)); }
@@ -466,6 +472,8 @@ void PopupManager::credit(int count, int mode, int addition) {
 }
 
 void PopupManager::setLoseBlootEft(int id, int value, eng::Vec3 pos, bool isDeath) {
+  // The death screen is the last word: no numbers over it.
+  if (UIManager::inst && UIManager::inst->deadShown) return;
   for (auto& r : loseBloodEfts) {
     LoseBlood* lb = r.get();
     if (lb && !lb->onShow) {
@@ -662,8 +670,13 @@ void PopupManager::update() {
   }
   showPopItem();
   updatePrograss();
+  const bool dead = UIManager::inst && UIManager::inst->deadShown;
   for (auto& r : loseBloodEfts)
     if (LoseBlood* lb = r.get(); lb && lb->onShow) {
+      if (dead) {
+        lb->hide();  // numbers still rising when the hero fell go at once
+        continue;
+      }
       lb->update();
       syncLoseBlood(*lb);
     }

@@ -395,7 +395,13 @@ void UIManager::setEnv(bool night, bool fog) {
   rs.fog = fog;
   if (GameActor* h = Root::actor.get()) h->openFlash(isNight);
   if (SceneMap::inst) SceneMap::inst->setNight(isNight);
-  if (isNight) rs.ambient = eng::Color{0, 0, 0, 1};
+  // Hero, pet and enemies stand out from the ground in every level.
+  rs.rimLayers = 1u << DEF::LAYER_ENEMY | 1u << DEF::LAYER_HERO | 1u << DEF::LAYER_PET;
+  if (!isNight) return;
+  rs.ambient = eng::Color{0, 0, 0, 1};
+  rs.minLight = kMoonlight;
+  rs.minLightReach = kMoonlightReach;
+  if (fog) rs.fogColor = kNightFog;
 }
 
 void UIManager::showAD() {

@@ -57,6 +57,12 @@ class UIManager : public eng::Component {
   static constexpr int kHealNumber = 99;          ///< damage-number kind of a heal
   static constexpr int kSortOrder = 100;
   static constexpr int TIP_PET_FOLLOW = 28, TIP_PET_FIGHT = 29;
+  /// Night look: a blue moonlight floor near the camera that falls into the
+  /// dark with distance (the fight stays readable, the night keeps its mood),
+  /// and a dark blue fog where the city has fog.
+  static constexpr eng::Color kMoonlight{0.9f, 1.05f, 1.65f, 1};
+  static constexpr float kMoonlightReach = 45;  ///< [wu] from the camera where the moonlight has halved
+  static constexpr eng::Color kNightFog{0.10f, 0.13f, 0.22f, 1};
 
   // --- state ----------------------------------------------------------------------
   bool petDead = false;

@@ -115,7 +115,15 @@ TEST_F(DamageNumber, EveryHitShowsItsNumber) {
 
 class EnemyTint : public CombatTest {};
 
+// A status colour is blended with the part's own colour (MyAnimator::kStatusBlend),
+// never painted over it: a frozen boss keeps its look under a blue cast.
+eng::Color tinted(eng::Color own, eng::Color status) {
+  const float k = MyAnimator::kStatusBlend;
+  return {own.r + (status.r - own.r) * k, own.g + (status.g - own.g) * k, own.b + (status.b - own.b) * k, status.a};
+}
+
 TEST_F(EnemyTint, StatusAndKindColours) {
+  const eng::Color own{0.2f, 0.3f, 0.4f, 1};
   struct Case {
     const char* what;
     bool elite, boss;
@@ -123,13 +131,13 @@ TEST_F(EnemyTint, StatusAndKindColours) {
     bool poisoned, cold;
     eng::Color expect;
   } cases[] = {
-      {"plain", false, false, 0, false, false, {0.2f, 0.3f, 0.4f, 1}},
-      {"ordinary ice", false, false, 1, false, false, DEF::COLOR_ELITE_BLUE},
-      {"ordinary poison", false, false, 2, false, false, DEF::COLOR_ELITE_GREEN},
-      {"elite ice", true, false, 1, false, false, {0, 0, 1, 1}},
-      {"boss poison type", false, true, 2, false, false, {0.2f, 0.3f, 0.4f, 1}},
-      {"poisoned", false, false, 0, true, false, {0, 1, 0, 1}},
-      {"frozen and poisoned", false, false, 0, true, true, {0, 0, 1, 1}},
+      {"plain", false, false, 0, false, false, own},
+      {"ordinary ice", false, false, 1, false, false, tinted(own, DEF::COLOR_ELITE_BLUE)},
+      {"ordinary poison", false, false, 2, false, false, tinted(own, DEF::COLOR_ELITE_GREEN)},
+      {"elite ice", true, false, 1, false, false, tinted(own, {0, 0, 1, 1})},
+      {"boss poison type", false, true, 2, false, false, own},
+      {"poisoned", false, false, 0, true, false, tinted(own, {0, 1, 0, 1})},
+      {"frozen and poisoned", false, false, 0, true, true, tinted(own, {0, 0, 1, 1})},
   };
   for (const Case& c : cases) {
     eng::Node* n = world->createNode("Tinted");
@@ -141,8 +149,36 @@ TEST_F(EnemyTint, StatusAndKindColours) {
     map->enemyMap[n->id()] = e;
     if (c.poisoned) e->setGreenPosion(hero);
     if (c.cold) e->setCold();
-    EXPECT_EQ(body->getComponent<eng::MeshRenderer>()->material.color, c.expect) << c.what;
+    const eng::Color got = body->getComponent<eng::MeshRenderer>()->material.color;
+    EXPECT_NEAR(got.r, c.expect.r, 1e-5f) << c.what;
+    EXPECT_NEAR(got.g, c.expect.g, 1e-5f) << c.what;
+    EXPECT_NEAR(got.b, c.expect.b, 1e-5f) << c.what;
+    EXPECT_EQ(got.a, c.expect.a) << c.what;
   }
+}
+
+TEST_F(EnemyTint, EachPartKeepsItsOwnColourAndGetsItBack) {
+  eng::Node* n = world->createNode("TwoTone");
+  eng::Node* body = n->createChild("Body");
+  eng::Node* legs = n->createChild("Legs");
+  body->addComponent<eng::MeshRenderer>()->material.color = {0.8f, 0.1f, 0.1f, 1};
+  legs->addComponent<eng::MeshRenderer>()->material.color = {0.1f, 0.1f, 0.1f, 1};
+  auto* an = n->addComponent<MyAnimator>();
+  an->render = body;
+  an->render1 = legs;
+  auto* e = n->addComponent<Enemy>();
+  e->init(5, false, false, 0, 0);
+  map->enemyMap[n->id()] = e;
+  e->setCold();
+  const eng::Color b = body->getComponent<eng::MeshRenderer>()->material.color;
+  const eng::Color l = legs->getComponent<eng::MeshRenderer>()->material.color;
+  EXPECT_GT(b.b, 0.5f) << "frozen reads blue";
+  EXPECT_GT(b.r, l.r + 0.2f) << "the red body stays apart from the dark legs";
+  EXPECT_LT(l.b, b.b + 1e-5f);
+  an->resetColor();
+  EXPECT_EQ(body->getComponent<eng::MeshRenderer>()->material.color, eng::Color(0.8f, 0.1f, 0.1f, 1));
+  EXPECT_EQ(legs->getComponent<eng::MeshRenderer>()->material.color, eng::Color(0.1f, 0.1f, 0.1f, 1))
+      << "each part gets its own colour back, not the first part's";
 }
 
 TEST_F(EnemyTint, AnEnemyWithoutAnimationDriverDoesNothing) {

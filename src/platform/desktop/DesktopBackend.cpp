@@ -115,6 +115,7 @@ class DesktopBackendImpl final : public DesktopBackend {
     syncScreenSize();
     compose(world, 0, Screen::width, Screen::height);
     SDL_GL_SwapWindow(window_);
+    countFrame();
     lastWorld_ = &world;
     rendered_ = true;
     trimHeap();
@@ -124,22 +125,12 @@ class DesktopBackendImpl final : public DesktopBackend {
     }
   }
 
-  void waitForNextFrame(double frameSeconds) override {
+  void waitForNextFrame(double seconds) override {
     using clock = std::chrono::steady_clock;
-    auto target = frameStart_ + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(frameSeconds));
-    auto now = clock::now();
+    auto target = clock::now() + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(std::max(0.0, seconds)));
     // Sleep most of the way, then spin the last millisecond: SDL_Delay overshoots.
-    if (target > now + std::chrono::milliseconds(2)) std::this_thread::sleep_until(target - std::chrono::milliseconds(1));
+    if (target > clock::now() + std::chrono::milliseconds(2)) std::this_thread::sleep_until(target - std::chrono::milliseconds(1));
     while (clock::now() < target) std::this_thread::yield();
-    now = clock::now();
-    fpsAccum_ += std::chrono::duration<double>(now - frameStart_).count();
-    if (++fpsFrames_ >= 30) {
-      fps_ = double(fpsFrames_) / fpsAccum_;
-      fpsFrames_ = 0;
-      fpsAccum_ = 0;
-    }
-    // A frame that ran long starts the next one now instead of racing to catch up.
-    frameStart_ = now > target + std::chrono::milliseconds(50) ? now : std::max(target, now - std::chrono::milliseconds(1));
   }
 
   bool screenshot(const std::string& file) override {
@@ -285,21 +276,41 @@ class DesktopBackendImpl final : public DesktopBackend {
 #endif
   }
 
+  /// Switches and returns: the window manager resizes the window later (or,
+  /// with none, never), and the frame follows through syncScreenSize on the
+  /// resize event and before every frame, never from a size read right here.
   void setFullscreen(bool on) {
     if (!window_) return;
+    if (on && !fullscreen_) SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
       logWarn("DESKTOP", "fullscreen switch failed: ", SDL_GetError());
+    // Back in a window, ask for its old size again: where no window manager
+    // took part, SDL still believes in the screen-sized window.
+    if (!on && fullscreen_ && windowedW_ > 0 && windowedH_ > 0) SDL_SetWindowSize(window_, windowedW_, windowedH_);
     fullscreen_ = Screen::fullScreen = on;
-    syncScreenSize();
   }
 
+  /// Screen size = the pixels GL draws into: the X window's own size where the
+  /// context is GLX, else SDL's drawable size (which follows its resize events).
   void syncScreenSize() {
     if (!window_) return;
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
+    if (!glxSurfaceSize(w, h)) SDL_GL_GetDrawableSize(window_, &w, &h);
     if (w > 0 && h > 0) {
       Screen::width = w;
       Screen::height = h;
+    }
+  }
+
+  /// Drawn frames per second over the last 30 presented frames.
+  void countFrame() {
+    auto now = std::chrono::steady_clock::now();
+    fpsAccum_ += std::chrono::duration<double>(now - frameStart_).count();
+    frameStart_ = now;
+    if (++fpsFrames_ >= 30) {
+      fps_ = fpsAccum_ > 0 ? double(fpsFrames_) / fpsAccum_ : 0;
+      fpsFrames_ = 0;
+      fpsAccum_ = 0;
     }
   }
 
@@ -315,6 +326,7 @@ class DesktopBackendImpl final : public DesktopBackend {
   SDL_GLContext context_ = nullptr;
   bool sdlUp_ = false;
   bool fullscreen_ = false;
+  int windowedW_ = 0, windowedH_ = 0;  ///< window size before fullscreen [points]
   bool focusLost_ = false;
   bool rendered_ = false;
   bool glErrorReported_ = false;

@@ -13,6 +13,12 @@ bool glIsEs();
 /// Compiles and links; logs the driver's message and returns 0 on failure.
 GLuint compileProgram(const char* name, const std::string& vertexSrc, const std::string& fragmentSrc);
 
+/// The size of the X window the current GLX context draws into [px], asked of
+/// the X server; false when the context is not GLX (EGL, Wayland, offscreen).
+/// Without a window manager a fullscreen switch never resizes the window,
+/// while SDL already reports the screen's size: this is the size that counts.
+bool glxSurfaceSize(int& w, int& h);
+
 /// A colour texture with optional depth, used as a render target.
 struct RenderTarget {
   GLuint fbo = 0, color = 0, depth = 0;

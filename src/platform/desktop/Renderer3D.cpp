@@ -27,12 +27,14 @@ uniform mat4 uShadowMat;
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform float uCutoff;
+uniform float uRim;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
 out vec4 vShadow;
 flat out vec4 vTint;
 flat out vec4 vEmitCut;   // xyz emission, w alpha cutoff
+flat out float vRim;      // rim light strength of this draw (0: none)
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
   vWorld = w.xyz;
@@ -41,6 +43,7 @@ void main() {
   vShadow = uShadowMat * w;
   vTint = uColor;
   vEmitCut = vec4(uEmission, uCutoff);
+  vRim = uRim;
   gl_Position = uViewProj * w;
 }
 )";
@@ -52,6 +55,7 @@ in vec4 vColor;
 in vec4 vShadow;
 flat in vec4 vTint;
 flat in vec4 vEmitCut;
+flat in float vRim;
 out vec4 fragColor;
 uniform vec3 uAmbient;
 uniform vec3 uSky;
@@ -66,6 +70,8 @@ uniform vec4 uFog;           // start, end, density, mode (0 off, 1 linear, 2 ex
 uniform vec3 uFogColor;
 uniform sampler2D uShadowMap;
 uniform int uShadows;
+uniform vec4 uMinLight;      // rgb: the least light of a surface near the camera; w: distance where it has halved [wu]
+uniform vec3 uRimColor;
 
 float shadowAt(vec3 n) {
   vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
@@ -102,16 +108,23 @@ void main() {
     }
     light += uLightColor[i] * fall * (0.25 + 0.75 * max(dot(n, l), 0.0));
   }
-  // Night: with the sun hidden and a black ambient a faint moonlight keeps
-  // shapes readable outside the lamps (daylight is always above it).
-  light = max(light, vec3(0.08, 0.09, 0.14));
+  // The least light (a night's moonlight): the fight around the hero stays
+  // readable, while the distance sinks into the dark and keeps the mood.
+  float camDist = length(vWorld - uCamPos);
+  light = max(light, uMinLight.rgb / (1.0 + pow(camDist / max(uMinLight.w, 1.0), 2.0)));
   vec3 c = albedo.rgb * light + vEmitCut.xyz;
+  // Rim light on creatures: their edges against the camera catch a glow, so a
+  // hero or an enemy stands out from ground of any colour, day or night.
+  if (vRim > 0.0) {
+    float facing = clamp(dot(n, normalize(uCamPos - vWorld)), 0.0, 1.0);
+    c += uRimColor * vRim * pow(1.0 - facing, 2.0);
+  }
   // A soft shoulder above 0.75 instead of a hard clip: pale ground in full sun
   // keeps its colour and shading instead of burning out to white.
   vec3 over = max(c - 0.75, 0.0);
   c = min(c, 0.75) + 0.25 * (1.0 - exp(-over / 0.25));
   if (uFog.w > 0.5) {
-    float dist = length(vWorld - uCamPos);
+    float dist = camDist;
     float f = uFog.w < 1.5 ? clamp((dist - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0)
                            : 1.0 - exp(-uFog.z * dist);
     c = mix(c, uFogColor, f);
@@ -165,7 +178,7 @@ void main() {
 
 struct LitLoc {
   GLint model, viewProj, normalMat, shadowMat, color, emission, ambient, sky, sunDir, sunColor, numLights, lightPos,
-      lightDir, lightColor, camPos, fog, fogColor, shadowMap, shadows, cutoff;
+      lightDir, lightColor, camPos, fog, fogColor, shadowMap, shadows, cutoff, rim, minLight, rimColor;
 } L;
 struct PostLoc {
   GLint scene, grading, brightness, saturation, contrast, grey, vignette;
@@ -217,7 +230,8 @@ bool Renderer3D::init() {
   auto u = [&](const char* n) { return glGetUniformLocation(litProgram_, n); };
   L = {u("uModel"), u("uViewProj"), u("uNormalMat"), u("uShadowMat"), u("uColor"), u("uEmission"), u("uAmbient"),
        u("uSky"), u("uSunDir"), u("uSunColor"), u("uNumLights"), u("uLightPos"), u("uLightDir"), u("uLightColor"),
-       u("uCamPos"), u("uFog"), u("uFogColor"), u("uShadowMap"), u("uShadows"), u("uCutoff")};
+       u("uCamPos"), u("uFog"), u("uFogColor"), u("uShadowMap"), u("uShadows"), u("uCutoff"), u("uRim"),
+       u("uMinLight"), u("uRimColor")};
   auto pu = [&](const char* n) { return glGetUniformLocation(postProgram_, n); };
   P = {pu("uScene"), pu("uGrading"), pu("uBrightness"), pu("uSaturation"), pu("uContrast"), pu("uGrey"), pu("uVignette")};
   shadowModel = glGetUniformLocation(shadowProgram_, "uModel");
@@ -423,6 +437,8 @@ void Renderer3D::drawCamera(const Camera& cam, const RenderTarget& scene) {
   float fogMode = !rs.fog ? 0.0f : (rs.fogEnd > rs.fogStart ? 1.0f : 2.0f);
   glUniform4f(L.fog, rs.fogStart, rs.fogEnd, rs.fogDensity, fogMode);
   glUniform3f(L.fogColor, rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
+  glUniform4f(L.minLight, rs.minLight.r, rs.minLight.g, rs.minLight.b, rs.minLightReach);
+  glUniform3f(L.rimColor, rs.rimColor.r * rs.rimColor.a, rs.rimColor.g * rs.rimColor.a, rs.rimColor.b * rs.rimColor.a);
   if (sun_) {
     Vec3 d = sun_->node()->forward();
     float k = sun_->intensity;
@@ -483,6 +499,7 @@ void Renderer3D::drawCamera(const Camera& cam, const RenderTarget& scene) {
     glUniform4f(L.color, d->color.r, d->color.g, d->color.b, d->color.a);
     glUniform3f(L.emission, d->emission.r, d->emission.g, d->emission.b);
     glUniform1f(L.cutoff, d->cutoff);
+    glUniform1f(L.rim, (d->layerBit & rs.rimLayers) ? 1.0f : 0.0f);
     glBindVertexArray(d->mesh->vao);
     glDrawArrays(GL_TRIANGLES, 0, d->mesh->count);
     ++stats_.draws;

@@ -91,11 +91,16 @@ void SdlInput::openPad(int deviceIndex) {
 }
 
 void SdlInput::translate(const SDL_Event& e) {
-  // Window points to drawable pixels, y flipped to grow upwards.
+  // Window points to drawable pixels (SDL's pixels per point: 2 on a HiDPI
+  // screen), y flipped to grow upwards. The ratio, not SDL's window size: that
+  // size can be stale after a fullscreen switch no window manager carried out.
   auto toScreen = [&](int x, int y) {
-    int ww = 1, wh = 1;
-    if (window_) SDL_GetWindowSize(window_, &ww, &wh);
-    float sx = float(Screen::width) / float(std::max(1, ww)), sy = float(Screen::height) / float(std::max(1, wh));
+    int ww = 1, wh = 1, dw = 1, dh = 1;
+    if (window_) {
+      SDL_GetWindowSize(window_, &ww, &wh);
+      SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    }
+    float sx = float(std::max(1, dw)) / float(std::max(1, ww)), sy = float(std::max(1, dh)) / float(std::max(1, wh));
     return Vec2{float(x) * sx, float(Screen::height) - float(y) * sy};
   };
   InputEvent ie;
