@@ -46,7 +46,7 @@ struct ActorHooks {
   // --- the calls, with their fallbacks (ActorHooks.cpp) -------------------------------
   /// A story dialog is on screen: fights, poison and regeneration pause.
   static bool inTalk();
-  /// A story scene runs (StoryUIManager.storyMode): taps are ignored.
+  /// A story scene runs: taps are ignored.
   static bool inStory();
   static void sound(int id, eng::Node* at);
   static void tip(int textId);
