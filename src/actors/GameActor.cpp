@@ -14,6 +14,7 @@
 #include "core/DEF.h"
 #include "core/Root.h"
 #include "platform/Log.h"
+#include "platform/Registry.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"
 #include "platform/Time.h"
@@ -495,3 +496,15 @@ eng::Vec3 GameActor::getGrenadeRoot() {
 }
 
 eng::Vec3 GameActor::getLoseBloodPos() { return node()->position() + kBloodOffset; }
+
+FC_COMPONENT(GameActor, [](GameActor& a, const eng::Fields& f) {
+  f.ref("flasLight", a.flasLight);
+  f.ref("gunRoot", a.gunRoot);
+  f.ref("body", a.body);
+  f.ref("head", a.head);
+  f.ref("grenadeRoot", a.grenadeRoot);
+  f.ref("blood", a.blood);
+  // The muzzle flash: a GunFire component, or a plain node whose first child is the flash.
+  f.ref("gunFire", a.gunFireNode);
+});
+FC_COMPONENT(GunFire, [](GunFire& g, const eng::Fields& f) { f.ref("bindPos", g.bindPos); });

@@ -15,6 +15,7 @@
 #include "core/DEF.h"
 #include "core/Root.h"
 #include "platform/Log.h"
+#include "platform/Registry.h"
 #include "platform/Time.h"
 #include "profile/StoreManager.h"
 #include "services/AnalyticsManager.h"
@@ -376,3 +377,5 @@ void GamePet::endPoison() {
 }
 
 eng::Vec3 GamePet::getLoseBloodPos() { return node()->position() + kBloodOffset; }
+
+FC_COMPONENT(GamePet);
