@@ -402,18 +402,9 @@ void GameActor::deathSequence() {
 
 void GameActor::setPosion(int type, int rank) {
   if (isDead || type == 0) return;
-  if (!combat::poisonTakes(rank)) return;
-  if (posion == 0)
-    curPoisonRank = rank;
-  else if (rank < curPoisonRank)
-    return;  // a weaker poison does not replace the one in force
   const float bossLife = SceneManager::curCity ? SceneManager::curCity->bossLife : 0;
-  const combat::PoisonTerms t = combat::poisonTerms(type, rank, bossLife, maxHp, combat::kHeroSlowBase);
-  posionAttack = t.tick;
-  startPosionTime = now();
-  posionDealy = t.seconds;
-  speedReduce = t.speedFactor;
-  posion = type;
+  const combat::PoisonFields f{posion, curPoisonRank, startPosionTime, posionDealy, posionAttack, speedReduce};
+  if (!combat::applyPoison(f, type, rank, bossLife, maxHp, combat::kHeroSlowBase, now())) return;
   onPoison(type);
 }
 

@@ -330,18 +330,9 @@ void GamePet::deathSequence() {
 
 void GamePet::setPosion(int type, int rank) {
   if (isDead || type == 0) return;
-  if (!combat::poisonTakes(rank)) return;
-  if (posion == 0)
-    curPoisonRank = rank;
-  else if (rank < curPoisonRank)
-    return;
   const float bossLife = SceneManager::curCity ? SceneManager::curCity->bossLife : 0;
-  const combat::PoisonTerms t = combat::poisonTerms(type, rank, bossLife, maxHp, combat::kPetSlowBase);
-  posionAttack = t.tick;
-  startPosionTime = now();
-  posionDealy = t.seconds;
-  speedReduce = t.speedFactor;
-  posion = type;
+  const combat::PoisonFields f{posion, curPoisonRank, startPosionTime, posionDealy, posionAttack, speedReduce};
+  if (!combat::applyPoison(f, type, rank, bossLife, maxHp, combat::kPetSlowBase, now())) return;
   onPoison(type);
 }
 

@@ -40,6 +40,22 @@ PoisonTerms poisonTerms(int type, int rank, float bossLife, float maxHp, float s
   return t;
 }
 
+bool applyPoison(PoisonFields f, int type, int rank, float bossLife, float maxHp, float slowBase, double now,
+                 Rng rng) {
+  if (!poisonTakes(rank, rng)) return false;
+  if (f.posion == 0)
+    f.curPoisonRank = rank;
+  else if (rank < f.curPoisonRank)
+    return false;
+  const PoisonTerms t = poisonTerms(type, rank, bossLife, maxHp, slowBase);
+  f.posionAttack = t.tick;
+  f.startPosionTime = now;
+  f.posionDealy = t.seconds;
+  f.speedReduce = t.speedFactor;
+  f.posion = type;
+  return true;
+}
+
 PoisonStep poisonStep(int posion, double now, double start, float seconds, double& lastTick) {
   if (now - start > seconds) return PoisonStep::End;
   if (posion != 2 || now - lastTick <= kPoisonTickGap) return PoisonStep::None;

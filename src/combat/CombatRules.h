@@ -102,6 +102,21 @@ struct PoisonTerms {
 /// boss has `bossLife`; `slowBase` is kHeroSlowBase or kPetSlowBase.
 PoisonTerms poisonTerms(int type, int rank, float bossLife, float maxHp, float slowBase);
 
+/// The poison fields of a body: the hero's and the pet's carry the same ones.
+struct PoisonFields {
+  int& posion;         ///< kind in force: 0 none, 1 slowing, 2 damaging
+  int& curPoisonRank;
+  double& startPosionTime;
+  float& posionDealy;  ///< duration [s]
+  float& posionAttack; ///< hit points a damaging tick takes
+  float& speedReduce;
+};
+/// An enemy's poison of `type` and `rank` reaching a living body at `now`: false when the
+/// chance fails or a stronger poison is in force (a weaker one never replaces it); else the
+/// fields take the new poison's terms (the caller then tints and slows).
+bool applyPoison(PoisonFields f, int type, int rank, float bossLife, float maxHp, float slowBase, double now,
+                 Rng rng = {});
+
 enum class PoisonStep { None, End, Tick };
 /// One frame of a poison in force (`posion` 1 or 2) started at `start` lasting `seconds`:
 /// End once it is over, Tick (and `lastTick` = now) when the damaging kind is due.
