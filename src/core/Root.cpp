@@ -70,6 +70,11 @@ void Root::update() {
     } catch (const eng::ResourceError& e) {
       eng::logError("BOOT", e.what());
       eng::reportFatal(e.what(), 2);
+    } catch (const std::exception& e) {
+      // The boot runs once: anything else it meets (a filesystem error, no
+      // memory) must end the game too, never leave it on the logo screen.
+      eng::logError("BOOT", e.what());
+      eng::reportFatal(std::string("boot failed: ") + e.what(), 2);
     }
     return;
   }

@@ -53,11 +53,11 @@ void installStoreHooks() {
   };
   // Sound (SoundManager): the error sound of a refused spend.
   StoreHooks::playError = [] { SoundManager::playError(); };
-  // Popups (PopupManager): a plain notice for now; the log line names the backup key.
-  StoreHooks::onProfileUnreadable = [](const std::string& backupKey) {
-    eng::logWarn("PROFILE", "the stored profile could not be read; it was kept under ", backupKey);
-    if (PopupManager* pm = PopupManager::inst) pm->showMsg("The saved game could not be read. A copy was kept.");
-  };
+  // Popups (PopupManager): the notices of a kept profile (with the way back) and of a
+  // store that cannot be written, each once, in the player's language; held until a
+  // popup manager exists.
+  StoreHooks::onProfileUnreadable = [](const std::string& backupKey) { PopupManager::noticeProfileKept(backupKey); };
+  StoreHooks::onSaveUnavailable = [](const std::string& why) { PopupManager::noticeSaveUnavailable(why); };
   // Hero and pet (GameActor, GamePet): the live maxima.
   StoreHooks::heroMaxHp = []() -> std::optional<double> {
     if (GameActor* a = Root::actor.get()) return a->maxHp;

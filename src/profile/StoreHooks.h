@@ -21,6 +21,9 @@
   /* Tells the player, once, that the stored profile could not be read and was kept          \
      under `backupKey`. Called from StoreManager::tick once it is installed. */              \
   X(onProfileUnreadable, void(const std::string& backupKey))                                \
+  /* Tells the player, once, that progress cannot be saved (`why`: e.g. a read-only          \
+     data directory). Called from StoreManager::tick once it is installed. */                \
+  X(onSaveUnavailable, void(const std::string& why))                                        \
   /* Maxima of the live hero and pet; empty optional (or no hook) when none exists.          \
      Fallbacks then are the construction values of the profile (100, 200, 200), and a       \
      held value above the fallback is never lowered. */                                      \

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "actors/GameActor.h"
+#include "actors/GamePet.h"
 #include "actors/ThirdPersonControl.h"
 #include "combat/Enemy.h"
 #include "combat/SceneManager.h"
@@ -175,6 +176,7 @@ void AutoPlayer::finish(int code, const std::string& why) {
   exitCode = code;
   walk({});
   releaseFire();
+  endVisit();
   std::printf("AUTOPLAY: %s\n", why.c_str());
   std::fflush(stdout);
   eng::log("AUTOPLAY", why);
@@ -207,6 +209,7 @@ void AutoPlayer::update() {
   }
   // The boot scene runs before the profile is read: nothing to judge there yet.
   if (world()->sceneName() == GameApp::kFirstScene) return;
+  trackVisit();
   // Income and spending, for the progress lines.
   if (const int coin = StoreManager::actorInfo.coin; coin != coinSeen_) {
     if (coinSeen_ >= 0) (coin > coinSeen_ ? earned_ : spent_) += std::abs(coin - coinSeen_);
@@ -273,6 +276,40 @@ void AutoPlayer::update() {
   if (!Root::actor) return;  // boot, loading
   if (SceneManager::curCity) playCity();
   else playHall();
+}
+
+void AutoPlayer::trackVisit() {
+  const std::string& scene = world()->sceneName();
+  const ModelCity* city = SceneManager::curCity;
+  if (visitCity_ && (scene != visitScene_ || !city || city->id != visitCity_)) endVisit();
+  if (!city || scene != city->scene || !SceneMap::inst) return;  // the hall and the loading screen are no visit
+  if (!visitCity_) {
+    visitCity_ = city->id;
+    visitScene_ = scene;
+    visitFrontier_ = StoreManager::actorInfo.city;
+    visitStart_ = eng::Time::time;
+    visitDeaths_ = deaths;
+    visitPetDeaths_ = 0;
+    visitPetDown_ = false;
+    visitCleared_ = false;
+  }
+  const GamePet* pet = Root::pet.get();
+  const bool down = pet && (pet->isDead || pet->tstate == GamePet::STATE_ON_DIE);
+  if (down && !visitPetDown_) ++visitPetDeaths_;
+  visitPetDown_ = down;
+  if (SceneMap::inst->rewarded) visitCleared_ = true;
+}
+
+void AutoPlayer::endVisit() {
+  if (!visitCity_) return;
+  // won: the frontier city cleared; replay: an earlier city played again; failed: the frontier not cleared.
+  const bool passed = StoreManager::actorInfo.city > visitCity_;  // the last city ends the run in its own frame
+  const char* kind = visitCity_ < visitFrontier_ ? "replay" : visitCleared_ || passed ? "won" : "failed";
+  std::printf("AUTOPLAY: visit city %d %s, %.1f s from %.1f s game time, deaths %d, pet deaths %d, %s\n", visitCity_,
+              kind, eng::Time::time - visitStart_, visitStart_, deaths - visitDeaths_, visitPetDeaths_,
+              stages().c_str());
+  std::fflush(stdout);
+  visitCity_ = 0;
 }
 
 void AutoPlayer::noteDeath() const {

@@ -93,6 +93,9 @@ class AutoPlayer : public eng::Behaviour {
   void noteProgress(const std::string& why);
   void finish(int code, const std::string& why);
   void noteDeath() const;
+  /// Follows the city visit under way; prints its line when it ends (a scene change or the end of the run).
+  void trackVisit();
+  void endVisit();
   void trace();
   /// Collects chapter bonuses and bounties from the officer; true while busy.
   bool collect();
@@ -149,4 +152,13 @@ class AutoPlayer : public eng::Behaviour {
   double kiteTime_ = -1;  // game time the heading was last judged [s]
   bool dry_ = false;       ///< the gun ran out of energy; it refills only while not firing      ///< the profile's coins last frame
   long earned_ = 0, spent_ = 0;  ///< coins gained and paid since the last progress line
+  // The city visit under way (scripts/campaign reads its line).
+  int visitCity_ = 0;           ///< city of the visit; 0 outside a city
+  std::string visitScene_;      ///< scene of the visit
+  int visitFrontier_ = 0;       ///< the profile's frontier when the visit began
+  double visitStart_ = 0;       ///< game time the visit began [s]
+  int visitDeaths_ = 0;         ///< `deaths` when the visit began
+  int visitPetDeaths_ = 0;      ///< times the pet went down in the visit
+  bool visitPetDown_ = false;   ///< the pet was down last frame
+  bool visitCleared_ = false;   ///< the city's reward was paid in the visit
 };

@@ -69,7 +69,10 @@ void GamePanels::start() {
 #endif
 
 void GamePanels::onDestroy() {
-  if (inst == this) inst = nullptr;
+  if (inst != this) return;
+  inst = nullptr;
+  // The panels' relabel calls hold the panels built here, which die with this canvas.
+  pk::resetRelabels();
 }
 
 void GamePanels::resetStatics() {

@@ -40,8 +40,12 @@ TEST(Autoplay, ClearsTheFirstThreeCitiesFromAFreshProfile) {
   TempDir dir;
   const GameRun r = play(dir, 3, 3);
   ASSERT_EQ(r.exitCode, 0) << r.out;
-  for (int c = 1; c <= 3; ++c)
+  for (int c = 1; c <= 3; ++c) {
     EXPECT_NE(r.out.find("AUTOPLAY: city " + std::to_string(c) + " passed"), std::string::npos) << r.out;
+    // The visit line scripts/campaign reads: the winning visit of each city, the last one included
+    // (the run ends in the frame that passes it).
+    EXPECT_NE(r.out.find("AUTOPLAY: visit city " + std::to_string(c) + " won, "), std::string::npos) << r.out;
+  }
   EXPECT_NE(r.out.find("reached city 3: done"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("city=4"), std::string::npos) << "the frontier is stored: " << r.out;
 }

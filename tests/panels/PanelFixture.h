@@ -64,6 +64,7 @@ class PanelTest : public ::testing::Test {
     StoreManager::reset();
     ASSERT_EQ(prefs.open(dir.file("prefs.db")), eng::PrefsStatus::Ok);
     StoreManager::useStore(&prefs);
+    StoreManager::loadState = StoreManager::LoadState::Empty;  // as boot leaves a fresh store
     StoreManager::actorInfo.lan = 1;
     StoreManager::actorInfo.sh = false;
     DEF::ON_FIGHT = false;

@@ -21,12 +21,13 @@
 #include "platform/Time.h"
 #include "profile/StoreHooks.h"
 #include "profile/StoreManager.h"
+#include "services/RewardVedio.h"
 #include "story/StoryUIManager.h"
 #include "ui/UIManager.h"
 
 /// Clears what a running game leaves in statics: managers' instances, the
-/// profile, event listeners, cached scenes, a reported fatal error and the
-/// quit flag. Call it with no game running.
+/// profile, event listeners, the advert cycle, cached scenes, a reported fatal
+/// error and the quit flag. Call it with no game running.
 inline void resetGame() {
   Root::resetStatics();
   SceneManager::resetStatics();

@@ -26,7 +26,11 @@ MAX_RANK = 20
 WALK_PER_POINT = 12.0     # s of walking between birth point groups
 WALK_EXIT = 15.0          # s from the last kill to the exit marker
 HERO_SHARE = 0.65         # share of enemy blows aimed at the hero (the pet draws the rest)
-MELEE_UPTIME = 0.6        # melee blows land while the hero stands; moving dodges the rest
+MELEE_UPTIME = 0.15       # melee blows land while the hero stands; walking away dodges the rest
+RANGED_WEIGHT = 1.8       # ranged shots land from their reach while the hero closes in (no free seconds)
+HOMING_WEIGHT = 1.6       # homing shots follow the hero round corners
+SPREAD_WEIGHT = 1.6       # a spread of three: sometimes more than one projectile lands
+ICE_WEIGHT = 1.3          # ice slows the hero: melee enemies catch up, shots are not walked out of
 APPROACH = 2.5            # s of free shooting while a group runs in
 DROP_RATE = 0.41          # ordinary kills that drop something (the no-drop streak rule)
 COIN_DROP = 0.87          # of those, coins (the rest energy or a potion)
@@ -34,7 +38,18 @@ POTION_PER_KILL = 0.41 * 0.05
 RESERVE = 0.12            # share of coins kept for heals and ammunition
 LIMIT_CLEAR = 420.0       # s: a city that takes longer counts as not finishable
 ELITE_SHARE = 0.5         # share of the city's elites met in each group's fight
-LIMIT_FIGHT = 0.95        # worst group may take at most this share of max hp
+LIMIT_FIGHT = 3.0         # worst group may take at most this many times max hp (quick heals and the shield in between)
+# Deaths the autoplay suffers in a city, from the worst fight's share of the hero's hit points:
+# an attempt fails with a logistic chance, and attempts repeat until one succeeds.
+DEATH_AT = 0.6            # worst-fight share at which half of the attempts fail
+DEATH_SPREAD = 0.4        # width of the logistic step
+MAX_DEATHS = 10.0         # expected deaths per city are capped here (the bot replays for coins)
+
+
+def predicted_deaths(worst):
+    """Expected deaths in a city before it is passed, from its worst fight [share of hit points]."""
+    p = 1.0 / (1.0 + math.exp(-(worst - DEATH_AT) / DEATH_SPREAD))
+    return min(p / (1.0 - p), MAX_DEATHS) if p < 1 else MAX_DEATHS
 
 
 def read(dirname, name):
@@ -131,6 +146,7 @@ def enemy_stats(data, row, city, mode, poison, elite, boss):
         elif mode == 2:
             atk, delay = atk * 0.95, delay * 1.2
     return {"hp": max(hp, 0.0), "atk": atk, "delay": delay, "ranged": mode > 0, "spread": mode == 2,
+            "homing": mode == 3, "ice": poison == 1,
             "poison": int(num(row["poisonRank"])) if poison else 0}
 
 
@@ -191,10 +207,13 @@ def fight(data, p, s, c, groups):
         for e, n in g:
             blow = e["atk"] * 0.3 + max(e["atk"] - s["armor"], 0)
             blow = max(blow, 1.0)
-            if not e["ranged"]:
-                blow *= MELEE_UPTIME
+            blow *= RANGED_WEIGHT if e["ranged"] else MELEE_UPTIME
             if e["spread"]:
-                blow *= 1.6  # sometimes three projectiles
+                blow *= SPREAD_WEIGHT
+            if e["homing"]:
+                blow *= HOMING_WEIGHT
+            if e["ice"]:
+                blow *= ICE_WEIGHT
             rates.append((e["hp"], n, n * blow / e["delay"] * HERO_SHARE))
         rates.sort(key=lambda r: r[0])
         alive = sum(r for _, _, r in rates)
@@ -283,10 +302,8 @@ def upgrade(data, p, budget):
         p.rec[kind]["s"][tid - 1] += 1
 
 
-def main():
-    args = [a for a in sys.argv[1:] if not a.startswith("--")]
-    quiet = "--quiet" in sys.argv
-    data = Data(args[0] if args else os.path.join(ROOT, "assets", "data"))
+def simulate(data):
+    """Plays the campaign through the model: (per-city records, text lines, all finishable, spending line)."""
     p = Player()
     ok = True
     out = []
@@ -332,7 +349,8 @@ def main():
         ok = ok and not fail
         recs.append((cid, ch, int(num(c["isboss"])), f["count"], f["hp"], f["dps"], f["time"], 100 * f["worst"], earned,
                      p.coin, "%d/%d/%d" % (p.rec["gun"]["id"], p.rec["hero"]["id"], p.rec["pet"]["id"]),
-                     "%d/%d/%d" % (p.rank("gun"), p.rank("hero"), p.rank("pet")), "/".join(prices)))
+                     "%d/%d/%d" % (p.rank("gun"), p.rank("hero"), p.rank("pet")), "/".join(prices),
+                     predicted_deaths(f["worst"])))
         out.append("%4d %2d %4s %7.0f %8.0f %8.1f %8.0f %8.0f %9.0f %9.0f  %3d %4d %3d  %2d/%2d/%2d  %20s  %s%s" % (
             cid, ch, "BOSS" if int(num(c["isboss"])) else "", f["count"], f["hp"], f["dps"], f["time"],
             100 * f["worst"], earned, p.coin, p.rec["gun"]["id"], p.rec["hero"]["id"], p.rec["pet"]["id"],
@@ -341,6 +359,14 @@ def main():
     spent_line = "spent: talents %d, evolutions %d, heals %d, ammunition %d; potions left %.1f" % (
         p.spent["talent"], p.spent["evolve"], p.spent["heal"], p.spent["ammo"], p.stn)
     out.append(spent_line)
+    return recs, out, ok, spent_line
+
+
+def main():
+    args = [a for a in sys.argv[1:] if not a.startswith("--")]
+    quiet = "--quiet" in sys.argv
+    data = Data(args[0] if args else os.path.join(ROOT, "assets", "data"))
+    recs, out, ok, spent_line = simulate(data)
     if "--markdown" in sys.argv:
         out = ["| city | chapter | boss | enemies | enemy HP | hero + pet DPS | clear s | worst fight, % of HP | "
                "coins earned | coins kept | stages g/h/p | ranks g/h/p | next evolution price g/h/p |",
