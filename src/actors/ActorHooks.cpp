@@ -1,11 +1,11 @@
 #include "actors/ActorHooks.h"
 
+#include "combat/CombatLinks.h"
 #include "core/DEF.h"
-#include "story/StoryUIManager.h"
 
-bool ActorHooks::inTalk() { return StoryUIManager::talkMode; }
+bool ActorHooks::inTalk() { return combat::talkMode(); }
 
-bool ActorHooks::inStory() { return StoryUIManager::storyMode; }
+bool ActorHooks::inStory() { return combat::storyMode(); }
 
 void ActorHooks::sound(int id, eng::Node* at) {
   if (playSound) playSound(id, at);

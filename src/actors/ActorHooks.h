@@ -31,7 +31,7 @@ class Node;
   /* --- popups, sound, input --- */                                                             \
   /* Tip of text `textId`; empty: none. */                                                       \
   X(showTips, void(int textId))                                                                  \
-  /* A damage number (kind 0 hit, 1 slowed hit, 2 miss, 98 poison tick); empty: none. */         \
+  /* A damage number (combat::DamageNumber: Hit, Crit for a slowed hit, Miss, Poison); empty: none. */\
   X(showDamage, void(eng::Vec3 pos, int kind, int value))                                        \
   /* Sound `soundId` at `at` (may be null); empty: none. */                                      \
   X(playSound, void(int soundId, eng::Node* at))                                                 \
@@ -46,7 +46,7 @@ struct ActorHooks {
   // --- the calls, with their fallbacks (ActorHooks.cpp) -------------------------------
   /// A story dialog is on screen: fights, poison and regeneration pause.
   static bool inTalk();
-  /// A story scene runs (StoryUIManager.storyMode): taps are ignored.
+  /// A story scene runs: taps are ignored.
   static bool inStory();
   static void sound(int id, eng::Node* at);
   static void tip(int textId);

@@ -7,12 +7,14 @@
 #include "actors/GamePet.h"
 #include "actors/Talents.h"
 #include "actors/ThirdPersonControl.h"
+#include "combat/CombatRules.h"
 #include "combat/Enemy.h"
 #include "combat/LevelProps.h"
 #include "combat/SceneManager.h"
 #include "core/DEF.h"
 #include "core/Root.h"
 #include "platform/Log.h"
+#include "platform/Registry.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"
 #include "platform/Time.h"
@@ -372,11 +374,10 @@ void GameActor::underAttack(GameObj* e, float atk, bool /*isPosion*/) {
   ActorHooks::hit();
   if (buff4Time > 0) return;  // shield
   if (state == STATE_ROLL && DEF::randomInt(0, 100) < kRollDodgeBelow) {
-    ActorHooks::damage(getLoseBloodPos(), 2, 0);
+    ActorHooks::damage(getLoseBloodPos(), combat::DamageNumber::Miss, 0);
     return;
   }
-  float dmg = std::max(atk * kArmorPierce + std::max(atk - m_armor, 0.0f), 1.0f);
-  if (posion == 1) dmg = dmg * kSlowedDamageFactor + maxHp * kSlowedDamageOfMaxHp;
+  const float dmg = combat::damageTaken(atk, m_armor, posion == 1, maxHp);
   StoreManager::remHp(dmg);
   if (info().m_hp <= 0) {
     deathSequence();
@@ -385,7 +386,7 @@ void GameActor::underAttack(GameObj* e, float atk, bool /*isPosion*/) {
     ActorHooks::sound(SoundIds::SOUND_ROLL, node());
   }
   if (auto* en = dynamic_cast<Enemy*>(e)) setPosion(en->poisonType, en->me ? en->me->poisonRank : 0);
-  ActorHooks::damage(getLoseBloodPos(), posion == 1 ? 1 : 0, int(dmg));
+  ActorHooks::damage(getLoseBloodPos(), combat::takenNumber(posion == 1), int(dmg));
 }
 
 void GameActor::deathSequence() {
@@ -401,18 +402,9 @@ void GameActor::deathSequence() {
 
 void GameActor::setPosion(int type, int rank) {
   if (isDead || type == 0) return;
-  if (DEF::randomInt(0, 100) > rank * 3 + 10) return;
-  if (posion == 0)
-    curPoisonRank = rank;
-  else if (rank < curPoisonRank)
-    return;  // a weaker poison does not replace the one in force
   const float bossLife = SceneManager::curCity ? SceneManager::curCity->bossLife : 0;
-  posionAttack = (bossLife + maxHp) * (rank * 0.2f + 1) * 0.005f + 1;
-  startPosionTime = now();
-  posionDealy = float(rank + 5) * (type == 1 ? 0.7f : 1.0f);
-  // High ranks would turn the factor negative (running backwards): floor it at 0.
-  speedReduce = std::max(0.0f, 0.85f - rank * 0.03f);
-  posion = type;
+  const combat::PoisonFields f{posion, curPoisonRank, startPosionTime, posionDealy, posionAttack, speedReduce};
+  if (!combat::applyPoison(f, type, rank, bossLife, maxHp, combat::kHeroSlowBase, now())) return;
   onPoison(type);
 }
 
@@ -429,13 +421,10 @@ void GameActor::onPoison(int kind) {
 
 void GameActor::checkPosion() {
   if (ActorHooks::inTalk() || posion == 0) return;
-  if (now() - startPosionTime > posionDealy) {
-    endPoison();
-    return;
-  }
-  if (posion == 2 && now() - lastPosionHurtTime > 1) {
-    lastPosionHurtTime = now();
-    undePosion(posionAttack);
+  switch (combat::poisonStep(posion, now(), startPosionTime, posionDealy, lastPosionHurtTime)) {
+    case combat::PoisonStep::End: endPoison(); break;
+    case combat::PoisonStep::Tick: undePosion(posionAttack); break;
+    case combat::PoisonStep::None: break;
   }
 }
 
@@ -443,7 +432,7 @@ void GameActor::undePosion(float amount) {
   if (isDead) return;
   ActorHooks::hit();
   StoreManager::remHp(amount);
-  ActorHooks::damage(getLoseBloodPos(), 98, int(amount));
+  ActorHooks::damage(getLoseBloodPos(), combat::DamageNumber::Poison, int(amount));
   if (info().m_hp <= 0) deathSequence();
 }
 
@@ -498,3 +487,15 @@ eng::Vec3 GameActor::getGrenadeRoot() {
 }
 
 eng::Vec3 GameActor::getLoseBloodPos() { return node()->position() + kBloodOffset; }
+
+FC_COMPONENT(GameActor, [](GameActor& a, const eng::Fields& f) {
+  f.ref("flasLight", a.flasLight);
+  f.ref("gunRoot", a.gunRoot);
+  f.ref("body", a.body);
+  f.ref("head", a.head);
+  f.ref("grenadeRoot", a.grenadeRoot);
+  f.ref("blood", a.blood);
+  // The muzzle flash: a GunFire component, or a plain node whose first child is the flash.
+  f.ref("gunFire", a.gunFireNode);
+});
+FC_COMPONENT(GunFire, [](GunFire& g, const eng::Fields& f) { f.ref("bindPos", g.bindPos); });

@@ -46,9 +46,6 @@ class GameActor : public GameObj {
   static constexpr double kShieldSeconds = 5;         ///< skill 4
   static constexpr int kRollDodgeBelow = 50;          ///< draw of 0..100 below this dodges
   static constexpr float kRollHateFactor = 0.3f;      ///< hate lowered by gm.dmg x this
-  static constexpr float kArmorPierce = 0.3f;         ///< part of an attack armour never stops
-  static constexpr float kSlowedDamageFactor = 1.5f;
-  static constexpr float kSlowedDamageOfMaxHp = 0.003f;
   static constexpr double kCryGap = 1;                ///< pain sound at most this often [s]
   static constexpr float kMaxStamina = 100;
   static constexpr eng::Vec3 kBloodOffset{0, 1.5f, 0};

@@ -8,12 +8,14 @@
 #include "actors/GameActor.h"
 #include "actors/Talents.h"
 #include "actors/ThirdPersonControl.h"
+#include "combat/CombatRules.h"
 #include "combat/Enemy.h"
 #include "combat/MyAnimator.h"
 #include "combat/SceneManager.h"
 #include "core/DEF.h"
 #include "core/Root.h"
 #include "platform/Log.h"
+#include "platform/Registry.h"
 #include "platform/Time.h"
 #include "profile/StoreManager.h"
 #include "services/AnalyticsManager.h"
@@ -314,12 +316,11 @@ void GamePet::update() {
 
 void GamePet::underAttack(GameObj* e, float atk, bool /*isPosion*/) {
   if (ActorHooks::inTalk() || isDead) return;
-  float dmg = std::max(atk * GameActor::kArmorPierce + std::max(atk - m_armor, 0.0f), 1.0f);
-  if (posion == 1) dmg = dmg * GameActor::kSlowedDamageFactor + maxHp * GameActor::kSlowedDamageOfMaxHp;
+  const float dmg = combat::damageTaken(atk, m_armor, posion == 1, maxHp);
   StoreManager::remPetHp(dmg);
   if (StoreManager::actorInfo.m_pet_hp <= 0) deathSequence();
   if (auto* en = dynamic_cast<Enemy*>(e)) setPosion(en->poisonType, en->me ? en->me->poisonRank : 0);
-  ActorHooks::damage(getLoseBloodPos(), posion == 1 ? 1 : 0, int(dmg));
+  ActorHooks::damage(getLoseBloodPos(), combat::takenNumber(posion == 1), int(dmg));
 }
 
 void GamePet::deathSequence() {
@@ -333,17 +334,9 @@ void GamePet::deathSequence() {
 
 void GamePet::setPosion(int type, int rank) {
   if (isDead || type == 0) return;
-  if (DEF::randomInt(0, 100) > rank * 3 + 10) return;
-  if (posion == 0)
-    curPoisonRank = rank;
-  else if (rank < curPoisonRank)
-    return;
   const float bossLife = SceneManager::curCity ? SceneManager::curCity->bossLife : 0;
-  posionAttack = (bossLife + maxHp) * (rank * 0.2f + 1) * 0.005f + 1;
-  startPosionTime = now();
-  posionDealy = float(rank + 5) * (type == 1 ? 0.7f : 1.0f);
-  speedReduce = std::max(0.0f, 0.9f - rank * 0.03f);  // never negative at high ranks
-  posion = type;
+  const combat::PoisonFields f{posion, curPoisonRank, startPosionTime, posionDealy, posionAttack, speedReduce};
+  if (!combat::applyPoison(f, type, rank, bossLife, maxHp, combat::kPetSlowBase, now())) return;
   onPoison(type);
 }
 
@@ -359,16 +352,15 @@ void GamePet::onPoison(int kind) {
 
 void GamePet::checkPosion() {
   if (ActorHooks::inTalk() || posion == 0) return;
-  if (now() - startPosionTime > posionDealy) {
-    endPoison();
-    return;
-  }
-  if (posion == 2 && now() - lastPosionHurtTime > 1) {
-    lastPosionHurtTime = now();
-    if (isDead) return;
-    StoreManager::remPetHp(posionAttack);
-    ActorHooks::damage(getLoseBloodPos(), 98, int(posionAttack));
-    if (StoreManager::actorInfo.m_pet_hp <= 0) deathSequence();
+  switch (combat::poisonStep(posion, now(), startPosionTime, posionDealy, lastPosionHurtTime)) {
+    case combat::PoisonStep::End: endPoison(); break;
+    case combat::PoisonStep::Tick:
+      if (isDead) return;
+      StoreManager::remPetHp(posionAttack);
+      ActorHooks::damage(getLoseBloodPos(), combat::DamageNumber::Poison, int(posionAttack));
+      if (StoreManager::actorInfo.m_pet_hp <= 0) deathSequence();
+      break;
+    case combat::PoisonStep::None: break;
   }
 }
 
@@ -380,3 +372,5 @@ void GamePet::endPoison() {
 }
 
 eng::Vec3 GamePet::getLoseBloodPos() { return node()->position() + kBloodOffset; }
+
+FC_COMPONENT(GamePet);

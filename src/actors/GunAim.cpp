@@ -2,19 +2,14 @@
 
 #include <cmath>
 
+#include "platform/Registry.h"
 #include "platform/Time.h"
-
 #include "platform/UI.h"
-#define FC_HAVE_UI 1
 
 namespace {
 void setColor(eng::Node* n, eng::Color c) {
-#ifdef FC_HAVE_UI
   if (n)
     if (auto* g = n->getComponent<eng::Graphic>()) g->color = c;
-#else
-  (void)n, (void)c;
-#endif
 }
 
 /// Moves one tick along its axis (sign -1 for left/bottom) by `step`, outward
@@ -77,3 +72,16 @@ void ZoomAim::update() {
     setColor(n, color);
   }
 }
+
+FC_COMPONENT(GunAim, [](GunAim& g, const eng::Fields& f) {
+  f.ref("heart", g.heart);
+  f.ref("l", g.l);
+  f.ref("r", g.r);
+  f.ref("t", g.t);
+  f.ref("b", g.b);
+  g.minRange = f.getFloat("minRange", g.minRange);
+  g.maxRange = f.getFloat("maxRange", g.maxRange);
+  g.uppeed = f.getFloat("uppeed", g.uppeed);
+  g.dnpeed = f.getFloat("dnpeed", g.dnpeed);
+});
+FC_COMPONENT(ZoomAim, [](ZoomAim& z, const eng::Fields& f) { f.ref("img", z.img); });

@@ -3,22 +3,18 @@
 #include "actors/ActorHooks.h"
 #include "combat/CombatLinks.h"
 #include "core/Root.h"
+#include "platform/Input.h"
+#include "platform/Physics.h"
+#include "platform/Registry.h"
 #include "platform/Render.h"
 #include "platform/Time.h"
 
-#include "platform/Physics.h"
-#define FC_HAVE_PHYSICS 1
-#include "platform/Input.h"
-#define FC_HAVE_INPUT 1
-
 void MouseControl::update() {
   if (ActorHooks::inStory()) return;
-#ifdef FC_HAVE_INPUT
   std::vector<TouchPoint> pts;
   for (const eng::Touch& t : eng::Input::touches())
     pts.push_back({t.fingerId, Phase(int(t.phase)), t.position});
   track(pts);
-#endif
 }
 
 void MouseControl::track(const std::vector<TouchPoint>& touches) {
@@ -48,7 +44,6 @@ void MouseControl::track(const std::vector<TouchPoint>& touches) {
 }
 
 eng::Node* MouseControl::pick(eng::Vec2 p) {
-#ifdef FC_HAVE_PHYSICS
   eng::Camera* cam = Root::mainCamera.get();
   if (!cam) return nullptr;
   eng::Vec3 o, d;
@@ -56,10 +51,6 @@ eng::Node* MouseControl::pick(eng::Vec2 p) {
   eng::RaycastHit hit;
   if (!eng::Physics::raycast(o, d, hit, kTapRayLength)) return nullptr;
   return hit.node();
-#else
-  (void)p;
-  return nullptr;
-#endif
 }
 
 void MouseControl::onTap() {
@@ -77,7 +68,6 @@ void MouseControl::onTap() {
 void MouseControl::RotatieViewerPC(float dragDeltaX) {
   eng::Camera* cam = Root::mainCamera.get();
   if (!cam) return;
-#ifdef FC_HAVE_PHYSICS
   if (!hasLockObj) {
     eng::Vec3 o, d;
     cam->screenPointToRay({float(eng::Screen::width) / 2, float(eng::Screen::height) / 2}, o, d);
@@ -89,7 +79,6 @@ void MouseControl::RotatieViewerPC(float dragDeltaX) {
       }
     return;
   }
-#endif
   if (!hasLockObj) return;
   const float step = dragDeltaX < 0 ? -ySpeed : ySpeed;
   eng::Node* cn = cam->node();
@@ -97,3 +86,5 @@ void MouseControl::RotatieViewerPC(float dragDeltaX) {
   cn->setPosition(lockObj + turn * (cn->position() - lockObj));
   cn->setRotation(turn * cn->rotation());
 }
+
+FC_COMPONENT(MouseControl, [](MouseControl& m, const eng::Fields& f) { m.ySpeed = f.getFloat("ySpeed", m.ySpeed); });

@@ -4,36 +4,26 @@
 
 #include "actors/ActorHooks.h"
 #include "actors/GameActor.h"
-#include "combat/Enemy.h"
 #include "actors/UIJoyStick.h"
+#include "combat/Enemy.h"
 #include "core/DEF.h"
 #include "core/Root.h"
+#include "platform/Animation.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/Physics.h"
+#include "platform/Registry.h"
 #include "platform/Render.h"
 #include "platform/Time.h"
 #include "profile/StoreManager.h"
 #include "services/SoundManager.h"
 
-// Engine services that arrive with the engine-world work: the code below uses
-// them as soon as their headers are part of the build.
-#include "platform/Physics.h"
-#define FC_HAVE_PHYSICS 1
-#include "platform/Animation.h"
-#define FC_HAVE_ANIMATION 1
-#include "platform/Input.h"
-#define FC_HAVE_INPUT 1
-
 namespace {
 constexpr uint32_t kBelow = 4;  // collision flag: standing on something
 
-/// Keyboard (WASD, arrows) or gamepad stick; 0 without an input service.
+/// Keyboard (WASD, arrows) or gamepad stick.
 float axisRaw(const char* name) {
-#ifdef FC_HAVE_INPUT
   return eng::Input::getAxisRaw(name);
-#else
-  (void)name;
-  return 0;
-#endif
 }
 }  // namespace
 
@@ -50,9 +40,7 @@ eng::Vec3 ThirdPersonControl::wantedDirection(float h, float v, eng::Vec3 fwd) {
 }
 
 uint32_t ThirdPersonControl::moveBy(eng::Vec3 delta) {
-#ifdef FC_HAVE_PHYSICS
   if (auto* cc = getComponent<eng::CharacterController>()) return cc->move(delta);
-#endif
   // No controller: open flat ground.
   node()->translate({delta.x, 0, delta.z});
   return kBelow;
@@ -185,12 +173,8 @@ void ThirdPersonControl::resetCamera(eng::Node* obj, bool atonce) {
 }
 
 void ThirdPersonControl::changeGun(int type) {
-#ifdef FC_HAVE_ANIMATION
   if (auto* an = node()->getComponentInChildren<eng::Animator>(true))
     an->loadAnimationSet("Prefabs/Hero/hero_" + std::to_string(type));
-#else
-  (void)type;
-#endif
   lastAction.clear();
 }
 
@@ -198,11 +182,7 @@ void ThirdPersonControl::fade(const std::string& name, float seconds, bool alway
   if (!always && name == lastAction) return;
   lastAction = name;
   ++playCount;
-#ifdef FC_HAVE_ANIMATION
   if (auto* an = node()->getComponentInChildren<eng::Animator>(true)) an->CrossFadeInFixedTime(name, seconds);
-#else
-  (void)seconds;
-#endif
 }
 
 bool ThirdPersonControl::onAnimationEvent(std::string_view name) {
@@ -228,3 +208,13 @@ void ThirdPersonControl::footBob1() {
   if (SoundManager* sm = SoundManager::inst) sm->playFoot(node(), DEF::randomInt(51, 55));
 }
 void ThirdPersonControl::footBob2() { footBob1(); }
+
+FC_COMPONENT(ThirdPersonControl, [](ThirdPersonControl& c, const eng::Fields& f) {
+  c.runSpeed = f.getFloat("runSpeed", c.runSpeed);
+  c.rollSpeed = f.getFloat("rollSpeed", c.rollSpeed);
+  c.gravity = f.getFloat("gravity", c.gravity);
+  c.inAirControlAcceleration = f.getFloat("inAirControlAcceleration", c.inAirControlAcceleration);
+  c.oriCameraOff = f.getVec3("oriCameraOff", c.oriCameraOff);
+  c.oriCameraOff1 = f.getVec3("oriCameraOff1", c.oriCameraOff1);
+  c.oriCameraOff2 = f.getVec3("oriCameraOff2", c.oriCameraOff2);
+});

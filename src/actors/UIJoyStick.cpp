@@ -1,6 +1,7 @@
 #include "actors/UIJoyStick.h"
 
 #include "platform/Log.h"
+#include "platform/Registry.h"
 #include "platform/UI.h"
 #include "platform/UISystem.h"
 #include "platform/UIWidgets.h"
@@ -131,3 +132,10 @@ void UIJoyStick::OnDragEnd() {
   place(aim, initPosition);
   if (eng::Node* b = bg.get()) b->setActive(false);
 }
+
+FC_COMPONENT(UIJoyStick, [](UIJoyStick& j, const eng::Fields& f) {
+  f.ref("aim", j.aim);
+  f.ref("bg", j.bg);
+  if (f.has("border")) f.ref("border", j.border);
+  j.initPosition = f.getVec3("initPosition", j.initPosition);
+});

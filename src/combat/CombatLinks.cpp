@@ -10,6 +10,7 @@ void forward(const std::function<Sig>& slot, A&&... a) {
 }  // namespace
 
 bool talkMode() { return CombatLinks::talkMode && CombatLinks::talkMode(); }
+bool storyMode() { return CombatLinks::storyMode && CombatLinks::storyMode(); }
 
 void playSound(int id, eng::Node* at) {
   ++links.sounds;

@@ -2,8 +2,8 @@
 // The combat world's calls into the HUD, sound, story and NPC services, kept
 // in one place. The calls below count what they were asked (tests read the
 // counters) and forward to the slots of CombatLinks, which the composition root
-// (core/Wiring.cpp) installs at boot; an empty slot does nothing (talkMode:
-// false), so the combat rules run on their own in tests.
+// (core/Wiring.cpp) installs at boot; an empty slot does nothing (talkMode,
+// storyMode: false), so the combat rules run on their own in tests.
 #include <string>
 
 #include "core/Slots.h"
@@ -16,6 +16,7 @@ class Node;
 // The slots, in one list (see core/Slots.h); each is the call of the same name below.
 #define FC_COMBAT_LINKS(X)                                  \
   X(talkMode, bool())                                       \
+  X(storyMode, bool())                                      \
   X(playSound, void(int id, eng::Node * at))                \
   X(playFightMusic, void())                                 \
   X(playTongGuan, void())                                   \
@@ -58,6 +59,8 @@ inline LinkCounters links;
 
 /// True while a story dialog is on screen (fights, poison and cold pause).
 bool talkMode();
+/// True while a story scene runs (taps on the world are ignored).
+bool storyMode();
 /// Sound effect `id` at object `at` (may be null).
 void playSound(int id, eng::Node* at);
 void playFightMusic();

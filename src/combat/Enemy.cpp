@@ -6,6 +6,7 @@
 #include "actors/GameActor.h"
 #include "actors/GamePet.h"
 #include "combat/CombatLinks.h"
+#include "combat/CombatRules.h"
 #include "combat/LevelProps.h"
 #include "combat/MyAnimator.h"
 #include "combat/SceneManager.h"
@@ -40,14 +41,7 @@ constexpr float kAttackCryGap = 0.7f;
 constexpr int kCatchCryChance = 4;     // randomInt(0, 1000) <= this
 constexpr float kCatchCryGap = 1.2f;
 
-// Rewards.
-constexpr int kBossPotionPerMille = 300;
-constexpr int kElitePotionPerMille = 200;
-constexpr int kNoDropStreak = 5;        // empty kills allowed before a guaranteed roll
-constexpr float kDropChance = 40;       // percent of a dropping ordinary kill
-constexpr int kPotionStreak = 40;       // kills without a potion roll before one is due
-constexpr int kPotionPerMille = 35;
-constexpr int kEnergyFrom = 90;         // randomInt(0, 100) >= this pays energy
+// Rewards (the drop table is combat::dropFor).
 constexpr float kMapIconLinger = 0.5f;  // [s]
 }  // namespace
 
@@ -460,7 +454,7 @@ void Enemy::updatePosion() {
   eng::Vec3 at = getLoseBloodPos();
   float dmg = posionDmg;
   underAttack(posionSpender.get(), dmg, true);
-  if (PopupManager* pm = PopupManager::inst) pm->setLoseBlootEft(98, int(dmg), at);
+  if (PopupManager* pm = PopupManager::inst) pm->setLoseBlootEft(combat::DamageNumber::Poison, int(dmg), at);
 }
 
 void Enemy::setCold() {
@@ -661,23 +655,15 @@ void Enemy::deadLogic() {
     });
   }
   if (!me) return;
-  const ModelCity* city = SceneManager::curCity;
-  int c = city ? city->coin : 0;
-  if (isBoss) c *= 3;
-  else if (isElite) c *= 2;
-  int a = DEF::randomInt(float(c - 4), float(c + 2));
-  eng::Vec3 at = position();
   // A profile whose evolutions need no potions (`sh`) gets no potion from an
   // ordinary kill; a boss or an elite pays its potion whatever `sh` holds.
-  const bool ordinaryPotionOff = StoreManager::actorInfo.sh;
-  auto pay = [&](int count, int mode) {
-    if (PopupManager* pm = PopupManager::inst) pm->addMoney(at, count, mode, 0);
-    else PopupManager::credit(count, mode, 0);
-  };
+  const combat::Drop d = combat::dropFor({isBoss, isElite}, SceneManager::curCity, {lastNodrop, lastNodrop1},
+                                         StoreManager::actorInfo.sh);
+  if (d.pays) {
+    if (PopupManager* pm = PopupManager::inst) pm->addMoney(position(), d.count, d.mode, 0);
+    else PopupManager::credit(d.count, d.mode, 0);
+  }
   if (isBoss) {
-    int r = DEF::randomInt(0, 1000);
-    if (r < kBossPotionPerMille) pay(1, PopupManager::MONEY_POTION);
-    else pay(a, PopupManager::MONEY_COIN);
     ActorInfo& ai = StoreManager::actorInfo;
     if (int(DataTableManager::killTable.size()) >= ai.cm) {
       const ModelKill* k = DataTableManager::killTable.find(ai.cm);
@@ -686,30 +672,7 @@ void Enemy::deadLogic() {
         StoreManager::save();
       }
     }
-    return;
   }
-  if (isElite) {
-    int r = DEF::randomInt(0, 1000);
-    if (r < kElitePotionPerMille) pay(1, PopupManager::MONEY_POTION);
-    else pay(a, PopupManager::MONEY_COIN);
-    return;
-  }
-  if (lastNodrop <= kNoDropStreak) {
-    if (!(DEF::random(0, 100) < kDropChance)) {
-      ++lastNodrop;
-      return;
-    }
-  }
-  lastNodrop = 0;
-  if (lastNodrop1 > kPotionStreak || DEF::randomInt(0, 1000) < kPotionPerMille) {
-    lastNodrop1 = 0;
-    if (!ordinaryPotionOff) pay(1, PopupManager::MONEY_POTION);
-    return;
-  }
-  ++lastNodrop1;
-  int r = DEF::randomInt(0, 100);
-  if (r >= kEnergyFrom) pay(a, PopupManager::MONEY_ENERGY);
-  else pay(a, PopupManager::MONEY_COIN);
 }
 
 FC_COMPONENT(Enemy);

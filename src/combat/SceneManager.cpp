@@ -31,7 +31,7 @@ float cityEvd() { return SceneManager::curCity ? SceneManager::curCity->evd : 0;
 void number(int kind, float value, eng::Vec3 at) {
   if (PopupManager* pm = PopupManager::inst) pm->setLoseBlootEft(kind, int(value), at);
 }
-constexpr int NUM_HIT = 0, NUM_CRIT = 1, NUM_MISS = 2;
+using combat::DamageNumber;
 /// First hit of a shot ray, passing through the shooter's own body and the pet's
 /// (the muzzle sits beside the hero's capsule: a shot at an enemy behind crossed it).
 bool shotRay(eng::Vec3 from, eng::Vec3 dir, float reach, eng::RaycastHit& out) {
@@ -223,20 +223,15 @@ void SceneManager::shotTarget(Enemy* e, float dmgPct) {
   if (!living(e)) return;
   GameActor* a = Root::actor.get();
   if (!a) return;
-  float r = DEF::random(0, 100);
-  if (r > a->m_hit_rate - cityEvd()) {
-    e->underAttack(a, kMissDamage, false);
-    number(NUM_MISS, 1, e->position());
+  const combat::HitRoll h = combat::heroShot(a->m_atk, a->m_atk_pct, a->m_hit_rate, a->m_crit_rate, cityEvd(), dmgPct);
+  if (!h.hit) {
+    e->underAttack(a, h.damage, false);
+    number(h.number, 1, e->position());
     return;
   }
-  float base = a->m_atk * DEF::random(0.9f, 1.1f) * a->m_atk_pct;
-  float c = DEF::random(0, 100);
-  bool crit = c < a->m_crit_rate;
-  if (crit) base *= kCritFactor;
-  float dmg = std::max(1.0f, base * dmgPct);
   eng::Vec3 at = e->position();
-  e->underAttack(a, dmg, false);
-  number(crit ? NUM_CRIT : NUM_HIT, dmg, at);
+  e->underAttack(a, h.damage, false);
+  number(h.number, h.damage, at);
   if (dmgPct == 1) StoreManager::addStrmina(a->m_str);
 }
 
@@ -249,7 +244,7 @@ void SceneManager::attackRangeTarget(GameObj* obj, eng::Vec3 pos, float r, float
     eng::Vec3 p = e->position();
     if (std::fabs(p.y - pos.y) >= kSplashHeight || flat(p, pos) > r) continue;
     float dmg = std::max(1.0f, DEF::random(0.1f, 1) * dam);
-    number(NUM_HIT, dmg, e->getLoseBloodPos());
+    number(DamageNumber::Hit, dmg, e->getLoseBloodPos());
     e->underAttack(obj, dmg, false);
   }
 }
@@ -278,7 +273,7 @@ void SceneManager::attackRangeTargetByPct(GameObj* obj, eng::Vec3 pos, float r, 
       e->setGreenPosion(obj);
     } else {
       float dmg = std::max(1.0f, e->maxHp * dampct + DEF::random(0.3f, 1) * dam);
-      number(NUM_HIT, dmg, e->getLoseBloodPos());
+      number(DamageNumber::Hit, dmg, e->getLoseBloodPos());
       e->underAttack(obj, dmg, false);
     }
   }
@@ -324,18 +319,15 @@ void SceneManager::enemyUnderPetAttack(Enemy* e, GamePet* p) {
 
 void SceneManager::enemyUnderPetAttack(Enemy* e, GamePet* p, const PetAttackStats& s) {
   if (combat::talkMode() || !living(e) || !p) return;
-  float r = DEF::random(0, 100);
-  if (r > s.m_hit - cityEvd()) {
+  const combat::HitRoll h = combat::petHit(s.m_atk, s.m_hit, s.m_crit, cityEvd());
+  if (!h.hit) {
     // The miss is credited to the pet that attacked.
-    e->underAttack(p, kMissDamage, false);
-    number(NUM_MISS, 1, e->position());
+    e->underAttack(p, h.damage, false);
+    number(h.number, 1, e->position());
     return;
   }
-  float c = DEF::random(0, 100);
-  bool crit = c < s.m_crit;
-  float dmg = std::max(1.0f, s.m_atk * (crit ? kCritFactor : 1.0f) * DEF::random(0.7f, 0.9f));
-  number(crit ? NUM_CRIT : NUM_HIT, dmg, e->getLoseBloodPos());
-  e->underAttack(p, dmg, false);
+  number(h.number, h.damage, e->getLoseBloodPos());
+  e->underAttack(p, h.damage, false);
 }
 
 // --- hate and floors -------------------------------------------------------------------------

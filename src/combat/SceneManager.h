@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/CombatRules.h"
 #include "platform/Math.h"
 #include "platform/Node.h"
 
@@ -38,8 +39,8 @@ struct PetAttackStats {
 class SceneManager : public eng::Component {
  public:
   // --- tunables -------------------------------------------------------------
-  static constexpr float kMissDamage = 0.001f;    ///< a miss still engages the enemy
-  static constexpr float kCritFactor = 1.5f;
+  static constexpr float kMissDamage = combat::kMissDamage;  ///< a miss still engages the enemy
+  static constexpr float kCritFactor = combat::kCritFactor;
   static constexpr float kSplashHeight = 4.0f;    ///< splash and area reach up and down [wu]
   static constexpr float kPetHeight = 1.5f;       ///< pet range = this × shot range
   static constexpr float kSpreadMinDistance = 5;  ///< spread fires three beyond this [wu]

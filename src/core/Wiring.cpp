@@ -158,6 +158,7 @@ Npc* npcOf(eng::Node* n) { return n ? n->getComponentInParent<Npc>() : nullptr; 
 void installCombatLinks() {
   // Story (StoryUIManager).
   CombatLinks::talkMode = [] { return StoryUIManager::talkMode; };
+  CombatLinks::storyMode = [] { return StoryUIManager::storyMode; };
   // Sound (SoundManager).
   CombatLinks::playSound = [](int id, eng::Node* at) {
     if (SoundManager* s = SoundManager::inst) s->play(at, id);

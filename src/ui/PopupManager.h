@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/CombatRules.h"
 #include "platform/Math.h"
 #include "platform/Node.h"
 #include "profile/ActorInfo.h"
@@ -45,7 +46,8 @@ class PopupManager : public eng::Component {
   static constexpr float kPopLerp = 0.15f;       ///< slide-in approach per frame (fraction)
   static constexpr int kSortOrder = 500;         ///< above the HUD, below the advert overlay
   /// Reward modes of addMoney.
-  static constexpr int MONEY_COIN = 0, MONEY_DIAMOND = 1, MONEY_ENERGY = 2, MONEY_POTION = 3;
+  static constexpr int MONEY_COIN = combat::Money::Coin, MONEY_DIAMOND = combat::Money::Diamond,
+                       MONEY_ENERGY = combat::Money::Energy, MONEY_POTION = combat::Money::Potion;
 
   // Confirmation modes (which question the yes/no box asks).
   static constexpr int CONFIRM_MODE_SELL_GUN = 0;
