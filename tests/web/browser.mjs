@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 
-const require = createRequire(path.join(process.env.FC_WEB_NODE_MODULES || '.', 'x.js'));
+const require = createRequire(path.resolve(process.env.FC_WEB_NODE_MODULES || '.', 'x.js'));
 const puppeteer = require('puppeteer-core');
 
 const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',

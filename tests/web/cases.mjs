@@ -12,6 +12,25 @@ async function hall(browser, url, opts = {}) {
   return page;
 }
 
+const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
+const named = (p, name) => p.ui && p.ui.find((u) => u.name === name && u.alpha > 0.05);
+const dist = (a, b) => Math.hypot(a.x - b.x, a.z - b.z);
+
+/** Raw DevTools touch events: `points` are every finger down after the event. */
+function touch(page) {
+  let cdp;
+  return async (type, points) => {
+    cdp = cdp || await page.createCDPSession();
+    await cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+  };
+}
+async function tap(page, at) {
+  const t = touch(page);
+  await t('touchStart', [{ x: at.x, y: at.y, id: 1 }]);
+  await sleep(150);
+  await t('touchEnd', []);
+}
+
 export const cases = {
   // The page loads with no console error and the hall renders a picture.
   async boot({ url, dir, log }) {
@@ -27,6 +46,61 @@ export const cases = {
       check(page.errors.length === 0, `console errors: ${page.errors.join(' | ')}`);
       const gl = page.lines.find((l) => l.startsWith('DESKTOP: window'));
       log(gl || 'no window line');
+    } finally {
+      await browser.close();
+    }
+  },
+
+  // One finger drags the joystick while a second holds fire: the hero walks;
+  // lifting the fire finger leaves the walking finger in charge.
+  async touch({ url, dir, log }) {
+    const browser = await launch(dir);
+    try {
+      const page = await hall(browser, url);
+      await sleep(1000);
+      let p = await probe(page, 'tag:Player');
+      const knob = centre(named(p, 'knob')), fire = centre(named(p, 'shotBtn'));
+      check(knob && fire && p.node, `no joystick, fire button or hero: ${JSON.stringify(p).slice(0, 300)}`);
+      const start = p.node;
+      const t = touch(page);
+      const walk = { x: knob.x + 60, y: knob.y - 50, id: 1 };
+      await t('touchStart', [{ x: knob.x, y: knob.y, id: 1 }]);
+      for (let i = 1; i <= 5; i++) {
+        await t('touchMove', [{ x: knob.x + 12 * i, y: knob.y - 10 * i, id: 1 }]);
+        await sleep(50);
+      }
+      await t('touchStart', [walk, { x: fire.x, y: fire.y, id: 2 }]);
+      await sleep(2500);
+      p = await probe(page, 'tag:Player');
+      const held = p.node, knobHeld = centre(named(p, 'knob'));
+      log(`hero moved ${dist(start, held).toFixed(2)} m with fire held; knob at ${JSON.stringify(knobHeld)}`);
+      check(dist(start, held) > 0.5, `the hero did not walk while fire was held: ${JSON.stringify(start)} -> ${JSON.stringify(held)}`);
+      check(Math.hypot(knobHeld.x - knob.x, knobHeld.y - knob.y) > 20, 'the knob did not follow the walking finger');
+      await t('touchMove', [walk]);  // the fire finger lifts (a point left out is released)
+      await sleep(1500);
+      p = await probe(page, 'tag:Player');
+      log(`then ${dist(held, p.node).toFixed(2)} m more with the walking finger alone`);
+      check(dist(held, p.node) > 0.3, 'the walking finger stopped counting when the fire finger lifted');
+      await t('touchEnd', []);
+      check(page.errors.length === 0, `console errors: ${page.errors.join(' | ')}`);
+    } finally {
+      await browser.close();
+    }
+  },
+
+  // A new player's story: the skip button, once shown, reacts to a tap.
+  async story({ url, dir, log }) {
+    const browser = await launch(dir);
+    try {
+      const page = await open(browser, url, { args: ['--seed', '7'] });
+      await waitFor(page, 'the story', (p) => p.scene === 'story', { seconds: 120 });
+      const skip = await waitFor(page, 'the skip button', (p) => named(p, 'btnSkip'), { seconds: 150 });
+      log(`skip shown at ${JSON.stringify(centre(skip))}`);
+      await tap(page, centre(skip));
+      const t0 = Date.now();
+      const next = await waitFor(page, 'the story to end', (p) => p.scene && p.scene !== 'story' && p.scene, { seconds: 60 });
+      log(`after the tap: scene '${next}' in ${((Date.now() - t0) / 1000).toFixed(1)} s`);
+      check(page.errors.length === 0, `console errors: ${page.errors.join(' | ')}`);
     } finally {
       await browser.close();
     }

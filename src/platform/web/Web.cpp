@@ -63,7 +63,7 @@ DeviceFacts deviceFacts() {
 }  // namespace eng::web
 
 // What the player sees, for the browser tests: the scene, a node's world
-// position, and the UI drawn this frame (sprites and texts with their boxes in
+// position (a path from its root, or "tag:Player" for the first active node so tagged), and the UI drawn this frame (sprites and texts with their boxes in
 // CSS pixels from the top left). Returns JSON; "{}" before the game runs.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* fc_web_probe(const char* nodePath) {
   using nlohmann::json;
@@ -73,7 +73,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* fc_web_probe(const char* nodePath) {
   json j;
   j["scene"] = w->sceneName();
   if (nodePath && *nodePath) {
-    if (Node* n = w->find(nodePath)) {
+    const std::string_view path(nodePath);
+    Node* n = path.rfind("tag:", 0) == 0 ? w->findWithTag(path.substr(4)) : w->find(path);
+    if (n) {
       Vec3 p = n->position();
       j["node"] = {{"x", p.x}, {"y", p.y}, {"z", p.z}, {"active", n->activeInHierarchy()}};
     }
