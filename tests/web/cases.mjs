@@ -31,6 +31,30 @@ async function tap(page, at) {
   await t('touchEnd', []);
 }
 
+/** The coins the HUD shows (the label after the coin icon). */
+function coins(p) {
+  const i = (p.ui || []).findIndex((u) => u.sprite === 'image/ui/icon_coin');
+  const label = i >= 0 && p.ui.slice(i).find((u) => u.name === 'text' && u.text !== undefined);
+  return label ? Number(label.text) : NaN;
+}
+
+/** Buys the hero's first talent through its panel (the HUD's coins hide behind
+ *  it); resolves to the coins the hall should show afterwards. */
+async function buyTalent(page, log) {
+  let p = await probe(page);
+  const before = coins(p);
+  check(before > 0, `no coins shown in the hall: ${before}`);
+  await tap(page, centre(named(p, 'talentHero')));
+  const price = await waitFor(page, 'the hero talents', (q) => q.ui.find((u) => u.name === 'price' && /^\d+\$$/.test(u.text)));
+  await tap(page, centre(price));
+  const upgrade = await waitFor(page, 'the upgrade button', (q) => q.ui.find((u) => u.name === 'caption' && u.text === 'Upgrade'));
+  await tap(page, centre(upgrade));
+  await waitFor(page, 'the talent to rank up', (q) => { const l = q.ui.find((u) => u.name === 'level'); return l && l.text === 'R1'; });
+  const cost = parseInt(price.text, 10);
+  log(`bought a talent for ${cost} of ${before} coins`);
+  return before - cost;
+}
+
 export const cases = {
   // The page loads with no console error and the hall renders a picture.
   async boot({ url, dir, log }) {
@@ -101,6 +125,58 @@ export const cases = {
       const next = await waitFor(page, 'the story to end', (p) => p.scene && p.scene !== 'story' && p.scene, { seconds: 60 });
       log(`after the tap: scene '${next}' in ${((Date.now() - t0) / 1000).toFixed(1)} s`);
       check(page.errors.length === 0, `console errors: ${page.errors.join(' | ')}`);
+    } finally {
+      await browser.close();
+    }
+  },
+
+  // Coins after a purchase survive a reload and a browser restart.
+  async coins({ url, dir, log }) {
+    let browser = await launch(dir);
+    let after;
+    try {
+      const page = await hall(browser, url);
+      await sleep(1000);
+      after = await buyTalent(page, log);
+      await waitPersisted(page);
+      await page.reload({ waitUntil: 'load' });
+      await waitFor(page, 'the hall after a reload', (p) => p.scene === 'base' && coins(p) >= 0, { seconds: 120 });
+      const reloaded = coins(await probe(page));
+      log(`after a reload: ${reloaded} coins`);
+      check(reloaded === after, `a reload shows ${reloaded} coins, not ${after}`);
+      check(page.errors.length === 0, `console errors: ${page.errors.join(' | ')}`);
+    } finally {
+      await browser.close();
+    }
+    browser = await launch(dir);
+    try {
+      const page = await hall(browser, url);
+      const restarted = coins(await probe(page));
+      log(`after a browser restart: ${restarted} coins`);
+      check(restarted === after, `a browser restart shows ${restarted} coins, not ${after}`);
+    } finally {
+      await browser.close();
+    }
+  },
+
+  // Closing the page right after a purchase keeps the purchase.
+  async purchase({ url, dir, log }) {
+    let browser = await launch(dir);
+    let after;
+    try {
+      const page = await hall(browser, url);
+      await sleep(1000);
+      after = await buyTalent(page, log);
+      await page.close({ runBeforeUnload: true });
+    } finally {
+      await browser.close();
+    }
+    browser = await launch(dir);
+    try {
+      const page = await hall(browser, url);
+      const shown = coins(await probe(page));
+      log(`closed right after the purchase (${after} coins); the next visit shows ${shown}`);
+      check(shown === after, `the purchase was lost: ${shown} coins shown, ${after} after buying`);
     } finally {
       await browser.close();
     }

@@ -22,8 +22,9 @@ void onPageHidden(std::function<void()> fn);
 /// The world the tests' probe (fc_web_probe) reads.
 void setProbedWorld(World* world);
 
-/// Copies the data folder (/data) to IndexedDB. Asynchronous; calls made while
-/// a copy runs are folded into one more copy after it.
+/// Writes the files of the data folder (/data) changed since the last call to
+/// IndexedDB: one transaction, issued and committed before this returns (it
+/// completes asynchronously, and survives the page closing right after).
 void persistData();
 
 /// Opens `url` in a new browser tab.
