@@ -181,4 +181,31 @@ export const cases = {
       await browser.close();
     }
   },
+
+  // A phone (2340x1080) and a tablet (2048x1536) viewport each show the whole
+  // HUD: every control and panel inside the screen, none missing.
+  async viewports({ url, dir, log }) {
+    const browser = await launch(dir);
+    try {
+      for (const [width, height] of [[2340, 1080], [2048, 1536]]) {
+        const page = await hall(browser, url, { width, height });
+        await sleep(1000);
+        const p = await probe(page);
+        // Name labels follow the characters in the world and may leave the screen.
+        const hud = p.ui.filter((u) => u.alpha > 0.05 && u.name !== 'txtName');
+        const out = hud.filter((u) => u.left < -1 || u.top < -1 || u.right > width + 1 || u.bottom > height + 1);
+        const names = new Set(hud.map((u) => u.name));
+        const missing = ['heroPanel', 'coins', 'btnMenu', 'map', 'knob', 'shotBtn', 'skill1'].filter((n) => !names.has(n));
+        log(`${width}x${height}: ${hud.length} HUD items, ${out.length} outside, missing ${missing.join(',') || 'none'}`);
+        check(!missing.length, `${width}x${height}: the HUD lacks ${missing.join(', ')}`);
+        check(!out.length, `${width}x${height}: outside the screen: ${out.slice(0, 5).map((u) => `${u.name} ${[u.left, u.top, u.right, u.bottom].map(Math.round)}`).join('; ')}`);
+        const s = await screenStats(page);
+        check(s.width === width && s.height === height && s.colours > 40, `${width}x${height}: the picture is ${JSON.stringify(s)}`);
+        check(page.errors.length === 0, `console errors: ${page.errors.join(' | ')}`);
+        await page.close();
+      }
+    } finally {
+      await browser.close();
+    }
+  },
 };
