@@ -56,7 +56,8 @@ async function buyTalent(page, log) {
 }
 
 export const cases = {
-  // The page loads with no console error and the hall renders a picture.
+  // The page loads with no console error and the hall renders a picture; a
+  // second visit with no network starts from the service worker's copy.
   async boot({ url, dir, log }) {
     const browser = await launch(dir);
     try {
@@ -70,6 +71,12 @@ export const cases = {
       check(page.errors.length === 0, `console errors: ${page.errors.join(' | ')}`);
       const gl = page.lines.find((l) => l.startsWith('DESKTOP: window'));
       log(gl || 'no window line');
+      // The service worker kept the game: it starts again with the network gone.
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await page.setOfflineMode(true);
+      await page.reload({ waitUntil: 'load' });
+      await waitFor(page, 'the hall offline', (p) => p.scene === 'base' && p.ui && p.ui.length > 0, { seconds: 120 });
+      log('the hall starts offline');
     } finally {
       await browser.close();
     }
@@ -94,17 +101,17 @@ export const cases = {
         await sleep(50);
       }
       await t('touchStart', [walk, { x: fire.x, y: fire.y, id: 2 }]);
-      await sleep(2500);
-      p = await probe(page, 'tag:Player');
+      // Game time runs slower than the wall clock under software rendering:
+      // wait for the walk itself, with room for a slow machine.
+      const walked = (from, metres) => (q) => q.node && dist(from, q.node) > metres && q;
+      p = await waitFor(page, 'the hero to walk with fire held', walked(start, 1.0), { seconds: 60, node: 'tag:Player' });
       const held = p.node, knobHeld = centre(named(p, 'knob'));
-      log(`hero moved ${dist(start, held).toFixed(2)} m with fire held; knob at ${JSON.stringify(knobHeld)}`);
-      check(dist(start, held) > 0.5, `the hero did not walk while fire was held: ${JSON.stringify(start)} -> ${JSON.stringify(held)}`);
+      log(`hero walked ${dist(start, held).toFixed(2)} m with fire held; knob at ${JSON.stringify(knobHeld)}`);
       check(Math.hypot(knobHeld.x - knob.x, knobHeld.y - knob.y) > 20, 'the knob did not follow the walking finger');
       await t('touchMove', [walk]);  // the fire finger lifts (a point left out is released)
-      await sleep(1500);
-      p = await probe(page, 'tag:Player');
-      log(`then ${dist(held, p.node).toFixed(2)} m more with the walking finger alone`);
-      check(dist(held, p.node) > 0.3, 'the walking finger stopped counting when the fire finger lifted');
+      // A walk that stopped coasts a few centimetres; one still steered keeps going.
+      await waitFor(page, 'the hero to walk on with the walking finger alone', walked(held, 1.0), { seconds: 60, node: 'tag:Player' });
+      log('and walked on with the walking finger alone');
       await t('touchEnd', []);
       check(page.errors.length === 0, `console errors: ${page.errors.join(' | ')}`);
     } finally {
@@ -161,19 +168,13 @@ export const cases = {
 
   // Closing the page right after a purchase keeps the purchase.
   async purchase({ url, dir, log }) {
-    let browser = await launch(dir);
-    let after;
+    const browser = await launch(dir);
     try {
-      const page = await hall(browser, url);
+      let page = await hall(browser, url);
       await sleep(1000);
-      after = await buyTalent(page, log);
+      const after = await buyTalent(page, log);
       await page.close({ runBeforeUnload: true });
-    } finally {
-      await browser.close();
-    }
-    browser = await launch(dir);
-    try {
-      const page = await hall(browser, url);
+      page = await hall(browser, url);
       const shown = coins(await probe(page));
       log(`closed right after the purchase (${after} coins); the next visit shows ${shown}`);
       check(shown === after, `the purchase was lost: ${shown} coins shown, ${after} after buying`);

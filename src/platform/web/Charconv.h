@@ -8,23 +8,39 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <system_error>
 
-namespace std {
-
 namespace fc_charconv {
+using std::chars_format;
+using std::errc;
+using std::from_chars_result;
+using std::to_chars_result;
+
+/// Shortest text that reads back as `value`: the fewest significant digits,
+/// then fixed or scientific, whichever is shorter (fixed on a tie).
 template <class T>
 to_chars_result shortest(char* first, char* last, T value) {
-  char buf[64];
+  char sci[64], fix[400];
+  const double v = double(value);
   int n = 0;
-  // The fewest significant digits that read back as the same value.
-  for (int p = 1; p <= 17; ++p) {
-    n = std::snprintf(buf, sizeof buf, "%.*g", p, double(value));
-    if (T(std::strtod(buf, nullptr)) == value) break;
+  const char* out = sci;
+  if (!std::isfinite(v)) {
+    n = std::snprintf(sci, sizeof sci, "%g", v);
+  } else {
+    int p = 1;
+    for (; p < 17; ++p) {
+      std::snprintf(sci, sizeof sci, "%.*e", p - 1, v);
+      if (T(std::strtod(sci, nullptr)) == value) break;
+    }
+    n = std::snprintf(sci, sizeof sci, "%.*e", p - 1, v);
+    const int exp10 = std::atoi(std::strchr(sci, 'e') + 1);
+    const int m = std::snprintf(fix, sizeof fix, "%.*f", exp10 >= p - 1 ? 0 : p - 1 - exp10, v);
+    if (m > 0 && m <= n) out = fix, n = m;
   }
   if (n < 0 || n > last - first) return {last, errc::value_too_large};
-  std::memcpy(first, buf, size_t(n));
+  std::memcpy(first, out, size_t(n));
   return {first + n, errc()};
 }
 
@@ -35,14 +51,13 @@ from_chars_result parse(const char* first, const char* last, T& value, chars_for
   if (len >= sizeof buf) len = sizeof buf - 1;
   std::memcpy(buf, first, len);
   buf[len] = 0;
-  // Only the standard's decimal forms: no leading space or '+', no hex or inf/nan.
-  if (len == 0 || !(buf[0] == '-' || buf[0] == '.' || (buf[0] >= '0' && buf[0] <= '9')))
+  // The standard's forms: no leading space or '+', no "0x" prefix (strtod takes
+  // all three); no exponent in the fixed format.
+  const char c0 = buf[buf[0] == '-' ? 1 : 0];
+  if (len == 0 || !(c0 == '.' || (c0 >= '0' && c0 <= '9') || c0 == 'i' || c0 == 'I' || c0 == 'n' || c0 == 'N'))
     return {first, errc::invalid_argument};
-  if (fmt == chars_format::fixed)
-    for (size_t i = 0; i < len; ++i)
-      if (buf[i] == 'e' || buf[i] == 'E' || buf[i] == 'x' || buf[i] == 'X') { buf[i] = 0; len = i; break; }
   for (size_t i = 0; i < len; ++i)
-    if (buf[i] == 'x' || buf[i] == 'X' || buf[i] == 'i' || buf[i] == 'n' || buf[i] == 'I' || buf[i] == 'N') {
+    if (buf[i] == 'x' || buf[i] == 'X' || (fmt == chars_format::fixed && (buf[i] == 'e' || buf[i] == 'E'))) {
       buf[i] = 0;
       break;
     }
@@ -56,6 +71,8 @@ from_chars_result parse(const char* first, const char* last, T& value, chars_for
 }
 }  // namespace fc_charconv
 
+#ifndef FC_CHARCONV_IMPL_ONLY  // the native tests compare the functions above with the library's
+namespace std {
 inline to_chars_result to_chars(char* first, char* last, float value) { return fc_charconv::shortest(first, last, value); }
 inline to_chars_result to_chars(char* first, char* last, double value) { return fc_charconv::shortest(first, last, value); }
 inline from_chars_result from_chars(const char* first, const char* last, float& value,
@@ -68,3 +85,4 @@ inline from_chars_result from_chars(const char* first, const char* last, double&
 }
 
 }  // namespace std
+#endif
