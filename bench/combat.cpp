@@ -1,7 +1,8 @@
 // Cost of one combat frame: the densest shipped city with every enemy awake
 // and chasing the hero, tracers and creature projectiles in flight, and the
 // same fight with 50, 100, 200 and 400 enemies (the cost should grow about
-// linearly; the fitted coefficient is the cost per enemy).
+// linearly; the fitted coefficient is the cost per enemy). On the mesh every
+// enemy counts: beyond the crowd's 256 places they walk the mesh alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -177,6 +178,13 @@ struct Arena {
     ++frame;
   }
   size_t projectiles() const { return world.findObjectsOfType<Bullet>().size(); }
+  /// Enemies walking the navigation mesh (in the crowd or alone beyond it).
+  size_t onMesh() const {
+    size_t n = 0;
+    for (auto& [id, e] : map->enemyMap)
+      if (Enemy* en = e.get(); en && en->agent.onMesh()) ++n;
+    return n;
+  }
 };
 
 void BM_DensestCityFrame(benchmark::State& state) {
@@ -197,6 +205,8 @@ void BM_DensestCityFrameOnMesh(benchmark::State& state) {
   Arena a(city, n, true);
   for (auto _ : state) a.step();
   state.counters["enemies"] = double(n);
+  state.counters["on_mesh"] = double(a.onMesh());
+  state.counters["in_crowd"] = eng::NavWorld::of(a.world).crowdCount();
   state.counters["projectiles"] = double(a.projectiles());
 }
 BENCHMARK(BM_DensestCityFrameOnMesh)->Unit(benchmark::kMicrosecond);
@@ -206,6 +216,10 @@ void BM_FrameByEnemyCountOnMesh(benchmark::State& state) {
   Arena a(city, size_t(state.range(0)), true);
   for (auto _ : state) a.step();
   state.SetComplexityN(state.range(0));
+  // Every enemy is on the mesh: past the crowd's places they walk it alone.
+  state.counters["on_mesh"] = double(a.onMesh());
+  state.counters["in_crowd"] = eng::NavWorld::of(a.world).crowdCount();
+  if (a.onMesh() != size_t(state.range(0))) state.SkipWithError("enemies off the mesh");
 }
 BENCHMARK(BM_FrameByEnemyCountOnMesh)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
 

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <string>
 
 #include "platform/Backend.h"
 #include "platform/Log.h"
@@ -96,6 +97,12 @@ Rig& rig() {
       cam->localRotation = eng::Quat::euler(45, 0, 0);
       cam->addComponent<eng::Camera>()->fieldOfView = 40;
     }
+    // Where the dense frame's cost goes: FC_BENCH_QUALITY=0..3 (resolution, shadows,
+    // vignette; see QualitySettings) and FC_BENCH_SHADOWS=0 (the sun casts none) take
+    // one part away at a time.
+    if (const char* q = std::getenv("FC_BENCH_QUALITY"); q && *q) eng::QualitySettings::setQualityLevel(std::atoi(q));
+    if (const char* sh = std::getenv("FC_BENCH_SHADOWS"); sh && std::string(sh) == "0")
+      for (eng::Light* l : x.world->findObjectsOfType<eng::Light>()) l->shadows = false;
     for (int i = 0; i < 30; ++i) x.world->step(1.0f / 55);  // let starts and spawns settle
     x.ok = true;
     return x;

@@ -381,6 +381,19 @@ void SceneManager::gotoHall() {
 
 // --- effects ---------------------------------------------------------------------------------------
 
+std::vector<std::string> SceneManager::effectTemplates() const {
+  std::vector<std::string> out;
+  auto add = [&](const std::string& t) {
+    if (!t.empty() && std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
+  };
+  for (const auto* list : {&bulletPref, &bulletHitPref, &skillEffectPref})
+    for (const std::string& t : *list) add(t);
+  for (const std::string* t : {&bulletNormal, &bulletIce, &bulletPoison, &autoObjRingPref, &autoObjRingElitePref,
+                               &autoObjRingBossPref, &tailBluePref, &tailGreenPref, &tailYellowPref, &tailRedPref})
+    add(*t);
+  return out;
+}
+
 eng::Node* SceneManager::spawn(const std::string& path, eng::Vec3 pos, eng::Quat rot, eng::Node* parent) {
   eng::World* w = world();
   if (!w || path.empty()) return nullptr;

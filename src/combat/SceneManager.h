@@ -139,6 +139,9 @@ class SceneManager : public eng::Component {
   void unFocusNPC(eng::Node* n);
   void clearRings();
   void sceneChanged() { clearRings(); }
+  /// The templates of the shared combat effects above (tracers, hits, rings,
+  /// trails, skills), each once, for the loading screen to read ahead.
+  std::vector<std::string> effectTemplates() const;
 
  private:
   eng::Node* spawn(const std::string& path, eng::Vec3 pos, eng::Quat rot, eng::Node* parent);

@@ -15,6 +15,7 @@
 
 class Enemy;
 class BornPoint;
+class ModelCity;
 namespace eng {
 class MeshRenderer;
 }
@@ -80,6 +81,9 @@ class SceneMap : public eng::Behaviour {
   void checkGuide();
   /// Number of enemies not yet dead.
   int livingCount() const;
+  /// Every template initFightMap may build for `city` (each model variant a
+  /// draw can pick), for the loading screen to read ahead of the fight.
+  static std::vector<std::string> templatesOf(const ModelCity& city);
 
   /// Clears class-wide state (tests).
   static void resetStatics() {

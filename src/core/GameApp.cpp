@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <cmath>
 #include <vector>
 
 #include "core/Localization.h"
@@ -187,18 +188,23 @@ int GameApp::bakeNavmeshes(const std::string& dir) {
 }
 
 void GameApp::noteFrameTimes(double busy) {
+  // The thread's CPU clock is a system call: one read a frame (the frame
+  // pacing sleeps, so the time since the last read is this frame's CPU).
+  const double cpuNow = eng::threadCpuSeconds();
+  const double cpu = perfCpuRead_ >= 0 ? cpuNow - perfCpuRead_ : 0;
+  perfCpuRead_ = cpuNow;
   const std::string& scene = world_->sceneName();
   if (scene != perfScene_) {
     logScenePerf();
     perfScene_ = scene;
     perfGameFrom_ = eng::Time::time;
-    perfBusy_ = 0;
-    // The thread's CPU clock is a system call: read once a visit, not once a
-    // frame (the frame pacing sleeps, so this is the frames' CPU time).
-    perfCpuFrom_ = eng::threadCpuSeconds();
+    perfBusy_ = busy;
     perfLoad_ = busy;
+  } else {
+    perfBusy_ += busy;
+    perfWall_.add(busy);
+    perfCpu_.add(cpu);
   }
-  perfBusy_ += busy;
   if (!hallReached_ && scene == "base") {
     hallReached_ = true;
     const double wall = eng::monotonicSeconds() - gProcessStart;
@@ -207,14 +213,48 @@ void GameApp::noteFrameTimes(double busy) {
   }
 }
 
+namespace {
+constexpr double kSpreadFloor = 1e-6;  // [s] the first bucket's upper edge
+constexpr double kSpreadStep = 1.02;   // each bucket 2 % wider than the last
+}  // namespace
+
+void GameApp::FrameSpread::add(double seconds) {
+  ++frames;
+  sum += seconds;
+  if (seconds > worst || frames == 1) {
+    worst = seconds;
+    worstFrame = frames;
+  }
+  const size_t b = seconds <= kSpreadFloor ? 0 : size_t(std::ceil(std::log(seconds / kSpreadFloor) / std::log(kSpreadStep)));
+  if (b >= buckets.size()) buckets.resize(b + 1, 0);
+  ++buckets[b];
+}
+
+std::string GameApp::FrameSpread::text() const {
+  if (frames == 0) return "no frames";
+  // Nearest rank: the frame 99 % of the visit's frames do not exceed (its bucket's upper edge, at most the worst).
+  const size_t rank = (frames * 99 + 99) / 100;
+  size_t seen = 0, b = 0;
+  while (b < buckets.size() && (seen += buckets[b]) < rank) ++b;
+  const double p99 = std::min(worst, kSpreadFloor * std::pow(kSpreadStep, double(b)));
+  char out[128];
+  std::snprintf(out, sizeof out, "worst %.3f ms (frame %zu), p99 %.3f ms, mean %.4f ms", worst * 1e3, worstFrame,
+                p99 * 1e3, sum / double(frames) * 1e3);
+  return out;
+}
+
 void GameApp::logScenePerf() {
   if (perfScene_.empty()) return;
   const double game = eng::Time::time - perfGameFrom_;
-  const double cpu = eng::threadCpuSeconds() - perfCpuFrom_;
+  const double cpu = perfCpu_.sum;
   // Busy time only (step and draw), without the desktop's frame pacing.
   eng::log("PERF", "scene '", perfScene_, "': ", game, " s game time in ", perfBusy_, " s busy wall (",
-           perfBusy_ > 0 ? game / perfBusy_ : 0.0, "x), of which the loading frame ", perfLoad_, " s; ", cpu, " s on the CPU after it");
+           perfBusy_ > 0 ? game / perfBusy_ : 0.0, "x), of which the loading frame ", perfLoad_, " s; ", cpu,
+           " s on the CPU after it; ", perfWall_.frames, " frames after it: wall ", perfWall_.text(), "; CPU ",
+           perfCpu_.text());
   perfScene_.clear();
+  perfWall_ = {};
+  perfCpu_ = {};
 }
 
 int GameApp::run() {

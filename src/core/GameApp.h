@@ -2,8 +2,10 @@
 // One run of the game: options, data directory, log file, save store,
 // analytics, the world and a backend, and the frame loop. The desktop and
 // headless programs and the boot tests all drive the game through it.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/App.h"
 #include "platform/Backend.h"
@@ -55,13 +57,30 @@ class GameApp {
   int exitCode_ = 0;
   bool saved_ = false;
   // Own timings for the performance figures: one "PERF:" log line per scene
-  // visit (game time against busy wall time) and one at the hall's first frame.
+  // visit (game time against busy wall time, and the worst and 99th-percentile
+  // frame beside the mean) and one at the hall's first frame.
   void noteFrameTimes(double busy);
   void logScenePerf();
   std::string perfScene_;
   double perfGameFrom_ = 0;  ///< game time when the scene was first stepped [s]
   double perfBusy_ = 0;      ///< wall time spent stepping and drawing it [s]
   double perfLoad_ = 0;      ///< of that, the frame that loaded it [s]
-  double perfCpuFrom_ = 0;   ///< thread CPU clock when the visit began [s]
+  double perfCpuRead_ = -1;  ///< thread CPU clock at the end of the last frame [s]
+  /// Frame times of a visit in buckets 2 % wide from 1 µs, so a visit of any
+  /// length keeps a few kB: the worst frame (and which), the mean, and the 99th
+  /// percentile to within 2 %.
+  struct FrameSpread {
+    std::vector<uint32_t> buckets;
+    size_t frames = 0;
+    double sum = 0;    ///< [s]
+    double worst = 0;  ///< [s]
+    size_t worstFrame = 0;  ///< 1 = the first frame after the loading frame
+    void add(double seconds);
+    /// "worst W ms (frame K), p99 P ms, mean M ms"
+    std::string text() const;
+  };
+  /// Each frame of the visit after the loading frame: busy wall, and the main
+  /// thread's CPU time since the end of the frame before.
+  FrameSpread perfWall_, perfCpu_;
   bool hallReached_ = false;
 };

@@ -1,9 +1,16 @@
 #include "hall/LoadingCamera.h"
 
+#include <algorithm>
+
+#include "combat/SceneManager.h"
+#include "combat/SceneMap.h"
+
 #include "core/DEF.h"
 #include "core/Root.h"
 #include "platform/Registry.h"
+#include "platform/Log.h"
 #include "platform/Render.h"
+#include "platform/SceneIO.h"
 #include "platform/Services.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
@@ -61,10 +68,29 @@ void LoadingCamera::start() {
   // 7. The main camera rests while this screen's own camera shows.
   if (Root::mainCamera) Root::mainCamera->setEnabled(false);
   if (eng::Image* b = bgimg.get()) bgAlpha = b->color.a;
+  // 8. What the next city will build, read ahead while the screen holds (no draws).
+  readAhead.clear();
+  if (const ModelCity* city = SceneManager::curCity) readAhead = SceneMap::templatesOf(*city);
+  if (SceneManager* sm = SceneManager::inst)
+    for (std::string& t : sm->effectTemplates()) readAhead.push_back(std::move(t));
+  std::reverse(readAhead.begin(), readAhead.end());  // taken from the back, in order
+}
+
+void LoadingCamera::readOneAhead() {
+  if (readAhead.empty()) return;
+  const std::string path = std::move(readAhead.back());
+  readAhead.pop_back();
+  try {
+    eng::SceneIO::preload(path);
+  } catch (const std::exception& e) {
+    // The spawn that needs it reports it again and skips that enemy.
+    eng::logError("LEVEL", "template ", path, " cannot be read ahead: ", e.what());
+  }
 }
 
 void LoadingCamera::update() {
   if (!onload) return;
+  readOneAhead();
   if (eng::Time::time - loadingStartTime > kHoldSeconds) {
     // With a little slack: in float, 59 steps of 0.015 plus one more fall just short of 0.9.
     if (bgAlpha + kDarkenPerFrame >= kDarkLimit - kAlphaSlack) {

@@ -3,7 +3,9 @@
 // turn over the set, then the backdrop darkens and Root loads the next scene.
 // It also empties the HUD's temporary UI root before the next scene builds,
 // so the labels the next scene's NPCs create at their start are never swept.
+// While it holds it reads the next city's templates ahead (SceneIO::preload).
 #include <string>
+#include <vector>
 
 #include "platform/Math.h"
 #include "platform/Node.h"
@@ -39,11 +41,17 @@ class LoadingCamera : public eng::Behaviour {
   float bgAlpha = 0;
   eng::Color fogColor;
   int hintId = 0;
+  /// Templates of the next city (its enemies, the combat effects) still to be
+  /// read ahead, one a frame while the screen holds, so the city's first frame
+  /// builds its enemies from prototypes already in memory.
+  std::vector<std::string> readAhead;
 
   void start() override;
   void update() override;
   /// The paid hint's tap: the companion app's store page.
   void clickPaid();
+  /// Reads the next template of readAhead (a bad one is logged and skipped).
+  void readOneAhead();
   /// Fog colour of a draw in 0..109.
   static eng::Color fogFor(int draw);
 };

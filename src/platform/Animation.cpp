@@ -460,9 +460,12 @@ void AnimationComponent::readSet(const Fields& f) {
   std::shared_ptr<const AnimationSet> base;
   if (f.has("set")) base = AnimationSet::load(f.getString("set"));
   if (f.has("clips") || f.has("states") || f.has("defaultState")) {
-    auto own = base ? std::make_shared<AnimationSet>(*base) : std::make_shared<AnimationSet>();
-    own->read(f);
-    base = own;
+    // Read once per template: every instance plays the same clips.
+    base = f.shared<AnimationSet>([&] {
+      auto own = base ? std::make_shared<AnimationSet>(*base) : std::make_shared<AnimationSet>();
+      own->read(f);
+      return std::shared_ptr<const AnimationSet>(own);
+    });
   }
   speed = f.getFloat("speed", speed);
   if (speed < 0) f.fail("speed", "must be 0 or more");

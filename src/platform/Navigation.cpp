@@ -383,12 +383,24 @@ void NavWorld::placeAgent(NavAgent* a) {
   }
   p = vec(pt);
   dtCrowdAgentParams params = paramsOf(*a);
-  int idx = impl_->crowd->addAgent(pt, &params);
+  int idx = crowdCount_ < kMaxAgents ? impl_->crowd->addAgent(pt, &params) : -1;
   if (idx < 0) {
-    if (!impl_->fullLogged) log("NAV", "crowd full (", kMaxAgents, " agents); '", a->node()->name, "' waits");
+    // A full crowd: the agent walks the mesh on its own, as one no camera is
+    // near does, and takes a place in the crowd when one frees.
+    if (!impl_->fullLogged)
+      log("NAV", "crowd full (", kMaxAgents, " agents); '", a->node()->name, "' and any more walk the mesh alone until a place frees");
     impl_->fullLogged = true;
+    a->alone_ = true;
+    a->planAlone_ = false;
+    a->aloneCorners_.clear();
+    a->nextPosition_ = a->steeredAt_ = p;
+    a->velocity_ = a->drift_ = {};
+    if (a->updatePosition) a->node()->setPosition(p);
+    a->written_ = a->node()->position();
+    if (a->wantsPath_) applyOrder(a);
     return;
   }
+  ++crowdCount_;
   a->crowdIndex_ = idx;
   a->appliedSpeed_ = a->speed;
   a->appliedAccel_ = a->acceleration;
@@ -405,7 +417,10 @@ void NavWorld::placeAgent(NavAgent* a) {
 
 void NavWorld::unplaceAgent(NavAgent* a) {
   if (!a->isOnNavMesh()) return;
-  if (a->crowdIndex_ >= 0 && impl_->crowd) impl_->crowd->removeAgent(a->crowdIndex_);
+  if (a->crowdIndex_ >= 0 && impl_->crowd) {
+    impl_->crowd->removeAgent(a->crowdIndex_);
+    --crowdCount_;
+  }
   a->crowdIndex_ = -1;
   a->alone_ = a->planAlone_ = false;
   a->aloneCorners_.clear();
@@ -481,7 +496,7 @@ void NavWorld::step(float dt) {
     }
     const bool near = !steers ? !a->alone_ : views_.empty() || wantsCrowd(*a);
     if (a->alone_) {
-      if (!near) {
+      if (!near || crowdCount_ >= kMaxAgents) {
         if (a->wantsPath_) applyOrder(a);
         continue;
       }
@@ -639,6 +654,7 @@ bool NavWorld::wantsCrowd(const NavAgent& a) const {
 void NavWorld::leaveCrowd(NavAgent* a) {
   const bool walking = (a->hasPath_ || a->pending_) && !a->arrived_;
   impl_->crowd->removeAgent(a->crowdIndex_);
+  --crowdCount_;
   a->crowdIndex_ = -1;
   a->alone_ = true;
   a->aloneCorners_.clear();
@@ -714,6 +730,7 @@ void NavWorld::walkAlone(NavAgent* a, float dt) {
 void NavWorld::clear() {
   for (NavAgent* a : agents_) unplaceAgent(a);
   impl_->crowd.reset();
+  crowdCount_ = 0;
   impl_->query.reset();
   impl_->mesh.reset();
 }

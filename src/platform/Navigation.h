@@ -24,7 +24,8 @@
 // its agent is on is taken as a warp to that point.
 // Agents no camera is near (NavWorld::crowdRange) walk alone: out of the crowd,
 // along their planned path's corners, without steering round others. They join
-// the crowd again as a camera comes near, before it can see them.
+// the crowd again as a camera comes near, before it can see them. So do agents
+// beyond a full crowd (NavWorld::kMaxAgents), until a place frees.
 //
 // Scene/template fields:
 //   [NavSurface]  (no fields) marks its subtree as walkable ground.
@@ -188,7 +189,11 @@ class NavWorld {
  public:
   /// Farthest a destination/warp/sample is snapped onto the mesh [wu].
   static constexpr float kSnapDistance = 50;
-  /// Agents the crowd simulates at once (more wait off the mesh, logged).
+  /// Agents the crowd simulates at once. A city has at most 39 enemies (its
+  /// tables: 7 birth points times denEnemy 5, 3 elites and a boss) besides the
+  /// hero's pet and the hall's NPCs, so the shipped game never fills it; past it
+  /// an agent walks the mesh alone (as one no camera is near) until a place
+  /// frees (logged once a build).
   static constexpr int kMaxAgents = 256;
   /// Recent builds whose tiles are kept: a scene loaded again with the same
   /// geometry and settings gets them back instead of a rebuild (the loading
@@ -251,6 +256,8 @@ class NavWorld {
   /// Runs the crowd for dt seconds (the Phase::Navigation hook calls it).
   void step(float dt);
   int agentCount() const { return int(agents_.size()); }
+  /// Of those, the agents in the crowd [0..kMaxAgents].
+  int crowdCount() const { return crowdCount_; }
 
   // used by NavAgent
   void add(NavAgent* a);
@@ -279,6 +286,7 @@ class NavWorld {
   std::vector<NavAgent*> agents_;
   NavBuildStats stats_;
   uint64_t hook_ = 0;
+  int crowdCount_ = 0;  // agents with a crowd slot
   int framesSinceSteer_ = 0;
   struct View {
     Frustum frustum;

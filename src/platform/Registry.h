@@ -11,9 +11,12 @@
 // or a scene's root nodes by name); "./x" starts at the component's own node and
 // "." is that node itself.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "platform/Math.h"
@@ -82,6 +85,22 @@ class Fields {
       }, typeid(T).name());
     }
   }
+  /// Values made from fields alone, kept with the compiled file they were read from.
+  using Memos = std::map<std::pair<const void*, std::type_index>, std::shared_ptr<const void>>;
+  /// The value `make` derives from these fields alone (it must read nothing
+  /// else), made once per compiled file and then shared by every instance built
+  /// from it: a template instantiated again gets the same object. Fields read
+  /// outside a file build make it every time. A `make` that throws keeps nothing.
+  template <class T, class Make>
+  std::shared_ptr<const T> shared(Make&& make) const {
+    Memos* m = memos();
+    if (!m) return make();
+    const auto key = std::make_pair(json_, std::type_index(typeid(T)));
+    if (auto it = m->find(key); it != m->end()) return std::static_pointer_cast<const T>(it->second);
+    std::shared_ptr<const T> v = make();
+    m->emplace(key, v);
+    return v;
+  }
   /// Where these fields are, for messages ("assets/scenes/x.json: node 'A/B', component 'C'").
   const std::string& where() const { return where_; }
   [[noreturn]] void fail(std::string_view key, const std::string& what) const;
@@ -90,6 +109,7 @@ class Fields {
   void refNode(std::string_view key, std::function<bool(Node*)> set, const char* typeName) const;
   void refNodeAt(std::string_view key, size_t i, std::function<bool(Node*)> set, const char* typeName) const;
   const void* member(std::string_view key) const;
+  Memos* memos() const;
   const void* json_;
   BuildContext* ctx_;
   Node* owner_;

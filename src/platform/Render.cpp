@@ -128,24 +128,54 @@ FC_COMPONENT(Camera, [](Camera& c, const Fields& f) {
   if (c.fieldOfView < 1 || c.fieldOfView > 179) f.fail("fov", "must lie in 1..179 degrees");
 });
 
+namespace {
+/// Everything a MeshRenderer reads from its fields.
+struct MeshLook {
+  MeshShape shape;
+  Vec3 size, offset;
+  Quat rotation;
+  int segments;
+  bool castShadows;
+  Material material;
+  std::vector<Vec3> vertices;
+  std::vector<uint32_t> indices;
+};
+}  // namespace
+
 FC_COMPONENT(MeshRenderer, [](MeshRenderer& m, const Fields& f) {
-  if (f.has("shape")) m.shape = shapeByName(f, f.getString("shape"));
-  m.size = f.getVec3("size", m.size);
-  m.offset = f.getVec3("offset", m.offset);
-  m.rotation = f.getEuler("rotation", m.rotation);
-  m.segments = std::clamp(f.getInt("segments", m.segments), 3, 64);
-  m.castShadows = f.getBool("castShadows", m.castShadows);
-  readMaterial(m.material, f);
-  if (m.shape == MeshShape::Custom) {
-    auto v = f.getFloats("vertices");
-    if (v.size() % 3) f.fail("vertices", "expected a flat list of x, y, z triples");
-    for (size_t i = 0; i + 2 < v.size(); i += 3) m.vertices.push_back({v[i], v[i + 1], v[i + 2]});
-    for (int i : f.getInts("indices")) {
-      if (i < 0 || size_t(i) >= m.vertices.size()) f.fail("indices", "index out of range");
-      m.indices.push_back(uint32_t(i));
+  // Read once per template (from a fresh component's defaults) and copied into
+  // each instance: custom meshes (the lock rings) are long lists of numbers.
+  auto look = f.shared<MeshLook>([&] {
+    auto l = std::make_shared<MeshLook>(
+        MeshLook{m.shape, m.size, m.offset, m.rotation, m.segments, m.castShadows, m.material, m.vertices, m.indices});
+    if (f.has("shape")) l->shape = shapeByName(f, f.getString("shape"));
+    l->size = f.getVec3("size", l->size);
+    l->offset = f.getVec3("offset", l->offset);
+    l->rotation = f.getEuler("rotation", l->rotation);
+    l->segments = std::clamp(f.getInt("segments", l->segments), 3, 64);
+    l->castShadows = f.getBool("castShadows", l->castShadows);
+    readMaterial(l->material, f);
+    if (l->shape == MeshShape::Custom) {
+      auto v = f.getFloats("vertices");
+      if (v.size() % 3) f.fail("vertices", "expected a flat list of x, y, z triples");
+      for (size_t i = 0; i + 2 < v.size(); i += 3) l->vertices.push_back({v[i], v[i + 1], v[i + 2]});
+      for (int i : f.getInts("indices")) {
+        if (i < 0 || size_t(i) >= l->vertices.size()) f.fail("indices", "index out of range");
+        l->indices.push_back(uint32_t(i));
+      }
+      if (l->indices.size() % 3) f.fail("indices", "expected whole triangles");
     }
-    if (m.indices.size() % 3) f.fail("indices", "expected whole triangles");
-  }
+    return std::shared_ptr<const MeshLook>(l);
+  });
+  m.shape = look->shape;
+  m.size = look->size;
+  m.offset = look->offset;
+  m.rotation = look->rotation;
+  m.segments = look->segments;
+  m.castShadows = look->castShadows;
+  m.material = look->material;
+  m.vertices = look->vertices;
+  m.indices = look->indices;
 });
 
 FC_COMPONENT(Light, [](Light& l, const Fields& f) {

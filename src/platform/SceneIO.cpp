@@ -1,7 +1,9 @@
 #include "platform/SceneIO.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 
@@ -29,6 +31,7 @@ struct BuildContext {
   std::vector<Node*> roots;       // the tree's roots (one for a template)
   bool isScene = false;
   std::vector<Fixup> fixups;
+  Fields::Memos* memos = nullptr;  // the prototype's shared values (Fields::shared)
 };
 
 namespace {
@@ -136,12 +139,6 @@ std::shared_ptr<const Json> parseFile(const std::filesystem::path& file, const s
 
 const Json& J(const void* p) { return *static_cast<const Json*>(p); }
 
-std::string nodePath(const Node* n) {
-  std::string p = n->name;
-  for (const Node* q = n->parent(); q; q = q->parent()) p = q->name + "/" + p;
-  return p;
-}
-
 Vec3 readVec3(const Json& v, const std::function<void(const std::string&)>& fail) {
   if (!v.is_array() || v.size() != 3) fail("expected [x, y, z]");
   for (auto& e : v)
@@ -164,82 +161,173 @@ Node* resolvePath(BuildContext& ctx, Node* owner, std::string_view path) {
   return ctx.roots[0]->find(path);
 }
 
-std::unique_ptr<Node> buildNode(World& w, const Json& j, BuildContext& ctx, Node* parentForPath, int depth);
+// ---------------------------------------------------------------------------
+// Prototypes
+//
+// A file is checked and compiled once into prototype nodes: node members
+// already read and validated, each component's registry entry found and its
+// place in messages worked out. Building an instance walks the prototype; only
+// the components' own fields are read again (from the kept parse), and values
+// a reader derives from its fields alone are shared (Fields::shared).
 
-void applyNodeMembers(World& w, Node& n, const Json& j, BuildContext& ctx, int depth) {
-  auto where = [&] { return ctx.file + ": node '" + nodePath(&n) + "'"; };
+struct Prototype;
+
+struct ProtoComponent {
+  std::string type;
+  const Json* fields = nullptr;  // inside the prototype's kept parse
+  int enabled = -1;              // "enabled": -1 absent, else 0 or 1
+  std::string where;             // "file: node 'name', component 'type'"
+};
+
+struct ProtoNode {
+  std::shared_ptr<const Prototype> base;  // "template": built first, these members on top
+  std::optional<std::string> name, tag;
+  int layer = -1;   // -1: unchanged
+  int active = -1;  // -1: unchanged
+  std::optional<Vec3> position, scale;
+  std::optional<Quat> rotation;
+  std::vector<ProtoComponent> components;
+  std::vector<ProtoNode> children;
+};
+
+struct Prototype {
+  std::shared_ptr<const Json> json;  // the parse the components read their fields from
+  std::string file;                  // display path, for messages
+  std::vector<ProtoNode> roots;      // one for a template
+  mutable Fields::Memos memos;       // values shared by every instance (Fields::shared)
+};
+
+std::unordered_map<std::string, std::shared_ptr<const Prototype>>& prototypes() {
+  static std::unordered_map<std::string, std::shared_ptr<const Prototype>> p;
+  return p;
+}
+
+/// Compiled forms of the kept scene parses (same count as keptScenes).
+std::deque<std::shared_ptr<const Prototype>>& compiledScenes() {
+  static std::deque<std::shared_ptr<const Prototype>> c;
+  return c;
+}
+
+std::shared_ptr<const Prototype> templatePrototype(std::string_view path, int depth);
+
+/// The name an instance's root gets (its own, or its template's, or the default).
+std::string rootName(const Prototype& p) {
+  const ProtoNode& r = p.roots[0];
+  if (r.name) return *r.name;
+  return r.base ? rootName(*r.base) : "Node";
+}
+
+void compileNode(const Json& j, const std::string& file, ProtoNode& out, int depth) {
+  if (depth > 64) throw DataError(file, 0, 0, "nodes nested deeper than 64 levels (a template that includes itself?)");
+  if (!j.is_object()) throw DataError(file, 0, 0, "a node must be a JSON object");
+  // Messages name the node as it is called when the member is read.
+  std::string name = "Node";
+  if (j.contains("template")) {
+    if (!j["template"].is_string()) throw DataError(file, 0, 0, "member 'template' must be a string");
+    out.base = templatePrototype(j["template"].get<std::string>(), depth + 1);
+    name = rootName(*out.base);
+  }
   auto failAt = [&](const std::string& member, const std::string& what) {
-    throw DataError(ctx.file, 0, 0, "node '" + nodePath(&n) + "', member '" + member + "': " + what);
+    throw DataError(file, 0, 0, "node '" + name + "', member '" + member + "': " + what);
   };
   if (j.contains("name")) {
     if (!j["name"].is_string()) failAt("name", "expected a string");
-    n.name = j["name"].get<std::string>();
+    out.name = j["name"].get<std::string>();
+    name = *out.name;
   }
   if (j.contains("tag")) {
     if (!j["tag"].is_string()) failAt("tag", "expected a string");
-    n.tag = j["tag"].get<std::string>();
+    out.tag = j["tag"].get<std::string>();
   }
   if (j.contains("layer")) {
     if (!j["layer"].is_number_integer() || j["layer"].get<int>() < 0 || j["layer"].get<int>() > 31)
       failAt("layer", "expected an integer 0..31");
-    n.setLayer(j["layer"].get<int>());
+    out.layer = j["layer"].get<int>();
   }
   if (j.contains("active")) {
     if (!j["active"].is_boolean()) failAt("active", "expected true or false");
-    n.setActive(j["active"].get<bool>());
+    out.active = j["active"].get<bool>() ? 1 : 0;
   }
-  if (j.contains("position")) n.localPosition = readVec3(j["position"], [&](auto& m) { failAt("position", m); });
-  if (j.contains("rotation")) n.localRotation = Quat::euler(readVec3(j["rotation"], [&](auto& m) { failAt("rotation", m); }));
-  if (j.contains("scale")) n.localScale = readVec3(j["scale"], [&](auto& m) { failAt("scale", m); });
+  if (j.contains("position")) out.position = readVec3(j["position"], [&](auto& m) { failAt("position", m); });
+  if (j.contains("rotation")) out.rotation = Quat::euler(readVec3(j["rotation"], [&](auto& m) { failAt("rotation", m); }));
+  if (j.contains("scale")) out.scale = readVec3(j["scale"], [&](auto& m) { failAt("scale", m); });
   if (j.contains("components")) {
     const Json& comps = j["components"];
     if (!comps.is_array()) failAt("components", "expected an array");
+    const std::string where = file + ": node '" + name + "'";
     for (auto& cj : comps) {
       if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
         failAt("components", "each component needs a \"type\" string");
-      std::string type = cj["type"].get<std::string>();
-      Fields f(&cj, &ctx, &n, where() + ", component '" + type + "'");
-      auto comp = ComponentRegistry::create(type, f);
+      ProtoComponent& c = out.components.emplace_back();
+      c.type = cj["type"].get<std::string>();
+      c.fields = &cj;
+      c.where = where + ", component '" + c.type + "'";
+      if (!ComponentRegistry::has(c.type))
+        Fields(&cj, nullptr, nullptr, c.where).fail("type", "unknown component type '" + c.type + "'");
       // "enabled": false authors a component that starts switched off (enabled later by game code).
       if (cj.contains("enabled")) {
-        if (!cj["enabled"].is_boolean()) failAt("components", "'" + type + "'.enabled must be true or false");
-        comp->setEnabled(cj["enabled"].get<bool>());
+        if (!cj["enabled"].is_boolean()) failAt("components", "'" + c.type + "'.enabled must be true or false");
+        c.enabled = cj["enabled"].get<bool>() ? 1 : 0;
       }
-      n.addComponentPtr(std::move(comp));
     }
   }
   if (j.contains("children")) {
     const Json& ch = j["children"];
     if (!ch.is_array()) failAt("children", "expected an array");
-    for (auto& cj : ch) n.addChild(buildNode(w, cj, ctx, &n, depth + 1));
+    out.children.resize(ch.size());
+    for (size_t i = 0; i < ch.size(); ++i) compileNode(ch[i], file, out.children[i], depth + 1);
   }
 }
 
-std::unique_ptr<Node> buildNode(World& w, const Json& j, BuildContext& ctx, Node* parentForPath, int depth) {
-  if (depth > 64) throw DataError(ctx.file, 0, 0, "nodes nested deeper than 64 levels (a template that includes itself?)");
-  if (!j.is_object()) throw DataError(ctx.file, 0, 0, "a node must be a JSON object");
-  std::unique_ptr<Node> n;
-  if (j.contains("template")) {
-    if (!j["template"].is_string()) throw DataError(ctx.file, 0, 0, "member 'template' must be a string");
-    std::string path = j["template"].get<std::string>();
-    auto sub = parseFile(Resources::templateFile(path), "object template '" + path + "'");
-    BuildContext subCtx;
-    subCtx.file = shownName(Resources::templateFile(path));
-    n = buildNode(w, *sub, subCtx, nullptr, depth + 1);
-    subCtx.roots.push_back(n.get());
-    // Resolve the template's own references against the template root.
-    for (auto& fx : subCtx.fixups) {
-      Node* target = resolvePath(subCtx, fx.owner, fx.path);
-      if (!target || !fx.set(target))
-        throw DataError(fx.where.substr(0, fx.where.find(':')), 0, 0,
-                        fx.where.substr(fx.where.find(':') + 2) + " refers to '" + fx.path + "', which " +
-                            (target ? "has no " + fx.typeName : std::string("does not exist")));
-    }
-  } else {
-    n = std::make_unique<Node>("Node");
+/// The compiled template at resource path (compiled at its first use, kept until clearCache).
+std::shared_ptr<const Prototype> templatePrototype(std::string_view path, int depth) {
+  auto file = Resources::templateFile(path);
+  std::string key = file.string();
+  if (auto it = prototypes().find(key); it != prototypes().end()) return it->second;
+  auto proto = std::make_shared<Prototype>();
+  proto->json = parseFile(file, "object template '" + std::string(path) + "'");
+  proto->file = shownName(file);
+  compileNode(*proto->json, proto->file, proto->roots.emplace_back(), depth);
+  prototypes()[key] = proto;
+  return proto;
+}
+
+std::unique_ptr<Node> buildFrom(const Prototype& proto, const ProtoNode& p, BuildContext& ctx);
+
+/// One instance of a template's root, its own references resolved against it.
+std::unique_ptr<Node> buildTemplate(const Prototype& proto) {
+  BuildContext ctx;
+  ctx.file = proto.file;
+  ctx.memos = &proto.memos;
+  std::unique_ptr<Node> n = buildFrom(proto, proto.roots[0], ctx);
+  ctx.roots.push_back(n.get());
+  for (auto& fx : ctx.fixups) {
+    Node* target = resolvePath(ctx, fx.owner, fx.path);
+    if (!target || !fx.set(target))
+      throw DataError(fx.where.substr(0, fx.where.find(':')), 0, 0,
+                      fx.where.substr(fx.where.find(':') + 2) + " refers to '" + fx.path + "', which " +
+                          (target ? "has no " + fx.typeName : std::string("does not exist")));
   }
-  (void)parentForPath;
-  applyNodeMembers(w, *n, j, ctx, depth);
+  ctx.fixups.clear();
+  return n;
+}
+
+std::unique_ptr<Node> buildFrom(const Prototype& proto, const ProtoNode& p, BuildContext& ctx) {
+  std::unique_ptr<Node> n = p.base ? buildTemplate(*p.base) : std::make_unique<Node>("Node");
+  if (p.name) n->name = *p.name;
+  if (p.tag) n->tag = *p.tag;
+  if (p.layer >= 0) n->setLayer(p.layer);
+  if (p.active >= 0) n->setActive(p.active != 0);
+  if (p.position) n->localPosition = *p.position;
+  if (p.rotation) n->localRotation = *p.rotation;
+  if (p.scale) n->localScale = *p.scale;
+  for (const ProtoComponent& c : p.components) {
+    Fields f(c.fields, &ctx, n.get(), c.where);
+    auto comp = ComponentRegistry::create(c.type, f);
+    if (c.enabled >= 0) comp->setEnabled(c.enabled != 0);
+    n->addComponentPtr(std::move(comp));
+  }
+  for (const ProtoNode& ch : p.children) n->addChild(buildFrom(proto, ch, ctx));
   return n;
 }
 
@@ -298,6 +386,8 @@ const void* Fields::member(std::string_view key) const {
   auto it = j.find(key);
   return it == j.end() ? nullptr : &*it;
 }
+
+Fields::Memos* Fields::memos() const { return ctx_ ? ctx_->memos : nullptr; }
 
 void Fields::fail(std::string_view key, const std::string& what) const {
   std::string file = where_.substr(0, where_.find(": "));
@@ -373,17 +463,34 @@ std::vector<std::string> Fields::getStrings(std::string_view key) const {
   }
   return out;
 }
+namespace {
+/// The n numbers of array `m` into out; false when it is not an array of n numbers
+/// (the caller reports which of the two).
+bool numbersOf(const Json& m, float* out, size_t n) {
+  if (!m.is_array() || m.size() != n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (!m[i].is_number()) return false;
+    out[i] = m[i].get<float>();
+  }
+  return true;
+}
+}  // namespace
+
 Vec2 Fields::getVec2(std::string_view key, Vec2 def) const {
-  auto v = getFloats(key);
-  if (!has(key)) return def;
-  if (v.size() != 2) fail(key, "expected [x, y]");
-  return {v[0], v[1]};
+  auto* m = static_cast<const Json*>(member(key));
+  if (!m) return def;
+  float v[2];
+  if (numbersOf(*m, v, 2)) return {v[0], v[1]};
+  getFloats(key);  // the message for an array that is not all numbers
+  fail(key, "expected [x, y]");
 }
 Vec3 Fields::getVec3(std::string_view key, Vec3 def) const {
-  if (!has(key)) return def;
-  auto v = getFloats(key);
-  if (v.size() != 3) fail(key, "expected [x, y, z]");
-  return {v[0], v[1], v[2]};
+  auto* m = static_cast<const Json*>(member(key));
+  if (!m) return def;
+  float v[3];
+  if (numbersOf(*m, v, 3)) return {v[0], v[1], v[2]};
+  getFloats(key);
+  fail(key, "expected [x, y, z]");
 }
 Quat Fields::getEuler(std::string_view key, Quat def) const {
   if (!has(key)) return def;
@@ -393,7 +500,14 @@ Color Fields::getColor(std::string_view key, Color def) const {
   auto* m = static_cast<const Json*>(member(key));
   if (!m) return def;
   if (m->is_string()) {
-    std::string s = m->get<std::string>();
+    const std::string& s = m->get_ref<const std::string&>();
+    // Plain hex digits read straight; anything else goes the long way below.
+    auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1; };
+    if ((s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+        std::all_of(s.begin() + 1, s.end(), [&](char c) { return digit(c) >= 0; })) {
+      auto hex = [&](size_t i) { return float(digit(s[i]) * 16 + digit(s[i + 1])) / 255.0f; };
+      return Color(hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f);
+    }
     if (s.size() != 7 && s.size() != 9) fail(key, "expected \"#RRGGBB\" or \"#RRGGBBAA\"");
     auto hex = [&](size_t i) { return float(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f; };
     try {
@@ -498,23 +612,46 @@ std::unique_ptr<Component> ComponentRegistry::create(std::string_view name, cons
 void SceneIO::clearCache() {
   cache().clear();
   keptScenes().clear();
+  prototypes().clear();
+  compiledScenes().clear();
 }
 
 void SceneIO::buildScene(World& w, const std::string& name) {
   auto file = Resources::sceneFile(name);
   auto j = parseFile(file, "scene '" + name + "'", false);
-  BuildContext ctx;
-  ctx.file = Resources::displayPath(file);
-  ctx.isScene = true;
+  const std::string shown = Resources::displayPath(file);
   if (!j->is_object() || !j->contains("nodes") || !(*j)["nodes"].is_array())
-    throw DataError(ctx.file, 1, 1, "a scene file is an object with a \"nodes\" array");
-  if (j->contains("render")) readRenderSettings((*j)["render"], ctx.file);
+    throw DataError(shown, 1, 1, "a scene file is an object with a \"nodes\" array");
+  if (j->contains("render")) readRenderSettings((*j)["render"], shown);
   else RenderSettings::current = RenderSettings{};
+  // The compiled form of a kept parse is kept with it.
+  auto& compiled = compiledScenes();
+  auto it = std::find_if(compiled.begin(), compiled.end(), [&](const auto& p) { return p->json == j; });
+  std::shared_ptr<const Prototype> proto;
+  if (it != compiled.end()) {
+    proto = *it;
+    compiled.erase(it);
+    compiled.push_front(proto);  // most recent first, as keptScenes
+  } else {
+    auto fresh = std::make_shared<Prototype>();
+    fresh->json = j;
+    fresh->file = shown;
+    const Json& nodes = (*j)["nodes"];
+    fresh->roots.resize(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) compileNode(nodes[i], shown, fresh->roots[i], 0);
+    proto = fresh;
+    compiled.push_front(proto);
+    if (compiled.size() > kKeptScenes) compiled.pop_back();
+  }
+  BuildContext ctx;
+  ctx.file = shown;
+  ctx.isScene = true;
+  ctx.memos = &proto->memos;
   std::vector<std::unique_ptr<Node>> built;
   {
     World::BuildScope scope(w);
-    for (auto& nj : (*j)["nodes"]) {
-      built.push_back(buildNode(w, nj, ctx, nullptr, 0));
+    for (const ProtoNode& p : proto->roots) {
+      built.push_back(buildFrom(*proto, p, ctx));
       ctx.roots.push_back(built.back().get());
     }
     resolveFixups(ctx);
@@ -529,14 +666,14 @@ void SceneIO::buildScene(World& w, const std::string& name) {
 }
 
 Node* SceneIO::instantiate(World& w, std::string_view path, Node* parent, const Vec3* pos, const Quat* rot) {
-  auto file = Resources::templateFile(path);
-  auto j = parseFile(file, "object template '" + std::string(path) + "'");
+  auto proto = templatePrototype(path, 0);
   BuildContext ctx;
-  ctx.file = shownName(file);
+  ctx.file = proto->file;
+  ctx.memos = &proto->memos;
   std::unique_ptr<Node> n;
   {
     World::BuildScope scope(w);
-    n = buildNode(w, *j, ctx, nullptr, 0);
+    n = buildFrom(*proto, proto->roots[0], ctx);
     ctx.roots.push_back(n.get());
     resolveFixups(ctx);
   }
@@ -549,6 +686,18 @@ Node* SceneIO::instantiate(World& w, std::string_view path, Node* parent, const 
   if (rot) raw->setRotation(*rot);
   if (!parent || parent->activeInHierarchy()) w.activateTree(raw);
   return raw;
+}
+
+void SceneIO::preload(std::string_view path) {
+  auto proto = templatePrototype(path, 0);
+  // One instance outside any world: the values its components share are made
+  // now, not at the first instance in play. Never awake, it goes without a trace.
+  BuildContext ctx;
+  ctx.file = proto->file;
+  ctx.memos = &proto->memos;
+  std::unique_ptr<Node> n = buildFrom(*proto, proto->roots[0], ctx);
+  ctx.roots.push_back(n.get());
+  resolveFixups(ctx);
 }
 
 void SceneIO::validateTemplate(World& w, std::string_view path) {

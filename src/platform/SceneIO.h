@@ -10,6 +10,8 @@
 // A component: {"type": "ClassName", "enabled": false (optional: starts switched off), fields...}
 // A scene: {"name": "...", "render": {...}, "nodes": [node, ...]}
 // A template: one node.
+// Files are checked and compiled once into prototypes (node members read and
+// validated, component types looked up); every instance is built from those.
 #include <string>
 #include <string_view>
 
@@ -25,7 +27,12 @@ struct SceneIO {
   static void buildScene(World& w, const std::string& name);
   /// Builds the template at resource path; pos/rot (world) when given.
   static Node* instantiate(World& w, std::string_view path, Node* parent, const Vec3* pos, const Quat* rot);
-  /// Forgets parsed files (tests that rewrite fixtures).
+  /// Reads and checks the template at resource path ahead of its first
+  /// instance (throws as instantiate would). Templates are compiled once into
+  /// prototypes kept in memory; instantiate builds from those, and this takes
+  /// the first-use cost (the file's parse, shared component values) out of play.
+  static void preload(std::string_view path);
+  /// Forgets parsed files and their prototypes (tests that rewrite fixtures).
   static void clearCache();
   /// Checks that the template at `path` builds (for content tests); throws on error.
   static void validateTemplate(World& w, std::string_view path);

@@ -146,6 +146,11 @@ TEST_F(BootFlow, TimingLinesNameEachSceneVisitAndTheHallsFirstFrame) {
     EXPECT_NE(rest.find(" s game time in "), std::string::npos) << rest;
     EXPECT_NE(rest.find(" s busy wall ("), std::string::npos) << rest;
     EXPECT_NE(rest.find("x), of which the loading frame "), std::string::npos) << rest;
+    // Each visit's worst frame (and which), 99th percentile and mean, wall and CPU.
+    EXPECT_NE(rest.find(" frames after it: wall worst "), std::string::npos) << rest;
+    EXPECT_NE(rest.find(" ms (frame "), std::string::npos) << rest;
+    EXPECT_NE(rest.find("; CPU worst "), std::string::npos) << rest;
+    EXPECT_NE(rest.find(", p99 "), std::string::npos) << rest;
   }
   const size_t hall = log.find("PERF: first frame of the hall ");
   ASSERT_NE(hall, std::string::npos) << log;

@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 
+#include "combat/SceneMap.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -152,6 +153,11 @@ std::set<std::string> enemyTemplates() {
 
 TEST_F(Content, EveryTemplateTheTablesAndTheGameNameBuilds) {
   std::set<std::string> paths = enemyTemplates();
+  // The loading screen reads ahead just what the cities' spawns can pick.
+  std::set<std::string> ahead;
+  for (const ModelCity& c : DataTableManager::cityTable)
+    for (const std::string& t : SceneMap::templatesOf(c)) ahead.insert(t);
+  EXPECT_EQ(ahead, paths);
   for (const ModelHero& h : DataTableManager::heroTable) paths.insert("Prefabs/Hero/" + std::to_string(h.id));
   for (const ModelPet& p : DataTableManager::petTable) paths.insert("Prefabs/Pet/" + std::to_string(p.id));
   for (const ModelGun& g : DataTableManager::gunTable) paths.insert("Prefabs/Gun/" + std::to_string(g.modelID));

@@ -2,10 +2,12 @@
 // on a real headless world.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "EngineFixture.h"
 #include "platform/Navigation.h"
@@ -371,6 +373,41 @@ TEST_F(NavYard, AgentsNoCameraIsNearWalkAloneAndJoinTheCrowdAsOneComes) {
   nav.crowdRange = -1;
   frames(nav.steerInterval);
   EXPECT_FALSE(a->walksAlone()) << "a negative range keeps all in the crowd";
+}
+
+TEST_F(NavYard, AgentsBeyondAFullCrowdWalkTheMeshAloneAndTakeAFreedPlace) {
+  // No camera: everyone would be in the crowd, but it has kMaxAgents places.
+  NavWorld& nav = NavWorld::of(*world);
+  constexpr int kExtra = 4;
+  std::vector<NavAgent*> all;
+  for (int i = 0; i < NavWorld::kMaxAgents + kExtra; ++i)
+    all.push_back(agent("Crowd", {-13.5f + 0.95f * float(i % 13), 0, -13.5f + 1.4f * float(i / 13)}, 0.3f));
+  frames(nav.steerInterval);
+  auto alone = [&] { return std::count_if(all.begin(), all.end(), [](NavAgent* a) { return a->walksAlone(); }); };
+  EXPECT_EQ(nav.crowdCount(), NavWorld::kMaxAgents);
+  EXPECT_EQ(alone(), kExtra);
+  for (NavAgent* a : all) ASSERT_TRUE(a->isOnNavMesh()) << "every agent is on the mesh";
+
+  // One beyond the crowd still paths round the wall on the mesh.
+  NavAgent* last = all.back();
+  ASSERT_TRUE(last->walksAlone());
+  last->stoppingDistance = 0.5f;
+  ASSERT_TRUE(last->setDestination({8, 0, 0}));
+  bool crossedWall = false;
+  for (int i = 0; i < 55 * 9; ++i) {
+    frames(1);
+    Vec3 p = last->node()->position();
+    if (std::fabs(p.x) < 0.5f && std::fabs(p.z) < 5) crossedWall = true;
+  }
+  EXPECT_FALSE(crossedWall);
+  EXPECT_EQ(last->pathStatus(), NavPathStatus::Complete);
+  EXPECT_LT(flat(last->node()->position(), {8, 0, 0}), 0.6f);
+
+  // A place frees: one of those walking alone takes it.
+  all.front()->setEnabled(false);
+  frames(nav.steerInterval);
+  EXPECT_EQ(nav.crowdCount(), NavWorld::kMaxAgents);
+  EXPECT_EQ(alone(), kExtra - 1);
 }
 
 TEST_F(NavYard, StoppedDisabledAndWarpedAgents) {

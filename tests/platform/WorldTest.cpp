@@ -9,6 +9,8 @@
 #include "EngineFixture.h"
 #include "support/TempDir.h"
 #include "platform/Log.h"
+#include "platform/Animation.h"
+#include "platform/Render.h"
 #include "platform/Registry.h"
 
 using namespace eng;
@@ -326,6 +328,62 @@ TEST_F(EngineTest, TemplateReferencesResolveInsideTheInstance) {
   EXPECT_EQ(la->counter.get(), a->find("Body")->getComponent<Counter>());
   EXPECT_EQ(a->position(), Vec3(1, 0, 2));
   EXPECT_NE(a->id(), b->id());
+}
+
+TEST_F(EngineTest, InstancesOfOnePrototypeAreIndependentAndShareOnlyWhatTheirFieldsMake) {
+  // Built from the prototype compiled at the first instance, each instance is its own tree.
+  Node* a = world->instantiate("Prefabs/Test/creature");
+  Node* b = world->instantiate("Prefabs/Test/creature", {3, 0, 0}, Quat::identity());
+  a->find("Body/Head")->name = "Renamed";
+  a->find("Body")->getComponent<MeshRenderer>()->material.color = Color(0, 0, 1, 1);
+  ASSERT_NE(b->find("Body/Head"), nullptr);
+  EXPECT_EQ(b->find("Body/Head")->localPosition, Vec3(0, 1, 0));
+  EXPECT_EQ(b->find("Body")->getComponent<MeshRenderer>()->material.color, Color(1, 136 / 255.0f, 0, 1));
+  EXPECT_EQ(b->getComponent<Linker>()->target.get(), b->find("Body/Head"));
+
+  // Inline clips are read once per template: both instances play the same set,
+  // and a template rewritten after clearCache shows its new contents.
+  auto* m1 = world->instantiate("Prefabs/Test/animated")->getComponent<Animator>();
+  auto* m2 = world->instantiate("Prefabs/Test/animated")->getComponent<Animator>();
+  ASSERT_TRUE(m1 && m2 && m1->animationSet());
+  EXPECT_EQ(m1->animationSet(), m2->animationSet());
+  EXPECT_GE(m1->animationSet()->findState("hello"), 0);
+
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "prefabs" / "T");
+  auto write = [&](const char* name) {
+    std::ofstream(dir.path() / "prefabs" / "T" / "box.json", std::ios::trunc)
+        << R"({"name": ")" << name << R"(", "components": [{"type": "Counter", "enabled": false}]})";
+  };
+  Resources::setRoots(dir.path(), dir.path() / "built");
+  write("Crate");
+  Node* c = world->instantiate("Prefabs/T/box");
+  EXPECT_EQ(c->name, "Crate");
+  EXPECT_FALSE(c->getComponent<Counter>()->enabled());
+  write("Barrel");
+  EXPECT_EQ(world->instantiate("Prefabs/T/box")->name, "Crate") << "kept until clearCache";
+  SceneIO::clearCache();
+  EXPECT_EQ(world->instantiate("Prefabs/T/box")->name, "Barrel");
+}
+
+TEST_F(EngineTest, PreloadReadsATemplateAheadWithoutBuildingAnythingInTheWorld) {
+  const size_t before = world->nodeCount();
+  SceneIO::preload("Prefabs/Test/animated");
+  SceneIO::preload("Prefabs/Test/creature");
+  EXPECT_EQ(world->nodeCount(), before);
+  frames(2);
+  Node* n = world->instantiate("Prefabs/Test/creature");
+  EXPECT_EQ(n->getComponent<Linker>()->target.get(), n->find("Body/Head"));
+  // Bad templates fail as their instances would.
+  for (auto [path, expect] : {std::pair{"Prefabs/Test/missing", "not found"}, {"Prefabs/Test/badref", "does not exist"},
+                              {"Prefabs/Test/badtype", "unknown component type 'NoSuchThing'"}}) {
+    try {
+      SceneIO::preload(path);
+      ADD_FAILURE() << path << " read";
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find(expect), std::string::npos) << path << ": " << e.what();
+    }
+  }
 }
 
 TEST_F(EngineTest, FileErrorsNameTheFileAndTheFix) {
