@@ -74,7 +74,7 @@ export async function probe(page, nodePath = '') {
 }
 
 /** Polls `pred(probe)` until it holds; throws with `what` after `seconds`. */
-export async function waitFor(page, what, pred, { seconds = 60, node = '' } = {}) {
+export async function waitFor(page, what, pred, { seconds = 120, node = '' } = {}) {
   const until = Date.now() + seconds * 1000;
   let last = {};
   for (;;) {

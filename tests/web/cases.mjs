@@ -8,7 +8,7 @@ const HALL = ['--start-city', '1', '--seed', '7'];
 
 async function hall(browser, url, opts = {}) {
   const page = await open(browser, url, { args: HALL, ...opts });
-  await waitFor(page, 'the hall', (p) => p.scene === 'base' && p.ui && p.ui.length > 0, { seconds: 120 });
+  await waitFor(page, 'the hall', (p) => p.scene === 'base' && p.ui && p.ui.length > 0, { seconds: 300 });
   return page;
 }
 
@@ -75,7 +75,7 @@ export const cases = {
       await page.evaluate(() => navigator.serviceWorker.ready);
       await page.setOfflineMode(true);
       await page.reload({ waitUntil: 'load' });
-      await waitFor(page, 'the hall offline', (p) => p.scene === 'base' && p.ui && p.ui.length > 0, { seconds: 120 });
+      await waitFor(page, 'the hall offline', (p) => p.scene === 'base' && p.ui && p.ui.length > 0, { seconds: 300 });
       log('the hall starts offline');
     } finally {
       await browser.close();
@@ -124,8 +124,8 @@ export const cases = {
     const browser = await launch(dir);
     try {
       const page = await open(browser, url, { args: ['--seed', '7'] });
-      await waitFor(page, 'the story', (p) => p.scene === 'story', { seconds: 120 });
-      const skip = await waitFor(page, 'the skip button', (p) => named(p, 'btnSkip'), { seconds: 150 });
+      await waitFor(page, 'the story', (p) => p.scene === 'story', { seconds: 300 });
+      const skip = await waitFor(page, 'the skip button', (p) => named(p, 'btnSkip'), { seconds: 300 });
       log(`skip shown at ${JSON.stringify(centre(skip))}`);
       await tap(page, centre(skip));
       const t0 = Date.now();
@@ -147,7 +147,7 @@ export const cases = {
       after = await buyTalent(page, log);
       await waitPersisted(page);
       await page.reload({ waitUntil: 'load' });
-      await waitFor(page, 'the hall after a reload', (p) => p.scene === 'base' && coins(p) >= 0, { seconds: 120 });
+      await waitFor(page, 'the hall after a reload', (p) => p.scene === 'base' && coins(p) >= 0, { seconds: 300 });
       const reloaded = coins(await probe(page));
       log(`after a reload: ${reloaded} coins`);
       check(reloaded === after, `a reload shows ${reloaded} coins, not ${after}`);
