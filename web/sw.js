@@ -2,7 +2,13 @@
 // game starts offline after one visit. Network first, so a new build is picked
 // up as soon as the server can be reached; the kept copy when it cannot.
 const CACHE = 'feral-cities';
-self.addEventListener('install', () => self.skipWaiting());
+// The whole game is kept at install (the first visit's own requests come
+// before the worker controls the page), so a second visit starts offline.
+const FILES = ['./', 'index.html', 'feral-cities.js', 'feral-cities.wasm', 'game.data', 'game.data.js',
+               'manifest.webmanifest', 'icon.png'];
+self.addEventListener('install', (e) => {
+  e.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES)).then(() => self.skipWaiting()));
+});
 self.addEventListener('activate', (e) => e.waitUntil(self.clients.claim()));
 self.addEventListener('fetch', (e) => {
   const req = e.request;

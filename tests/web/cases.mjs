@@ -72,7 +72,7 @@ export const cases = {
       const gl = page.lines.find((l) => l.startsWith('DESKTOP: window'));
       log(gl || 'no window line');
       // The service worker kept the game: it starts again with the network gone.
-      await page.evaluate(() => navigator.serviceWorker.ready);
+      await page.evaluate(() => navigator.serviceWorker.ready);  // active once the game is kept
       await page.setOfflineMode(true);
       await page.reload({ waitUntil: 'load' });
       await waitFor(page, 'the hall offline', (p) => p.scene === 'base' && p.ui && p.ui.length > 0, { seconds: 300 });
