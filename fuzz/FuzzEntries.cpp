@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string_view>
+#include <vector>
 #include <unistd.h>
 
 #include "platform/Log.h"
@@ -15,6 +16,7 @@
 #include "platform/Time.h"
 #include "platform/World.h"
 #include "profile/StoreManager.h"
+#include "tables/CheckData.h"
 #include "tables/DataTableManager.h"
 
 namespace fs = std::filesystem;
@@ -129,6 +131,94 @@ int table(const uint8_t* data, size_t size) {
     checkDataError(e);
   }
   for (const eng::DataError& e : DataTableManager::errors) checkDataError(e);
+  DataTableManager::reset();
+  return 0;
+}
+
+// --- a whole data directory ----------------------------------------------------
+
+namespace {
+
+constexpr const char* kTableNames[] = {"local",      "gun",       "enemy",      "pet",  "talentPet",
+                                       "talentGun",  "talentHero", "hero",      "city", "kill"};
+constexpr char kPieceEnd = '\x1e';
+
+/// Cuts `in` at every 0x1E (at most `most` pieces; the last takes the rest).
+std::vector<std::string_view> pieces(std::string_view in, size_t most) {
+  std::vector<std::string_view> out;
+  while (out.size() + 1 < most) {
+    size_t at = in.find(kPieceEnd);
+    if (at == std::string_view::npos) break;
+    out.push_back(in.substr(0, at));
+    in.remove_prefix(at + 1);
+  }
+  out.push_back(in);
+  return out;
+}
+
+std::string readAll(const fs::path& p) {
+  FILE* f = std::fopen(p.c_str(), "rb");
+  if (!f) fail("cannot read " + p.string());
+  std::string s;
+  char buf[65536];
+  while (size_t n = std::fread(buf, 1, sizeof buf, f)) s.append(buf, n);
+  std::fclose(f);
+  return s;
+}
+
+/// The shipped tables, read once.
+const std::vector<std::string>& shippedTexts() {
+  static const std::vector<std::string> t = [] {
+    eng::Resources::useDefaultRoots();
+    std::vector<std::string> out;
+    for (const char* n : kTableNames) out.push_back(readAll(eng::Resources::textFile(std::string("data/") + n)));
+    return out;
+  }();
+  return t;
+}
+
+void writeFile(const fs::path& p, std::string_view text);
+
+}  // namespace
+
+int dataDir(const uint8_t* data, size_t size) {
+  quietOnce();
+  const std::vector<std::string>& shipped = shippedTexts();
+  eng::Resources::useDefaultRoots();  // scene names and templates as shipped
+  const fs::path dir = scratch() / "data";
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  fs::create_directories(dir);
+  std::string_view in(reinterpret_cast<const char*>(data), std::min(size, kMaxInput));
+  std::vector<std::string_view> parts = pieces(in, 10);
+  for (size_t k = 0; k < 10; ++k) {
+    const fs::path f = dir / (std::string(kTableNames[k]) + ".txt");
+    std::string_view piece = k < parts.size() ? parts[k] : std::string_view("=");
+    if (piece == "=") writeFile(f, shipped[k]);
+    else if (piece == "\x1fM") continue;
+    else if (piece == "\x1f" "D") fs::create_directories(f);
+    else if (piece == "\x1fL") fs::create_symlink(f, f);
+    else writeFile(f, piece);
+  }
+  // --check-data's pass ...
+  CheckDataResult r = checkData(dir.string());
+  if ((r.exitCode == 0) != r.errors.empty()) fail("check-data exit code does not follow its errors");
+  for (const std::string& e : r.errors)
+    if (e.rfind(dir.string(), 0) != 0) fail("check-data error names no table of the directory: " + e);
+  // ... and the boot's: the same verdict and the same first error.
+  DataTableManager::reset();
+  DataTableManager::setSourceDir(dir);
+  std::string bootError;
+  try {
+    DataTableManager::init();
+  } catch (const eng::DataError& e) {
+    bootError = e.what();
+  }
+  if (r.errors.empty() != bootError.empty())
+    fail("boot and check-data disagree: boot '" + bootError + "', check-data " + std::to_string(r.errors.size()) +
+         " error(s)" + (r.errors.empty() ? "" : ", first '" + r.errors.front() + "'"));
+  if (!bootError.empty() && bootError != r.errors.front())
+    fail("boot stops on '" + bootError + "' but check-data's first error is '" + r.errors.front() + "'");
   DataTableManager::reset();
   return 0;
 }
@@ -250,6 +340,38 @@ int scene(const uint8_t* data, size_t size) {
     try {
       if (isScene) eng::SceneIO::buildScene(*world, "fuzz");
       else eng::SceneIO::instantiate(*world, "Prefabs/Fuzz/input", nullptr, nullptr, nullptr);
+      for (int i = 0; i < 3; ++i) world->step(1.0f / 55);
+    } catch (const eng::DataError&) {
+    } catch (const eng::ResourceError&) {
+    }
+  }
+  eng::SceneIO::clearCache();
+  return 0;
+}
+
+int sceneFiles(const uint8_t* data, size_t size) {
+  quietOnce();
+  const SceneRoot& r = sceneRoot();
+  constexpr size_t kTemplates = 4;
+  std::string_view in(reinterpret_cast<const char*>(data), std::min(size, kMaxInput));
+  std::vector<std::string_view> parts = pieces(in, 1 + kTemplates);
+  const fs::path scene = r.root / "scenes" / "fuzzfiles.json";
+  writeFile(scene, parts[0]);
+  for (size_t k = 1; k <= kTemplates; ++k) {
+    const fs::path t = r.root / "prefabs" / "Fuzz" / (std::to_string(k) + ".json");
+    if (k < parts.size()) writeFile(t, parts[k]);
+    else fs::remove(t);
+  }
+  eng::Resources::setRoots(r.root, eng::Resources::builtRoot());
+  if (DataTableManager::cityTable.size() == 0) DataTableManager::init();
+  eng::SceneIO::clearCache();
+  eng::Time::reset();
+  eng::Random::seed(1);
+  {
+    auto world = std::make_unique<eng::World>();
+    try {
+      world->loadSceneNow("fuzzfiles");
+      for (size_t k = 1; k < parts.size(); ++k) world->instantiate("Prefabs/Fuzz/" + std::to_string(k), {}, {}, nullptr);
       for (int i = 0; i < 3; ++i) world->step(1.0f / 55);
     } catch (const eng::DataError&) {
     } catch (const eng::ResourceError&) {

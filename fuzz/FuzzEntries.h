@@ -27,6 +27,22 @@ int profile(const uint8_t* data, size_t size);
 /// templates stay reachable by "template" references.
 int scene(const uint8_t* data, size_t size);
 
+/// A whole data directory: the input is cut at each byte 0x1E into up to ten
+/// pieces, piece k standing for table k (local, gun, enemy, pet, talentPet,
+/// talentGun, talentHero, hero, city, kill). A missing piece or "=" keeps the
+/// shipped table; "\x1fM" leaves the file out, "\x1fD" puts a directory in its
+/// place, "\x1fL" a loop of links. The directory goes through --check-data's
+/// pass and then through the boot's DataTableManager::init, which must agree:
+/// init throws exactly when the check reports errors, and throws its first.
+int dataDir(const uint8_t* data, size_t size);
+
+/// A scene file plus its templates: the input is cut at each byte 0x1E; the
+/// first piece is a scene file, the next ones (up to four) the templates
+/// "Prefabs/Fuzz/1" to "Prefabs/Fuzz/4" it may refer to. The scene is loaded
+/// through World::loadSceneNow, each template is instantiated with
+/// World::instantiate, then three frames run.
+int sceneFiles(const uint8_t* data, size_t size);
+
 /// A fuzz-found fault that is not a crash (a broken invariant): aborts.
 [[noreturn]] void fail(const std::string& what);
 

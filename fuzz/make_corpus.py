@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the fuzz targets into fuzz/corpus/<target>/.
 
-Seeds come from the shipped files; the first byte of each seed picks the
-reader mode (see fuzz/FuzzEntries.h). Stored profiles are made here with
+Seeds come from the shipped files; for table, profile and scene the first
+byte of each seed picks the reader mode, datadir and scenefiles seeds are
+pieces cut at byte 0x1E (see fuzz/FuzzEntries.h). Stored profiles are made here with
 openssl from the cipher settings in assets/config/profile.json, so the
 corpus follows the settings of the build. Run again after those change.
 """
@@ -20,6 +21,12 @@ def put(target, name, mode, data):
     d = OUT / target
     d.mkdir(parents=True, exist_ok=True)
     (d / name).write_bytes(bytes([mode]) + data)
+
+
+def put_raw(target, name, data):
+    d = OUT / target
+    d.mkdir(parents=True, exist_ok=True)
+    (d / name).write_bytes(data)
 
 
 def encipher(text):
@@ -60,6 +67,25 @@ def main():
         files = sorted((ROOT / "assets/prefabs" / d).rglob("*.json"), key=lambda p: p.stat().st_size)
         for f in files[:TEMPLATES_PER_DIR]:
             put("scene", "template_" + d + "_" + f.stem, 1, f.read_bytes())
+    # A whole data directory: pieces cut at 0x1E, "=" keeps a shipped table.
+    tables = [(ROOT / "assets/data" / (t + ".txt")).read_bytes() for t in TABLES]
+    put_raw("datadir", "all_shipped", b"\x1e".join(tables))
+    for i, t in enumerate(TABLES):
+        put_raw("datadir", "only_" + t, b"=\x1e" * i + tables[i])
+    put_raw("datadir", "missing_gun", b"=\x1e\x1fM")
+    put_raw("datadir", "directory_city", b"=\x1e" * 8 + b"\x1fD")
+    put_raw("datadir", "loop_kill", b"=\x1e" * 9 + b"\x1fL")
+    # A scene file plus templates of its own (Prefabs/Fuzz/1..4).
+    for s in SCENES:
+        put_raw("scenefiles", "scene_" + s, (ROOT / "assets/scenes" / (s + ".json")).read_bytes())
+    small = lambda d: sorted((ROOT / "assets/prefabs" / d).rglob("*.json"), key=lambda p: p.stat().st_size)[0]
+    own = {"name": "fuzz", "nodes": [{"name": "A", "template": "Prefabs/Fuzz/1", "position": [1, 0, 2]},
+                                      {"name": "B", "template": "Prefabs/Fuzz/2", "children": [
+                                          {"name": "C", "template": "Prefabs/Fuzz/1"}]}]}
+    nested = {"name": "T3", "template": "Prefabs/Fuzz/1", "children": [{"name": "D", "template": "Prefabs/Fuzz/4"}]}
+    put_raw("scenefiles", "own_templates", b"\x1e".join(
+        [json.dumps(own).encode(), small("Effect").read_bytes(), small("Bullet").read_bytes(),
+         json.dumps(nested).encode(), small("UI").read_bytes()]))
     total = sum(f.stat().st_size for f in OUT.rglob("*") if f.is_file())
     print(f"make_corpus: {sum(1 for f in OUT.rglob('*') if f.is_file())} seeds, {total // 1024} KiB in {OUT}")
 

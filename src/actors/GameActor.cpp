@@ -17,7 +17,6 @@
 #include "platform/Resources.h"
 #include "platform/Time.h"
 #include "platform/World.h"
-#include "profile/StoreHooks.h"
 #include "profile/StoreManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/SoundIds.h"
@@ -25,8 +24,6 @@
 #include "tables/ModelEnemy.h"
 #include "ui/MiniMap.h"
 
-#include "ui/SkillPanelView.h"
-#define FC_HAVE_SKILL_PANEL 1
 
 namespace {
 double now() { return eng::Time::time; }
@@ -58,27 +55,6 @@ void GameActor::awake() {
     gunFire = f;
   }
   fs = getComponent<ThirdPersonControl>();
-  // The save store caps hit points and energy at the live hero's maxima.
-  StoreHooks::heroMaxHp = []() -> std::optional<double> {
-    if (GameActor* a = Root::actor.get()) return a->maxHp;
-    return std::nullopt;
-  };
-  StoreHooks::heroMaxEngry = []() -> std::optional<double> {
-    if (GameActor* a = Root::actor.get()) return a->m_max_engry;
-    return std::nullopt;
-  };
-#ifdef FC_HAVE_SKILL_PANEL
-  // The skill bar charges the stamina, then the live hero casts.
-  SkillPanelView::castSkill = [](int id) {
-    if (GameActor* a = Root::actor.get()) a->addBuff(id);
-  };
-#endif
-  StoreHooks::updateHp = [] {
-    if (GameActor* a = Root::actor.get()) a->updateHp();
-  };
-  StoreHooks::updatePetHp = [] {
-    if (GameActor* a = Root::actor.get()) a->updatePetHp();
-  };
 }
 
 void GameActor::onDestroy() {

@@ -15,7 +15,6 @@
 #include "core/Root.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
-#include "profile/StoreHooks.h"
 #include "profile/StoreManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/SoundIds.h"
@@ -43,10 +42,6 @@ void GamePet::init() {
   if (MyAnimator* an = _ani.get()) an->init();  // starts idle
   anim = "idle";
   idleTime = DEF::randomInt(0, 300);
-  StoreHooks::petMaxHp = []() -> std::optional<double> {
-    if (GamePet* p = Root::pet.get()) return p->maxHp;
-    return std::nullopt;
-  };
 }
 
 void GamePet::loadProperty() {

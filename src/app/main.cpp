@@ -4,6 +4,8 @@
 
 #include "core/GameApp.h"
 #include "platform/App.h"
+#include "platform/Resources.h"
+#include "profile/BackupCommand.h"
 #include "tables/CheckData.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/web/Web.h"
@@ -14,7 +16,12 @@ int main(int argc, char** argv) {
   int code = 0;
   auto opt = eng::parseCommandLine(argc, argv, code);
   if (!opt) return code;
-  if (!opt->checkData.empty()) return runCheckData(opt->checkData);
+  if (!opt->checkData.empty()) {
+    // Scene names and templates the tables refer to are looked up where the game finds them.
+    eng::Resources::useDefaultRoots();
+    return runCheckData(opt->checkData);
+  }
+  if (opt->listBackups || !opt->restoreBackup.empty()) return runBackupCommand(*opt);
 #ifdef __EMSCRIPTEN__
   // The page owns the loop and the program outlives main: the game lives on the heap.
   auto* game = new GameApp(*opt);

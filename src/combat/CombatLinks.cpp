@@ -1,88 +1,55 @@
 #include "combat/CombatLinks.h"
 
-#include "core/Root.h"
-#include "platform/World.h"
-#include "services/SoundManager.h"
-#include "story/Npc.h"
-#include "story/NpcDialogPanel.h"
-#include "story/StoryUIManager.h"
-#include "ui/MaskManager.h"
-#include "ui/UIManager.h"
-
 namespace combat {
 
-bool talkMode() { return StoryUIManager::talkMode; }
-
 namespace {
-Npc* npcOf(eng::Node* n) { return n ? n->getComponentInParent<Npc>() : nullptr; }
+template <class Sig, class... A>
+void forward(const std::function<Sig>& slot, A&&... a) {
+  if (slot) slot(std::forward<A>(a)...);
+}
 }  // namespace
+
+bool talkMode() { return CombatLinks::talkMode && CombatLinks::talkMode(); }
 
 void playSound(int id, eng::Node* at) {
   ++links.sounds;
   links.lastSound = id;
-  if (SoundManager* s = SoundManager::inst) s->play(at, id);
+  forward(CombatLinks::playSound, id, at);
 }
 
-void playFightMusic() {
-  if (SoundManager* s = SoundManager::inst) s->playBG(1);
-}
+void playFightMusic() { forward(CombatLinks::playFightMusic); }
 
 void playTongGuan() {
   ++links.tongGuanPlayed;
-  SoundManager::playTongGuan();
+  forward(CombatLinks::playTongGuan);
 }
 
 void showStageClearPanel(int rewardMode) {
   ++links.stageClearShown;
   links.lastStageClearMode = rewardMode;
-  if (UIManager* ui = UIManager::inst) ui->showStageClearPanel(rewardMode);
+  forward(CombatLinks::showStageClearPanel, rewardMode);
 }
 
-void sceneChange(const std::string& title, int mode) {
-  if (UIManager* ui = UIManager::inst) ui->sceneChange(title, mode);
-}
+void sceneChange(const std::string& title, int mode) { forward(CombatLinks::sceneChange, title, mode); }
 
-void gobackHall() {
-  if (UIManager* ui = UIManager::inst) ui->gobackHall();
-}
+void gobackHall() { forward(CombatLinks::gobackHall); }
 
 void showTalk() {
   ++links.talkShown;
-  if (UIManager* ui = UIManager::inst) ui->showTalk();
+  forward(CombatLinks::showTalk);
 }
 
 void hideTalk() {
   ++links.talkHidden;
-  if (UIManager* ui = UIManager::inst) ui->hideTalk();
+  forward(CombatLinks::hideTalk);
 }
 
-void clearTempUI() {
-  UIManager* ui = UIManager::inst;
-  eng::Node* root = ui ? ui->tempUIRoot.get() : nullptr;
-  if (!root || !root->world()) return;
-  for (size_t i = 0; i < root->childCount(); ++i) root->world()->destroy(root->child(i));
-}
+void clearTempUI() { forward(CombatLinks::clearTempUI); }
 
-void npcShowTalk(eng::Node* npc, bool on) {
-  if (Npc* n = npcOf(npc)) n->showTalk(on);
-}
-void npcResetName(eng::Node* npc) {
-  if (Npc* n = npcOf(npc)) n->resetName();
-}
-void npcClick(eng::Node* npc) {
-  // A service NPC opens its panel; a story character of the hall talks.
-  if (Npc* n = npcOf(npc)) {
-    n->clickNPC();
-    return;
-  }
-  const int speaker = NpcDialogPanel::speakerOf(npc);
-  if (speaker >= 0 && NpcDialogPanel::inst) NpcDialogPanel::inst->talkTo(speaker);
-}
-void npcCheckMission(eng::Node* npc) {
-  if (Npc* n = npcOf(npc)) n->checkMissoin();
-}
-void startGuide() {
-  if (MaskManager* m = MaskManager::inst) m->startGuide();
-}
+void npcShowTalk(eng::Node* npc, bool on) { forward(CombatLinks::npcShowTalk, npc, on); }
+void npcResetName(eng::Node* npc) { forward(CombatLinks::npcResetName, npc); }
+void npcClick(eng::Node* npc) { forward(CombatLinks::npcClick, npc); }
+void npcCheckMission(eng::Node* npc) { forward(CombatLinks::npcCheckMission, npc); }
+void startGuide() { forward(CombatLinks::startGuide); }
 
 }  // namespace combat

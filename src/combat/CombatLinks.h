@@ -1,15 +1,47 @@
 #pragma once
 // The combat world's calls into the HUD, sound, story and NPC services, kept
-// in one place. Each forwards to the service when it is present; calls whose
-// service has not been built yet are counted (tests read the counters) and
-// otherwise do nothing.
+// in one place. The calls below count what they were asked (tests read the
+// counters) and forward to the slots of CombatLinks, which the composition root
+// (core/Wiring.cpp) installs at boot; an empty slot does nothing (talkMode:
+// false), so the combat rules run on their own in tests.
 #include <string>
 
+#include "core/Slots.h"
 #include "platform/Math.h"
 
 namespace eng {
 class Node;
 }
+
+// The slots, in one list (see core/Slots.h); each is the call of the same name below.
+#define FC_COMBAT_LINKS(X)                                  \
+  X(talkMode, bool())                                       \
+  X(playSound, void(int id, eng::Node * at))                \
+  X(playFightMusic, void())                                 \
+  X(playTongGuan, void())                                   \
+  X(showStageClearPanel, void(int rewardMode))              \
+  X(sceneChange, void(const std::string& title, int mode))  \
+  X(gobackHall, void())                                     \
+  X(showTalk, void())                                       \
+  X(hideTalk, void())                                       \
+  X(clearTempUI, void())                                    \
+  X(npcShowTalk, void(eng::Node * npc, bool on))            \
+  X(npcResetName, void(eng::Node * npc))                    \
+  X(npcClick, void(eng::Node * npc))                        \
+  X(npcCheckMission, void(eng::Node * npc))                 \
+  X(startGuide, void())
+
+struct CombatLinks {
+  FC_COMBAT_LINKS(FC_SLOT_DECLARE)
+
+  /// Clears every slot (tests).
+  static void reset() { FC_COMBAT_LINKS(FC_SLOT_CLEAR) }
+  /// Calls f(name, installed) for every slot.
+  template <class F>
+  static void forEachSlot(F&& f) {
+    FC_COMBAT_LINKS(FC_SLOT_VISIT)
+  }
+};
 
 namespace combat {
 

@@ -667,15 +667,16 @@ void Enemy::deadLogic() {
   else if (isElite) c *= 2;
   int a = DEF::randomInt(float(c - 4), float(c + 2));
   eng::Vec3 at = position();
-  // Potions never drop for a profile whose evolutions need none.
-  bool potionsOff = StoreManager::actorInfo.sh;
+  // A profile whose evolutions need no potions (`sh`) gets no potion from an
+  // ordinary kill; a boss or an elite pays its potion whatever `sh` holds.
+  const bool ordinaryPotionOff = StoreManager::actorInfo.sh;
   auto pay = [&](int count, int mode) {
     if (PopupManager* pm = PopupManager::inst) pm->addMoney(at, count, mode, 0);
     else PopupManager::credit(count, mode, 0);
   };
   if (isBoss) {
     int r = DEF::randomInt(0, 1000);
-    if (r < kBossPotionPerMille && !potionsOff) pay(1, PopupManager::MONEY_POTION);
+    if (r < kBossPotionPerMille) pay(1, PopupManager::MONEY_POTION);
     else pay(a, PopupManager::MONEY_COIN);
     ActorInfo& ai = StoreManager::actorInfo;
     if (int(DataTableManager::killTable.size()) >= ai.cm) {
@@ -689,7 +690,7 @@ void Enemy::deadLogic() {
   }
   if (isElite) {
     int r = DEF::randomInt(0, 1000);
-    if (r < kElitePotionPerMille && !potionsOff) pay(1, PopupManager::MONEY_POTION);
+    if (r < kElitePotionPerMille) pay(1, PopupManager::MONEY_POTION);
     else pay(a, PopupManager::MONEY_COIN);
     return;
   }
@@ -702,7 +703,7 @@ void Enemy::deadLogic() {
   lastNodrop = 0;
   if (lastNodrop1 > kPotionStreak || DEF::randomInt(0, 1000) < kPotionPerMille) {
     lastNodrop1 = 0;
-    if (!potionsOff) pay(1, PopupManager::MONEY_POTION);
+    if (!ordinaryPotionOff) pay(1, PopupManager::MONEY_POTION);
     return;
   }
   ++lastNodrop1;

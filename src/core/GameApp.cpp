@@ -8,6 +8,7 @@
 
 #include "core/Localization.h"
 #include "core/Root.h"
+#include "core/Wiring.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Navigation.h"
@@ -20,6 +21,7 @@
 #include "platform/Resources.h"
 #include "platform/Services.h"
 #include "platform/Time.h"
+#include "platform/UISystem.h"
 #include "profile/StoreManager.h"
 #include "combat/SceneManager.h"
 #include "tables/DataTableManager.h"
@@ -34,6 +36,29 @@ namespace {
 const double gProcessStart = eng::monotonicSeconds();
 }  // namespace
 
+std::string GameApp::sceneProblem(const std::string& name) {
+  namespace fs = std::filesystem;
+  // A name is a file name of the scenes folder: no path, no dots, so nothing
+  // outside the assets is ever read, and no name too long for the filesystem.
+  std::string shown = name.size() > 40 ? name.substr(0, 40) + "..." : name;
+  const fs::path folder = eng::Resources::assetRoot() / "scenes";
+  bool plain = !name.empty() && name.size() <= kMaxSceneName;
+  for (char c : name)
+    plain = plain && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-');
+  std::error_code ec;
+  if (plain && fs::is_regular_file(eng::Resources::sceneFile(name), ec)) return "";
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder, ec))
+    if (e.path().extension() == ".json") names.push_back(e.path().stem().string());
+  std::sort(names.begin(), names.end());
+  std::string list;
+  for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+  if (!plain)
+    return "'" + shown + "' is not a scene name (letters, digits, '_' and '-', at most " +
+           std::to_string(kMaxSceneName) + "); scenes: " + list;
+  return "no scene '" + shown + "' in " + eng::Resources::displayPath(folder) + " (scenes: " + list + ")";
+}
+
 GameApp::GameApp(eng::AppOptions opt) : opt_(std::move(opt)) {}
 
 GameApp::~GameApp() {
@@ -47,22 +72,19 @@ GameApp::~GameApp() {
 
 int GameApp::boot() {
   if (opt_.quiet) eng::setLogToStderr(false);
+  bool writable = true;
   try {
-    dataDir_ = eng::prepareDataDir(opt_.dataDir);
+    dataDir_ = eng::prepareDataDir(opt_.dataDir, &writable);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "feral-cities: %s\n", e.what());
     return 1;
   }
-  eng::openLogFile((std::filesystem::path(dataDir_) / "game.log").string());
+  if (!openStore(writable)) return 1;
   uint64_t seed = opt_.seed ? *opt_.seed : uint64_t(eng::monotonicSeconds() * 1e6);
   eng::Random::seed(seed);
   eng::log("APP", "seed ", seed, ", data in ", dataDir_);
   eng::Resources::useDefaultRoots();
   if (!opt_.lang.empty()) Localization::setDeviceLanguage(opt_.lang);
-
-  auto status = eng::Prefs::shared().open((std::filesystem::path(dataDir_) / "prefs.db").string());
-  if (status != eng::PrefsStatus::Ok)
-    eng::logWarn("APP", "the save store could not be opened; the game keeps the profile in memory and retries");
   if (opt_.startCity > 0 && !seedStartCity()) return 1;
   eng::Services::openAnalytics((std::filesystem::path(dataDir_) / "analytics.jsonl").string(), !opt_.noAnalytics);
   try {
@@ -73,6 +95,14 @@ int GameApp::boot() {
     return 2;
   }
 
+  // Before any window opens: a scene name that is not one of ours ends here.
+  if (!opt_.scene.empty()) {
+    std::string why = sceneProblem(opt_.scene);
+    if (!why.empty()) {
+      std::fprintf(stderr, "feral-cities: --scene: %s\n", why.c_str());
+      return 2;
+    }
+  }
   if (!opt_.headless) {
     backend_ = eng::makeDesktopBackend();
     if (!backend_) {
@@ -82,6 +112,7 @@ int GameApp::boot() {
   }
   if (opt_.headless) backend_ = eng::makeHeadlessBackend();
 
+  Wiring::install();
   eng::Time::reset();
   eng::Screen::width = opt_.width;
   eng::Screen::height = opt_.height;
@@ -125,7 +156,13 @@ int GameApp::boot() {
 bool GameApp::frame() {
   const double busyFrom = eng::monotonicSeconds();
   if (!backend_->pollEvents()) return false;
-  if (backend_->takeFocusLost()) StoreManager::flushNow();
+  if (backend_->takeFocusLost()) {
+    // Before the profile was read there is nothing of the player's to write.
+    if (StoreManager::loadState == StoreManager::LoadState::NotRead)
+      eng::log("APP", "focus lost before the profile was read; nothing written");
+    else
+      StoreManager::flushNow();
+  }
   try {
     world_->step(backend_->headless() ? float(opt_.frameTime) : float(1.0 / eng::Screen::targetFrameRate));
   } catch (const eng::DataError& e) {
@@ -143,17 +180,25 @@ bool GameApp::frame() {
   backend_->render(*world_);
   noteFrameTimes(eng::monotonicSeconds() - busyFrom);
   const int64_t shotFrame = opt_.debugScreen.empty() ? frames_ : (debugStage_ == 2 ? ++debugShownFrames_ : -1);
-  if (!opt_.screenshot.empty() && shotFrame == opt_.atFrame) {
-    if (!backend_->screenshot(opt_.screenshot)) {
+  if ((!opt_.screenshot.empty() || !opt_.dumpUi.empty()) && shotFrame == opt_.atFrame) {
+    captured_ = true;
+    if (!opt_.dumpUi.empty() && !eng::UISystem::writeTree(opt_.dumpUi)) {
+      std::fprintf(stderr, "feral-cities: the UI tree could not be written to %s\n", opt_.dumpUi.c_str());
+      exitCode_ = 1;
+    }
+    if (!opt_.screenshot.empty() && !backend_->screenshot(opt_.screenshot)) {
       std::fprintf(stderr, "feral-cities: no screenshot could be taken (headless has no picture)\n");
       exitCode_ = 1;
     }
     return false;
   }
-  if (eng::quitRequested()) return false;
+  if (eng::quitRequested()) {
+    eng::acknowledgeQuit();
+    return false;
+  }
   if (opt_.frames >= 0 && frames_ >= opt_.frames) return false;
-  // A screenshot run steps fixed game time anyway: it draws as fast as it can.
-  if (opt_.screenshot.empty()) backend_->waitForNextFrame(1.0 / eng::Screen::targetFrameRate);
+  // A screenshot or dump run steps fixed game time anyway: it draws as fast as it can.
+  if (opt_.screenshot.empty() && opt_.dumpUi.empty()) backend_->waitForNextFrame(1.0 / eng::Screen::targetFrameRate);
   return true;
 }
 
@@ -260,9 +305,11 @@ void GameApp::logScenePerf() {
 int GameApp::run() {
   while (frame()) {
   }
+  eng::acknowledgeQuit();  // the loop is done: a quit signal now waits for the exit save
   logScenePerf();
   saveOnExit();
-  if (opt_.autoplay && exitCode_ == 0) {
+  // A capture run ends at its frame by design: the automatic player's goal is not judged.
+  if (opt_.autoplay && exitCode_ == 0 && !captured_) {
     exitCode_ = AutoPlayer::exitCode;
     // A frame budget that ran out before the goal is not a finished game.
     if (AutoPlayer::inst && exitCode_ == 0 && StoreManager::actorInfo.city - 1 < AutoPlayer::inst->untilCity) {
@@ -348,9 +395,42 @@ bool GameApp::seedStartCity() {
   return true;
 }
 
+bool GameApp::openStore(bool writable) {
+  namespace fs = std::filesystem;
+  const std::string file = (fs::path(dataDir_) / "prefs.db").string();
+  // The store's file layer takes paths up to a fixed length (even relative
+  // ones, which it makes absolute): refused here rather than never saving.
+  if (file.size() > eng::MAX_STORE_PATH) {
+    std::fprintf(stderr,
+                 "feral-cities: the data directory path is %zu bytes long; the save store's file in it needs a "
+                 "path of at most %zu bytes: pass --data-dir DIR with a shorter path\n",
+                 dataDir_.size(), eng::MAX_STORE_PATH);
+    return false;
+  }
+  std::string busy;
+  if (!eng::lockDataDir(dataDir_, busy)) {
+    std::fprintf(stderr, "feral-cities: %s\n", busy.c_str());
+    return false;
+  }
+  eng::openLogFile((fs::path(dataDir_) / "game.log").string());
+  std::error_code ec;
+  const bool readOnly = !writable || (fs::exists(file, ec) && !eng::canWrite(file));
+  auto status = eng::Prefs::shared().open(file, readOnly ? eng::Prefs::Mode::ReadOnly : eng::Prefs::Mode::ReadWrite);
+  if (readOnly)
+    eng::logWarn("APP", "the data directory ", dataDir_, " or its save store cannot be written: playing the stored "
+                 "profile; progress cannot be saved");
+  if (status != eng::PrefsStatus::Ok)
+    eng::logWarn("APP", "the save store could not be opened; the game retries reading it before it plays");
+  return true;
+}
+
 void GameApp::saveOnExit() {
   if (saved_ || !world_ || !Root::inst) return;
   saved_ = true;
+  if (StoreManager::loadState == StoreManager::LoadState::NotRead) {
+    eng::log("APP", "nothing written at exit: the stored profile was not read yet, so it stays as it was");
+    return;
+  }
   if (!StoreManager::flushNow()) eng::logWarn("APP", "the profile could not be written at exit");
 }
 

@@ -16,6 +16,12 @@ class GameApp {
   /// Name of the first scene (Root, the managers, the boot screen).
   static constexpr const char* kFirstScene = "main";
 
+  /// Longest name --scene accepts.
+  static constexpr size_t kMaxSceneName = 64;
+  /// Why `name` cannot be started with --scene ("" when it is a scene of the
+  /// assets' scenes folder): only plain names of its .json files are taken.
+  static std::string sceneProblem(const std::string& name);
+
   explicit GameApp(eng::AppOptions opt);
   ~GameApp();
 
@@ -48,6 +54,10 @@ class GameApp {
   /// --start-city N: writes a new profile at frontier N into a data directory
   /// without one (N in 1..DEF::MAX_CITY). False, with the reason printed, when it cannot.
   bool seedStartCity();
+  /// Locks the data directory and opens the save store (read-only when the
+  /// directory or the file cannot be written). False, with the reason
+  /// printed, when the game must not start (path too long, another instance).
+  bool openStore(bool writable);
   /// Steps the hidden --debug-screen jump (city 1, then the forced HUD state).
   void debugScreenStep();
   int64_t frames_ = 0;
@@ -55,6 +65,7 @@ class GameApp {
   int64_t debugCityFrame_ = 0;
   int64_t debugShownFrames_ = 0;  ///< frames since the forced state
   int exitCode_ = 0;
+  bool captured_ = false;  ///< the run ended at its --screenshot / --dump-ui frame
   bool saved_ = false;
   // Own timings for the performance figures: one "PERF:" log line per scene
   // visit (game time against busy wall time, and the worst and 99th-percentile

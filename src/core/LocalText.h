@@ -34,7 +34,7 @@ class LanGridView : public eng::Behaviour {
   int id = 0;
 
   /// The menu panel's language choice (MenuPanelView::selectLan), installed by
-  /// the menu when it starts; a click with none installed does nothing.
+  /// core/Wiring.cpp; a click with none installed does nothing.
   static inline void (*selectLan)(int lanId) = nullptr;
 
   /// id = i; label text = t.

@@ -3,6 +3,7 @@
 #include "actors/GameActor.h"
 #include "actors/GamePet.h"
 #include "actors/MouseControl.h"
+#include "actors/ScreenEffects.h"
 #include "actors/ThirdPersonControl.h"
 #include "combat/SceneManager.h"
 #include "core/DEF.h"
@@ -69,6 +70,11 @@ void Root::update() {
     } catch (const eng::ResourceError& e) {
       eng::logError("BOOT", e.what());
       eng::reportFatal(e.what(), 2);
+    } catch (const std::exception& e) {
+      // The boot runs once: anything else it meets (a filesystem error, no
+      // memory) must end the game too, never leave it on the logo screen.
+      eng::logError("BOOT", e.what());
+      eng::reportFatal(std::string("boot failed: ") + e.what(), 2);
     }
     return;
   }
@@ -197,6 +203,9 @@ void Root::initActor(eng::Vec3 pos, eng::Quat rot) {
     return;
   }
   a->initGun();
+  // The see-through pass fades whatever stands between the main camera and the hero.
+  if (eng::Camera* cam = mainCamera.get())
+    if (XrayEffect* x = cam->node()->getComponent<XrayEffect>()) x->targetObject = hero;
   StoreManager::addHp(1);
   StoreManager::addEngry(1);
   a->updateHp();

@@ -5,6 +5,11 @@
 // file holds either all of a flush or none of it. Errors never throw: each
 // operation reports a status, the first failure of a streak is logged once,
 // and a store that could not be opened is opened again on the next flush.
+//
+// Opening checks the whole file (integrity and schema). A damaged file is
+// copied aside whole (<file>.corrupt.<stamp>), its readable rows are recovered
+// into a new file in its place, and the store goes on; a key never has two rows.
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -27,6 +32,21 @@ enum class PrefsStatus {
 };
 const char* toString(PrefsStatus s);
 
+/// A row read from a damaged store file without the library (see salvageRows).
+struct SalvagedRow {
+  std::string key, value;
+  int64_t updated = 0;  ///< seconds since 1970 of its write; 0 when unknown
+};
+/// Every row of the prefs table found in the pages of the store file at `path`
+/// and of its write-ahead log, in file order then log order (later versions of
+/// a key come later). Rows on damaged pages are missing; never throws.
+std::vector<SalvagedRow> salvageRows(const std::string& path);
+
+/// Replaces the file at `path` with `bytes` so that after a crash it holds
+/// either the old or the new bytes (a temporary file, synced, renamed, the
+/// directory synced). False with `error` set when it cannot.
+bool writeFileDurably(const std::string& path, const std::string& bytes, std::string& error);
+
 class Prefs {
  public:
   /// Schema of the file, kept in PRAGMA user_version.
@@ -36,6 +56,14 @@ class Prefs {
   /// How long a write waits for another process's lock [ms]. Kept short: the
   /// game's main thread calls flush.
   static constexpr int BUSY_TIMEOUT_MS = 50;
+  /// Files up to this size get the full integrity check at open (it also
+  /// compares every index with its table); larger ones the quick check [bytes].
+  static constexpr int64_t FULL_CHECK_MAX_BYTES = 8 << 20;
+
+  enum class Mode {
+    ReadWrite,
+    ReadOnly,  ///< reads only (a data directory that cannot be written); flush fails
+  };
 
   Prefs() = default;
   ~Prefs();
@@ -48,11 +76,16 @@ class Prefs {
   /// Opens (creating if needed) the store file at `path`, migrating an older
   /// schema. Staged values are kept. On failure the path is remembered and
   /// flush() tries again.
-  PrefsStatus open(const std::string& path);
+  PrefsStatus open(const std::string& path, Mode mode = Mode::ReadWrite);
   /// Closes the file; staged values are dropped.
   void close();
   bool isOpen() const { return db_ != nullptr; }
   const std::string& path() const { return path_; }
+  bool readOnly() const { return mode_ == Mode::ReadOnly; }
+  /// When the last open found the file damaged: where its copy was kept, and
+  /// how many rows were recovered into the new file. Empty / 0 otherwise.
+  const std::string& damagedCopy() const { return damagedCopy_; }
+  int recoveredRows() const { return recoveredRows_; }
 
   /// True when `key` is staged or stored. False when the file is not open and
   /// nothing is staged under `key`.
@@ -61,6 +94,13 @@ class Prefs {
   std::optional<std::string> get(const std::string& key) const;
   /// Staged value, else stored value, else `fallback`.
   std::string get(const std::string& key, const std::string& fallback) const;
+  /// Size of the staged, else stored, value of `key` [bytes], read without the
+  /// value itself; nullopt when absent or unreadable (see status).
+  std::optional<int64_t> storedSize(const std::string& key) const;
+  /// Copies the stored value of `from` to `to` in the file now, in its own
+  /// transaction, without reading it into memory (other staged changes stay
+  /// staged); a staged `from` is copied as a staged `to`.
+  PrefsStatus copyStored(const std::string& from, const std::string& to);
   /// Stages `value` under `key`; written by the next flush.
   void set(const std::string& key, const std::string& value);
   /// Keys starting with `prefix`, staged or stored, sorted; empty when the
@@ -84,6 +124,8 @@ class Prefs {
  private:
   PrefsStatus fail(PrefsStatus s, const std::string& what);
   PrefsStatus openFile();
+  PrefsStatus checkFile();
+  PrefsStatus rebuild();
   PrefsStatus migrate();
   std::optional<std::string> readStored(const std::string& key) const;
   void finalize();
@@ -94,6 +136,10 @@ class Prefs {
   sqlite3_stmt* deleteStmt_ = nullptr;
   sqlite3_stmt* keysStmt_ = nullptr;
   std::string path_;
+  Mode mode_ = Mode::ReadWrite;
+  std::string damagedCopy_;
+  std::string damage_;  ///< what checkFile found wrong
+  int recoveredRows_ = 0;
   std::map<std::string, std::optional<std::string>> staged_;  ///< nullopt = removal
   PrefsStatus status_ = PrefsStatus::NotOpen;
   std::string lastError_;

@@ -57,6 +57,9 @@ fs::path Resources::sceneFile(std::string_view name) { return gAssets / "scenes"
 std::string Resources::displayPath(const fs::path& p) {
   std::error_code ec;
   fs::path rel = fs::relative(p, gAssets.parent_path(), ec);
+  // A path the filesystem cannot resolve (a loop of links, no permission)
+  // is still named the same way, by its spelling.
+  if (ec) rel = fs::absolute(p, ec).lexically_normal().lexically_relative(fs::absolute(gAssets.parent_path(), ec).lexically_normal());
   if (!ec && !rel.empty() && rel.native().rfind("..", 0) != 0) return rel.string();
   return p.string();
 }

@@ -78,6 +78,43 @@ struct PointerInput {
   Vec2 scroll;    ///< wheel steps (Scroll only; see UISystem::scroll)
 };
 
+/// One visible element of the UI as the player sees it (UISystem::captureTree).
+struct UIElement {
+  std::string path;        ///< node names from the root, joined by '/' ("HUD/fightUI/btnCure")
+  /// "button", "toggle", "slider", "bar" (an image with a fill), "label" or "image",
+  /// by the widget on the node (a button's own image counts as the button).
+  std::string kind;
+  UIRect rect;             ///< on-screen bounds, clipped by masks [px, origin bottom-left, y up]
+  std::string text;        ///< labels: the text as shown (rich-text tags removed); "" for others
+  std::string sprite;      ///< images, bars, buttons: the sprite drawn ("" = plain colour)
+  float fill = -1;         ///< bars and sliders: the filled share [0..1]; -1 for others
+  float alpha = 1;         ///< drawn opacity: colour x groups [0..1]
+  /// A tap at the element's centre reaches a pointer handler through it (it is
+  /// the topmost hit there and the widget taking the tap is interactable).
+  bool takesTaps = false;
+  /// Labels: the laid-out text is wider or taller than the label's box.
+  bool overflows = false;
+  uint64_t nodeId = 0;
+};
+
+/// Everything on screen in draw order (a node before its children).
+struct UITree {
+  int screenWidth = 0, screenHeight = 0;  ///< [px]
+  int64_t frame = 0;                      ///< Time::frameCount when captured
+  std::string scene;                      ///< the active world's scene ("" when none)
+  std::vector<UIElement> elements;
+  /// The first element whose path ends with `suffix` ("btnCure", "fightUI/btnCure"), else nullptr.
+  const UIElement* find(std::string_view suffix) const;
+  /// Every element below a node named `name` (its path holds "name/").
+  std::vector<const UIElement*> under(std::string_view name) const;
+  /// True when some label shows exactly `text` (tags removed).
+  bool showsText(std::string_view text) const;
+  /// The tree as JSON: {"screen": {"width", "height"}, "frame", "scene", "elements": [{"path", "kind",
+  /// "rect": {"x", "y", "w", "h"} in pixels from the top-left corner as in a screenshot,
+  /// "text" (labels), "sprite" (images), "fill" (bars, sliders), "alpha", "takesTaps", "overflows" (labels)}]}.
+  std::string toJson() const;
+};
+
 /// One hit of the hit test, topmost first.
 struct UIHit {
   Graphic* graphic = nullptr;
@@ -109,6 +146,13 @@ class UISystem {
   /// Mouse wheel at a point; `steps` y > 0 (wheel turned away) moves the content down, towards its top.
   static void scroll(Vec2 px, Vec2 steps);
   static bool isPressed(int pointerId) { return pointers_.count(pointerId) != 0; }
+
+  /// Lays out and lists every visible element: drawn (not fully faded, inside its
+  /// masks and the screen) and not empty (a label with no text, a clear image that
+  /// takes no tap). The test and bug-report view of what the player sees.
+  static UITree captureTree();
+  /// captureTree() written to `file` as JSON; false (logged) when it cannot be written.
+  static bool writeTree(const std::string& file);
 
   /// Queues a device event for the next Phase::Input pass.
   static void queue(const PointerInput& in) { queue_.push_back(in); }

@@ -1,44 +1,52 @@
 #pragma once
 // The few places where the save store reaches into the HUD, the popups, the
-// sound manager and the live hero/pet. Those subsystems install the hooks when
-// they start; until then every hook is empty and the store uses the fallbacks
-// documented below, so the profile rules work (and are testable) on their own.
+// sound manager and the live hero/pet. The composition root (core/Wiring.cpp)
+// installs every hook at boot; an empty hook (a test without the root) makes
+// the store use the fallbacks documented below, so the profile rules work (and
+// are testable) on their own.
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "core/Slots.h"
+
+// The slots, in one list (see core/Slots.h).
+#define FC_STORE_HOOKS(X)                                                                   \
+  /* Shows the red top tip with localized text `textId`, without a sound; when               \
+     `paramTextId` is not kNoParam, the placeholder "S%" of that text is replaced by         \
+     text `paramTextId`. */                                                                  \
+  X(showRedTipsTop, void(int textId, int paramTextId))                                      \
+  /* Plays the error sound (SOUND_ERROR). */                                                 \
+  X(playError, void())                                                                       \
+  /* Tells the player, once, that the stored profile could not be read and was kept          \
+     under `backupKey`. Called from StoreManager::tick once it is installed. */              \
+  X(onProfileUnreadable, void(const std::string& backupKey))                                \
+  /* Tells the player, once, that progress cannot be saved (`why`: e.g. a read-only          \
+     data directory). Called from StoreManager::tick once it is installed. */                \
+  X(onSaveUnavailable, void(const std::string& why))                                        \
+  /* Maxima of the live hero and pet; empty optional (or no hook) when none exists.          \
+     Fallbacks then are the construction values of the profile (100, 200, 200), and a       \
+     held value above the fallback is never lowered. */                                      \
+  X(heroMaxHp, std::optional<double>())                                                      \
+  X(heroMaxEngry, std::optional<double>())                                                   \
+  X(petMaxHp, std::optional<double>())                                                       \
+  /* Display refreshes after a change: GameActor.updateHp/updatePetHp,                       \
+     UIManager.updateGunEngry/updateStrmina/updateStn. */                                    \
+  X(updateHp, void())                                                                        \
+  X(updatePetHp, void())                                                                     \
+  X(updateGunEngry, void())                                                                  \
+  X(updateStrmina, void())                                                                   \
+  X(updateStn, void())
+
 struct StoreHooks {
-  /// Shows the red top tip with localized text `textId`; when `paramTextId` is
-  /// not kNoParam, the placeholder "S%" of that text is replaced by text `paramTextId`.
   static constexpr int kNoParam = -1;
-  static inline std::function<void(int textId, int paramTextId)> showRedTipsTop;
-  /// Plays the error sound (SOUND_ERROR).
-  static inline std::function<void()> playError;
-  /// Tells the player, once, that the stored profile could not be read and was
-  /// kept under `backupKey`. Called from StoreManager::tick once it is installed.
-  static inline std::function<void(const std::string& backupKey)> onProfileUnreadable;
-
-  /// Maxima of the live hero and pet; empty optional (or no hook) when none exists.
-  /// Fallbacks then are the construction values of the profile (100, 200, 200),
-  /// and a held value above the fallback is never lowered.
-  static inline std::function<std::optional<double>()> heroMaxHp;
-  static inline std::function<std::optional<double>()> heroMaxEngry;
-  static inline std::function<std::optional<double>()> petMaxHp;
-
-  /// Display refreshes after a change: GameActor.updateHp/updatePetHp,
-  /// UIManager.updateGunEngry/updateStrmina/updateStn.
-  static inline std::function<void()> updateHp;
-  static inline std::function<void()> updatePetHp;
-  static inline std::function<void()> updateGunEngry;
-  static inline std::function<void()> updateStrmina;
-  static inline std::function<void()> updateStn;
+  FC_STORE_HOOKS(FC_SLOT_DECLARE)
 
   /// Clears every hook (tests, and subsystems that go away).
-  static void reset() {
-    showRedTipsTop = nullptr;
-    playError = nullptr;
-    onProfileUnreadable = nullptr;
-    heroMaxHp = heroMaxEngry = petMaxHp = nullptr;
-    updateHp = updatePetHp = updateGunEngry = updateStrmina = updateStn = nullptr;
+  static void reset() { FC_STORE_HOOKS(FC_SLOT_CLEAR) }
+  /// Calls f(name, installed) for every slot.
+  template <class F>
+  static void forEachSlot(F&& f) {
+    FC_STORE_HOOKS(FC_SLOT_VISIT)
   }
 };

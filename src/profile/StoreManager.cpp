@@ -4,10 +4,14 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 #include "core/DEF.h"
 #include "core/EventManager.h"
+#include "platform/App.h"
 #include "platform/Cipher.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
@@ -15,6 +19,7 @@
 #include "platform/Time.h"
 #include "profile/ProfileConfig.h"  // generated from assets/config/profile.json
 #include "profile/StoreHooks.h"
+#include "tables/DataTableManager.h"
 
 const std::string StoreManager::MD5_KEY(reinterpret_cast<const char*>(profile_config::kDesKey), 8);
 const std::array<uint8_t, 8> StoreManager::Keys = [] {
@@ -31,6 +36,7 @@ constexpr const char* kLog = "PROFILE";
 eng::Prefs* gStore = nullptr;  // nullptr = eng::Prefs::shared()
 bool gFailureLogged = false;   // one log line per streak of failed writes
 int gFailedAttempts = 0;
+bool gSaveUnavailableTold = false;  // the player hears once per run that saving cannot work
 
 // Fallback maxima while no live hero or pet answers (construction values).
 constexpr double kFallbackMaxHp = 100;
@@ -187,11 +193,56 @@ void clampHero(Hero& h, int maxStage, const std::string& name) {
     clampField(*ranks[i], 0, StoreManager::MAX_TALENT_RANK, name + " talent " + std::to_string(i + 1) + " rank");
 }
 
-// Lookups elsewhere (tables by stage, talent rows by rank, the camera step)
-// fail on values outside their ranges, so those are brought inside on load.
-// lan and qh stay as stored: their readers define what an odd value does.
+void clampDouble(double& v, double lo, double hi, const char* name) {
+  if (std::isfinite(v) && v >= lo && v <= hi) return;
+  double c = std::isfinite(v) ? std::clamp(v, lo, hi) : lo;
+  eng::logWarn(kLog, "stored ", name, " ", v, " is outside ", lo, "..", hi, "; using ", c);
+  v = c;
+}
+
+void cutList(std::vector<int>& list, size_t max, const char* name) {
+  if (list.size() <= max) return;
+  const size_t was = list.size();
+  // Only membership is read: dropping repeats first keeps every entry's meaning.
+  std::vector<int> seen;
+  for (int v : list)
+    if (std::find(seen.begin(), seen.end(), v) == seen.end()) {
+      seen.push_back(v);
+      if (seen.size() == max) break;
+    }
+  list = std::move(seen);
+  eng::logWarn(kLog, "stored ", name, " has ", was, " entries, more than ", max, "; kept the first ", list.size(),
+               " different ones");
+}
+
+size_t chapterCount() {
+  std::vector<int> chapters;
+  for (const auto& c : DataTableManager::cityTable)
+    if (std::find(chapters.begin(), chapters.end(), c.chapter) == chapters.end()) chapters.push_back(c.chapter);
+  return chapters.empty() ? StoreManager::FALLBACK_CHAPTERS : chapters.size();
+}
+
+// Lookups elsewhere (tables by stage, talent rows by rank, the camera step,
+// the city list) fail or strand the player on values outside their ranges, so
+// those and the counters are brought inside on load. lan and qh stay as
+// stored: their readers define what an odd value does.
 void clampLoaded(ActorInfo& a) {
+  constexpr int kIntMax = std::numeric_limits<int>::max();
   clampField(a.mapH, 0, 2, "mapH");
+  clampField(a.city, 1, DEF::MAX_CITY + 1, "city");
+  clampField(a.coin, 0, StoreManager::MAX_COIN, "coin");
+  clampField(a.diamond, 0, kIntMax, "diamond");
+  clampField(a.stn, 0, kIntMax, "stn");
+  clampField(a.adtime, 0, kIntMax, "adtime");
+  const int kills = DataTableManager::killTable.empty() ? kIntMax : int(DataTableManager::killTable.size());
+  clampField(a.cm, 1, std::max(1, kills), "cm");
+  clampDouble(a.addelay, 0, 1e9, "addelay");
+  clampDouble(a.m_hp, 0, 1e9, "m_hp");
+  clampDouble(a.m_pet_hp, 0, 1e9, "m_pet_hp");
+  clampDouble(a.m_eng, 0, 1e9, "m_eng");
+  clampDouble(a.m_str, 0, StoreManager::MAX_STRMINA, "m_str");
+  cutList(a.storyList, StoreManager::MAX_STORY_ENTRIES, "storyList");
+  cutList(a.crList, chapterCount(), "crList");
   clampHero(a.hero, StoreManager::MAX_HERO_STAGE, "hero");
   clampHero(a.gun, StoreManager::MAX_GUN_STAGE, "gun");
   clampHero(a.pet, StoreManager::MAX_PET_STAGE, "pet");
@@ -238,18 +289,83 @@ Decode decodeProfile(const std::string& stored, ActorInfo& out, std::string& why
   return Decode::Repaired;
 }
 
+std::string newBackupKey(const char* kind) {
+  eng::Prefs& st = StoreManager::store();
+  std::string key = StoreManager::STORE_KEY_ACTOR + "." + kind + "." + utcStamp();
+  for (int n = 2; st.has(key); ++n)
+    key = StoreManager::STORE_KEY_ACTOR + "." + kind + "." + utcStamp() + "-" + std::to_string(n);
+  return key;
+}
+
 /// Keeps `value` under a new backup key (staged and flushed with the next write).
 std::string keepBackup(const std::string& value, const std::string& why) {
-  eng::Prefs& st = StoreManager::store();
-  std::string key = StoreManager::STORE_KEY_ACTOR + ".unreadable." + utcStamp();
-  for (int n = 2; st.has(key); ++n)
-    key = StoreManager::STORE_KEY_ACTOR + ".unreadable." + utcStamp() + "-" + std::to_string(n);
-  st.set(key, value);
+  std::string key = newBackupKey("unreadable");
+  StoreManager::store().set(key, value);
   eng::logError(kLog, "stored profile ", why, "; kept it under '", key, "'");
   return key;
 }
 
+std::filesystem::path lastGoodPath() {
+  return std::filesystem::path(StoreManager::store().path()).parent_path() / StoreManager::LAST_GOOD_FILE;
+}
+
+void writeLastGood(const std::string& value) {
+  if (StoreManager::store().path().empty() || StoreManager::store().readOnly()) return;
+  std::string err;
+  if (!eng::writeFileDurably(lastGoodPath().string(), value, err)) eng::logWarn(kLog, "no copy of the profile: ", err);
+}
+
+std::optional<std::string> readFile(const std::filesystem::path& p, int64_t limit) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(p, ec);
+  if (ec || int64_t(size) > limit) return std::nullopt;
+  std::ifstream in(p, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  if (!in && !in.eof()) return std::nullopt;
+  return bytes;
+}
+
+enum class Read { Present, Absent, TooLarge, Failed };
+
+/// One attempt to read the stored profile (reopening a store that is not open).
+Read readOnce(eng::Prefs& st, std::string& value, int64_t& size) {
+  if (!st.isOpen() && !st.path().empty())
+    st.open(st.path(), st.readOnly() ? eng::Prefs::Mode::ReadOnly : eng::Prefs::Mode::ReadWrite);
+  if (!st.isOpen()) return Read::Failed;
+  auto n = st.storedSize(StoreManager::STORE_KEY_ACTOR);
+  if (st.status() != eng::PrefsStatus::Ok) return Read::Failed;
+  if (!n) return Read::Absent;
+  size = *n;
+  if (*n > StoreManager::MAX_STORED_BYTES) return Read::TooLarge;
+  auto v = st.get(StoreManager::STORE_KEY_ACTOR);
+  if (st.status() != eng::PrefsStatus::Ok) return Read::Failed;
+  if (!v) return Read::Absent;
+  value = std::move(*v);
+  return Read::Present;
+}
+
 }  // namespace
+
+const char* StoreManager::toString(LoadState s) {
+  switch (s) {
+    case LoadState::NotRead: return "not read yet";
+    case LoadState::Read: return "read";
+    case LoadState::Empty: return "empty";
+    case LoadState::Unreadable: return "unreadable";
+  }
+  return "?";
+}
+
+std::optional<ActorInfo> StoreManager::decodeStored(const std::string& stored, std::string& why) {
+  if (int64_t(stored.size()) > MAX_STORED_BYTES) {
+    why = "larger than " + std::to_string(MAX_STORED_BYTES) + " bytes";
+    return std::nullopt;
+  }
+  ActorInfo a;
+  if (decodeProfile(stored, a, why) != Decode::Ok) return std::nullopt;
+  clampLoaded(a);
+  return a;
+}
 
 // --- store selection ------------------------------------------------------------
 
@@ -268,20 +384,55 @@ void StoreManager::initUserInfo() {
 
 void StoreManager::load() {
   eng::Prefs& st = store();
-  const bool present = st.has(STORE_KEY_ACTOR);
-  if (!st.isOpen() || st.status() != eng::PrefsStatus::Ok) {
-    // Whatever the file holds stays untouched: the first write that gets
-    // through keeps it under a backup key (see saveByRoot).
-    eng::logError(kLog, "cannot read the stored profile (", eng::toString(st.status()),
-                  "); playing a new profile in memory");
+  std::string value;
+  int64_t size = 0;
+  Read r = readOnce(st, value, size);
+  // A store that fails for a moment is waited for, never written over.
+  double waited = 0;
+  int tries = 1;
+  for (double delay = BOOT_RETRY_FIRST; r == Read::Failed && waited + delay <= BOOT_RETRY_TOTAL; delay *= 2) {
+    if (eng::quitRequested()) break;
+    if (tries == 1)
+      eng::logWarn(kLog, "the store does not answer (", eng::toString(st.status()), "); reading it again for up to ",
+                   BOOT_RETRY_TOTAL, " s");
+    eng::sleepSeconds(delay);
+    waited += delay;
+    ++tries;
+    r = readOnce(st, value, size);
+  }
+  if (r != Read::Failed && tries > 1) eng::log(kLog, "the store answered after ", tries, " tries over ", waited, " s");
+
+  if (r == Read::Failed && eng::quitRequested()) {
+    // Leaving anyway: nothing was read, so nothing will be written.
+    eng::logWarn(kLog, "quit while the store did not answer; the stored profile was not read and stays as it is");
+    return;
+  }
+  if (r == Read::Failed) {
+    eng::logError(kLog, "cannot read the stored profile (", eng::toString(st.status()), ": ", st.lastError(),
+                  ") after ", tries, " tries over ", waited,
+                  " s; playing a new profile in memory; whatever the store holds is kept aside before the first save");
     initUserInfo();
-    storeValueKnown = false;
+    loadState = LoadState::Unreadable;
     save();
     return;
   }
-  if (!present) {
+  if (r == Read::Absent) {
+    // No profile in the store, but the copy kept beside it reads: the store
+    // lost it (damaged, truncated, replaced), not a new player.
+    std::string why;
+    auto copy = readFile(lastGoodPath(), MAX_STORED_BYTES);
+    auto a = copy ? decodeStored(*copy, why) : std::nullopt;
+    if (a) {
+      eng::logError(kLog, "the store holds no profile; playing the copy kept in ", lastGoodPath().string(),
+                    " (city ", a->city, ", ", a->coin, " coins)");
+      actorInfo = *a;
+      loadState = LoadState::Empty;
+      pendingUnreadableNotice = LAST_GOOD_FILE;
+      save();
+      return;
+    }
     initUserInfo();
-    storeValueKnown = true;
+    loadState = LoadState::Empty;
     save();
     return;
   }
@@ -290,36 +441,69 @@ void StoreManager::load() {
 
 void StoreManager::loadActor() {
   eng::Prefs& st = store();
-  std::optional<std::string> stored = st.get(STORE_KEY_ACTOR);
-  if (st.status() != eng::PrefsStatus::Ok) {
+  std::string stored;
+  int64_t size = 0;
+  const Read r = readOnce(st, stored, size);
+  if (r == Read::Failed) {
     eng::logError(kLog, "cannot read the stored profile (", eng::toString(st.status()),
                   "); playing a new profile in memory");
     initUserInfo();
-    storeValueKnown = false;
+    loadState = LoadState::Unreadable;
     return;
   }
-  storeValueKnown = true;
-  if (!stored) {
+  if (r == Read::Absent) {
     initUserInfo();
+    loadState = LoadState::Empty;
     saveActor();
+    return;
+  }
+  loadState = LoadState::Read;
+  if (r == Read::TooLarge) {
+    // Not read into memory at all: copied aside inside the file.
+    std::string key = newBackupKey("unreadable");
+    if (st.copyStored(STORE_KEY_ACTOR, key) != eng::PrefsStatus::Ok) {
+      eng::logError(kLog, "stored profile of ", size, " bytes is too large to read and cannot be kept aside (",
+                    st.lastError(), "); playing a new profile in memory");
+      initUserInfo();
+      loadState = LoadState::Unreadable;
+      save();
+      return;
+    }
+    eng::logError(kLog, "stored profile has ", size, " bytes, more than ", MAX_STORED_BYTES,
+                  "; not decoded, kept it under '", key, "'; starting a new profile");
+    pendingUnreadableNotice = key;
+    initUserInfo();
+    save();
     return;
   }
   ActorInfo a;
   std::string why;
-  switch (decodeProfile(*stored, a, why)) {
+  switch (decodeProfile(stored, a, why)) {
     case Decode::Ok:
       actorInfo = a;
+      eng::log(kLog, "stored profile read: city ", a.city, ", ", a.coin, " coins");
+      writeLastGood(stored);
       break;
     case Decode::Repaired:
-      pendingUnreadableNotice = keepBackup(*stored, "was partly unreadable (" + why + ")");
+      pendingUnreadableNotice = keepBackup(stored, "was partly unreadable (" + why + ")");
       actorInfo = a;
       save();
       break;
-    case Decode::Failed:
-      pendingUnreadableNotice = keepBackup(*stored, "does not decode (" + why + "); starting a new profile");
-      initUserInfo();
+    case Decode::Failed: {
+      // The copy kept beside the store is the player's last good profile: it
+      // beats a new one (the damaged value stays under its backup key).
+      std::string copyWhy;
+      auto copy = readFile(lastGoodPath(), MAX_STORED_BYTES);
+      auto last = copy ? decodeStored(*copy, copyWhy) : std::nullopt;
+      const std::string key =
+          keepBackup(stored, "does not decode (" + why + "); " +
+                                 (last ? "playing the copy kept in " + lastGoodPath().string() : "starting a new profile"));
+      pendingUnreadableNotice = last ? LAST_GOOD_FILE : key;
+      if (last) actorInfo = *last;
+      else initUserInfo();
       save();
       break;
+    }
   }
   clampLoaded(actorInfo);
   // The backup reaches the disk now, before any later write replaces the value.
@@ -376,11 +560,19 @@ bool writeProfile() {
     st.flush();  // reopens the file when it can
     if (!st.isOpen()) return false;
   }
-  if (!StoreManager::storeValueKnown) {
-    std::optional<std::string> old = st.get(StoreManager::STORE_KEY_ACTOR);
+  if (StoreManager::loadState == StoreManager::LoadState::Unreadable) {
+    // The store works again; what it holds was never read: kept aside first,
+    // in the file itself, before this write may replace it.
+    auto size = st.storedSize(StoreManager::STORE_KEY_ACTOR);
     if (st.status() != eng::PrefsStatus::Ok) return false;
-    if (old) keepBackup(*old, "could not be read at boot and was not loaded");
-    StoreManager::storeValueKnown = true;
+    if (size) {
+      std::string key = newBackupKey("unreadable");
+      if (st.copyStored(StoreManager::STORE_KEY_ACTOR, key) != eng::PrefsStatus::Ok) return false;
+      eng::logError(kLog, "the stored profile could not be read at boot and was not loaded; kept it under '", key,
+                    "'");
+      StoreManager::pendingUnreadableNotice = key;
+    }
+    StoreManager::loadState = size ? StoreManager::LoadState::Read : StoreManager::LoadState::Empty;
   }
   if (!StoreManager::saveActor()) return false;
   return st.flush() == eng::PrefsStatus::Ok;
@@ -388,6 +580,7 @@ bool writeProfile() {
 }  // namespace
 
 bool StoreManager::saveByRoot() {
+  if (loadState == LoadState::NotRead) return false;  // nothing read yet: nothing may be written
   saveTime = static_cast<float>(eng::Time::time);
   saveFlag = false;
   if (writeProfile()) {
@@ -409,10 +602,15 @@ bool StoreManager::saveByRoot() {
                   store().lastError(), "); it is kept in memory and saving is retried");
     gFailureLogged = true;
   }
+  if (store().readOnly() && pendingSaveUnavailableNotice.empty() && !gSaveUnavailableTold) {
+    pendingSaveUnavailableNotice = "read-only data directory";
+    gSaveUnavailableTold = true;
+  }
   return false;
 }
 
 void StoreManager::tick() {
+  if (loadState == LoadState::NotRead) return;
   const bool want = saveFlag || writePending;
   if (want && (!writePending || eng::Time::time >= retryAt)) saveByRoot();
   if (!pendingUnreadableNotice.empty() && StoreHooks::onProfileUnreadable) {
@@ -420,9 +618,19 @@ void StoreManager::tick() {
     pendingUnreadableNotice.clear();
     StoreHooks::onProfileUnreadable(key);
   }
+  if (!pendingSaveUnavailableNotice.empty() && StoreHooks::onSaveUnavailable) {
+    std::string why = std::move(pendingSaveUnavailableNotice);
+    pendingSaveUnavailableNotice.clear();
+    StoreHooks::onSaveUnavailable(why);
+  }
 }
 
-bool StoreManager::flushNow() { return saveByRoot(); }
+bool StoreManager::flushNow() {
+  if (loadState == LoadState::NotRead) return false;
+  if (!saveByRoot()) return false;
+  writeLastGood(getMd5Json(actorInfo));
+  return true;
+}
 
 void StoreManager::reset() {
   actorInfo = ActorInfo{};
@@ -433,7 +641,9 @@ void StoreManager::reset() {
   retryAt = 0;
   retryDelay = 0;
   pendingUnreadableNotice.clear();
-  storeValueKnown = false;
+  pendingSaveUnavailableNotice.clear();
+  loadState = LoadState::NotRead;
+  gSaveUnavailableTold = false;
   gStore = nullptr;
   gFailureLogged = false;
   gFailedAttempts = 0;
@@ -552,4 +762,143 @@ void StoreManager::costStrmina(float hp) {
   if (actorInfo.m_str < hp) return;
   actorInfo.m_str -= hp;
   call(StoreHooks::updateStrmina);
+}
+
+// --- backups ---------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kCorruptInfix = ".corrupt.";
+
+/// Seconds since 1970 of a "YYYYMMDDTHHMMSSZ" stamp inside `name`; 0 when none.
+int64_t stampTime(const std::string& name) {
+  for (size_t at = 0; at + 16 <= name.size(); ++at) {
+    int y, mo, d, h, mi, s;
+    char t, z;
+    if (std::sscanf(name.c_str() + at, "%4d%2d%2d%c%2d%2d%2d%c", &y, &mo, &d, &t, &h, &mi, &s, &z) != 8 ||
+        t != 'T' || z != 'Z')
+      continue;
+    // Days from the civil date (proleptic Gregorian).
+    y -= mo <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (mo + (mo > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t days = era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
+    return days * 86400 + h * 3600 + mi * 60 + s;
+  }
+  return 0;
+}
+
+/// The latest profile row of a kept damaged store file, read page by page.
+std::optional<std::string> profileInDamagedFile(const std::string& file) {
+  std::optional<eng::SalvagedRow> best;
+  for (auto& r : eng::salvageRows(file))
+    if (r.key == StoreManager::STORE_KEY_ACTOR && (!best || r.updated >= best->updated)) best = std::move(r);
+  if (!best) return std::nullopt;
+  return best->value;
+}
+
+bool isDamagedCopy(const std::string& name) {
+  const std::string prefix = "prefs.db" + std::string(kCorruptInfix);
+  if (name.rfind(prefix, 0) != 0) return false;
+  for (const char* sfx : {"-wal", "-shm"})
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, sfx) == 0) return false;
+  return true;
+}
+
+void describe(StoreManager::Backup& b, const std::optional<std::string>& value) {
+  if (!value) {
+    b.why = "no profile found in it";
+    return;
+  }
+  auto a = StoreManager::decodeStored(*value, b.why);
+  if (!a) return;
+  b.decodes = true;
+  b.city = a->city;
+  b.coin = a->coin;
+}
+
+}  // namespace
+
+std::vector<StoreManager::Backup> StoreManager::listBackups(const std::string& dataDir) {
+  namespace fs = std::filesystem;
+  std::vector<Backup> out;
+  eng::Prefs st;
+  if (st.open((fs::path(dataDir) / "prefs.db").string(), eng::Prefs::Mode::ReadOnly) == eng::PrefsStatus::Ok) {
+    for (const auto& key : st.keys(STORE_KEY_ACTOR + ".")) {
+      Backup b;
+      b.name = key;
+      b.time = stampTime(key);
+      auto size = st.storedSize(key);
+      if (size && *size > MAX_STORED_BYTES) {
+        b.why = "larger than " + std::to_string(MAX_STORED_BYTES) + " bytes (" + std::to_string(*size) + ")";
+      } else {
+        describe(b, st.get(key));
+      }
+      out.push_back(std::move(b));
+    }
+  }
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dataDir, ec)) {
+    const std::string name = e.path().filename().string();
+    const bool damaged = isDamagedCopy(name);
+    if (!damaged && name != LAST_GOOD_FILE) continue;
+    Backup b;
+    b.name = name;
+    b.isFile = true;
+    auto mtime = fs::last_write_time(e.path(), ec);
+    if (!ec)
+      b.time = eng::fileTimeToUnixSeconds(mtime);
+    describe(b, damaged ? profileInDamagedFile(e.path().string()) : readFile(e.path(), MAX_STORED_BYTES));
+    out.push_back(std::move(b));
+  }
+  std::stable_sort(out.begin(), out.end(), [](const Backup& a, const Backup& b) { return a.time < b.time; });
+  return out;
+}
+
+bool StoreManager::restoreBackup(const std::string& dataDir, const std::string& name, std::string& error) {
+  namespace fs = std::filesystem;
+  eng::Prefs st;
+  const std::string file = (fs::path(dataDir) / "prefs.db").string();
+  if (st.open(file) != eng::PrefsStatus::Ok) {
+    error = "the save store " + file + " does not open (" + st.lastError() + ")";
+    return false;
+  }
+  std::optional<std::string> value;
+  if (name.rfind(STORE_KEY_ACTOR + ".", 0) == 0) {
+    value = st.get(name);
+  } else if (name.find('/') == std::string::npos && (name == LAST_GOOD_FILE || isDamagedCopy(name))) {
+    const fs::path p = fs::path(dataDir) / name;
+    value = name == LAST_GOOD_FILE ? readFile(p, MAX_STORED_BYTES) : profileInDamagedFile(p.string());
+  } else {
+    error = "'" + name + "' is not a backup (see --list-backups)";
+    return false;
+  }
+  if (!value) {
+    error = "backup '" + name + "' not found or holds no profile";
+    return false;
+  }
+  std::string why;
+  if (!decodeStored(*value, why)) {
+    error = "backup '" + name + "' does not decode (" + why + ")";
+    return false;
+  }
+  // The profile it replaces becomes a backup itself, in the same write.
+  eng::Prefs* before = gStore;
+  gStore = &st;
+  if (st.storedSize(STORE_KEY_ACTOR)) {
+    const std::string key = newBackupKey("replaced");
+    if (st.copyStored(STORE_KEY_ACTOR, key) != eng::PrefsStatus::Ok) {
+      gStore = before;
+      error = "cannot keep the current profile aside (" + st.lastError() + ")";
+      return false;
+    }
+    eng::log(kLog, "kept the current profile under '", key, "'");
+  }
+  st.set(STORE_KEY_ACTOR, *value);
+  const bool ok = st.flush() == eng::PrefsStatus::Ok;
+  if (ok) writeLastGood(*value);
+  gStore = before;
+  if (!ok) error = "cannot write the store (" + st.lastError() + ")";
+  return ok;
 }

@@ -6,9 +6,17 @@
 // Stored form under STORE_KEY_ACTOR: Base64(DES-CBC-PKCS#7(UTF-8(JSON))) with
 // the 8-byte key MD5_KEY and the 8-byte vector Keys (settings of the build,
 // assets/config/profile.json). JSON members follow ActorInfo's field order.
+//
+// The one rule under every write: the profile is written only over a stored
+// value that was read successfully, or over an empty store. Until load() has
+// read the store (loadState NotRead) nothing is written, whatever asks; a
+// store that stays unreadable at boot is played in memory, and the first write
+// that gets through first keeps the unread value under a backup key.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "profile/ActorInfo.h"
 
@@ -46,9 +54,39 @@ class StoreManager {
   /// the first value up to the last.
   static constexpr double RETRY_FIRST = 0.5;
   static constexpr double RETRY_MAX = 30;
+  /// Boot reading of a store that fails for a moment (a lock held by another
+  /// program, a full disk being cleared): waits from the first value [s],
+  /// doubling, while the waits add up to at most the total [s]; a quit request ends it.
+  static constexpr double BOOT_RETRY_FIRST = 0.05;
+  static constexpr double BOOT_RETRY_TOTAL = 1.6;
+  /// Largest stored value decoded [bytes]; a larger one is kept under a
+  /// backup key, not read. A profile at every limit below is under 20 KiB.
+  static constexpr int64_t MAX_STORED_BYTES = 256 * 1024;
+  /// Longest storyList kept on load (it records story events seen; only
+  /// membership is read, so duplicates are dropped first).
+  static constexpr size_t MAX_STORY_ENTRIES = 1024;
+  /// Fallback number of chapters (the longest crList) while no city table is loaded.
+  static constexpr size_t FALLBACK_CHAPTERS = 16;
+  /// Name of the copy of the last profile read or written at exit, beside the store file.
+  static inline const std::string LAST_GOOD_FILE = "profile.last-good";
+
+  // --- load state -------------------------------------------------------------
+  enum class LoadState {
+    NotRead,     ///< boot has not read the store yet: nothing may be written
+    Read,        ///< the stored value was read (or kept aside): writes go over it
+    Empty,       ///< the store holds no profile: writes create it
+    Unreadable,  ///< the store could not be read: the first write keeps its value aside
+  };
+  static inline LoadState loadState = LoadState::NotRead;
+  static const char* toString(LoadState s);
+  /// True when writing is allowed by the rule above (Read or Empty).
+  static bool mayWrite() { return loadState == LoadState::Read || loadState == LoadState::Empty; }
 
   // --- persistence ----------------------------------------------------------
   /// At boot: read the profile, or create and request a save of a new one.
+  /// A store that fails is tried again (BOOT_RETRY_*); one that still fails
+  /// leaves loadState Unreadable and a new profile in memory. A store without
+  /// a profile but with a readable LAST_GOOD_FILE plays that one (the player is told).
   static void load();
   /// actorInfo = a new player's profile (defaults, sh false, three Hero records).
   static void initUserInfo();
@@ -69,10 +107,11 @@ class StoreManager {
   /// The reverse of EncryptDES with the same 8 key bytes. Empty when the text
   /// does not decode (bad Base64, padding, UTF-8 or key; logged).
   static std::string DecryptDES(const std::string& text, const std::string& key);
-  /// actorInfo = the stored profile. A value that does not decode is kept under
-  /// a backup key and a fresh profile is used (or only a missing Hero record is
-  /// repaired); out-of-range stages, ranks and mapH are clamped. With no stored
-  /// value: initUserInfo() and saveActor().
+  /// actorInfo = the stored profile. A value that does not decode, or is larger
+  /// than MAX_STORED_BYTES, is kept under a backup key and a fresh profile is
+  /// used (or only a missing Hero record is repaired); out-of-range counters,
+  /// stages, ranks, city and mapH are clamped and over-long lists cut (logged).
+  /// With no stored value: initUserInfo() and saveActor().
   static void loadActor();
   /// Writes now: saveTime = now, saveFlag = false, store, flush. A failure is
   /// logged (once per failure streak) and retried by tick() with back-off.
@@ -83,7 +122,8 @@ class StoreManager {
   /// failed write is due for a retry; delivers a pending unreadable-profile notice.
   static void tick();
   /// Writes the profile now whatever the flag (quit, window close, SIGTERM,
-  /// SIGINT, focus loss). Returns true when it reached permanent storage.
+  /// SIGINT, focus loss), and refreshes LAST_GOOD_FILE. Returns true when it
+  /// reached permanent storage; false, writing nothing, while loadState is NotRead.
   static bool flushNow();
   /// The preferences store used (default: eng::Prefs::shared()). Tests and the
   /// app may point it elsewhere; nullptr restores the default.
@@ -97,10 +137,28 @@ class StoreManager {
   static inline double retryDelay = 0;     ///< current back-off [s]
   /// Backup key of an unreadable stored profile, until the player was told.
   static inline std::string pendingUnreadableNotice;
-  /// True once the store's current value is known to be ours (read at load or
-  /// written since); false when load could not read the store, so the first
-  /// write keeps the unread value under a backup key instead of replacing it.
-  static inline bool storeValueKnown = false;
+  /// Reason the profile cannot be saved (a read-only data directory), until the player was told.
+  static inline std::string pendingSaveUnavailableNotice;
+
+  // --- backups ----------------------------------------------------------------
+  /// One kept profile: a backup key in the store, a kept damaged store file or
+  /// LAST_GOOD_FILE. `decodes` with city/coin when its value reads cleanly.
+  struct Backup {
+    std::string name;  ///< key, or file name in the data directory
+    bool isFile = false;
+    int64_t time = 0;  ///< seconds since 1970 it was kept (0 unknown)
+    bool decodes = false;
+    int city = 0, coin = 0;
+    std::string why;  ///< why it does not decode
+  };
+  /// Every kept backup, oldest first. `dataDir` holds the store file.
+  static std::vector<Backup> listBackups(const std::string& dataDir);
+  /// Puts backup `name` back as the current profile, keeping the current one
+  /// as a backup first. False with `error` when the backup is missing or does
+  /// not decode, or the store cannot be written.
+  static bool restoreBackup(const std::string& dataDir, const std::string& name, std::string& error);
+  /// Decodes a stored value; nullopt with `why` when it does not decode cleanly.
+  static std::optional<ActorInfo> decodeStored(const std::string& stored, std::string& why);
 
   /// Restores the start state: default profile, flags cleared, default store (tests).
   static void reset();

@@ -32,6 +32,7 @@
 #include "tables/ModelGun.h"
 #include "ui/CityPanelView.h"
 #include "ui/EvolutePanelView.h"
+#include "ui/MaskManager.h"
 #include "ui/MissionPanelView.h"
 #include "ui/TalentPanelView.h"
 #include "ui/PopupManager.h"
@@ -300,6 +301,13 @@ bool AutoPlayer::handleOverlays() {
   if (eng::Adverts::showing()) {
     if (eng::Adverts::remaining() <= 0)
       if (eng::Node* c = findActive(*world(), "close")) tapUI(c);
+    return true;
+  }
+  // The guided tour: tap the element in its spotlight (the dark panels take every other tap).
+  if (MaskManager::onHint && MaskManager::inst) {
+    releaseFire();
+    walk({});
+    if (eng::Node* item = MaskManager::inst->item.get(); item && item->activeInHierarchy()) tapUI(item);
     return true;
   }
   UIManager* hud = UIManager::inst;

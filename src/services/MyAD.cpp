@@ -4,11 +4,17 @@
 #include "platform/Registry.h"
 #include "platform/Services.h"
 #include "platform/Time.h"
+#include "platform/UI.h"
+#include "platform/UIWidgets.h"
 
 FC_COMPONENT(MyAD, [](MyAD& c, const eng::Fields& f) {
   c.images = f.getStrings("images");
   c.storeLink = f.getString("storeLink");
 });
+
+void MyAD::awake() {
+  if (auto* b = getComponent<eng::Button>()) b->onClick.addListener([this] { click(); });
+}
 
 void MyAD::onEnable() {
   maxDelay = DEF::random(3, 4);
@@ -24,6 +30,7 @@ void MyAD::showPicture() {
   }
   if (id < 0 || id >= int(images.size())) id = 0;
   icon = "image/ad/" + images[size_t(id)];
+  if (auto* im = getComponent<eng::Image>()) im->sprite = icon;
 }
 
 void MyAD::fixedUpdate() {

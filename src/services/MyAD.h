@@ -1,6 +1,7 @@
 #pragma once
 // The promotion banner: cycles pictures of other apps and opens the store page
-// of the promoted app when tapped.
+// of the promoted app when tapped. The picture is drawn by the Image beside it
+// and a tap arrives through the Button beside it (both optional).
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ class MyAD : public eng::Behaviour {
   float delay = 0;                  ///< seconds since the last change
   float maxDelay = 3;               ///< seconds between changes, drawn from [3, 4] when shown
 
+  void awake() override;
   void onEnable() override;
   void fixedUpdate() override;
   /// The banner was tapped.

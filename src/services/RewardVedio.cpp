@@ -13,7 +13,11 @@
 #include "services/SoundManager.h"
 #include "ui/PopupManager.h"
 
-FC_COMPONENT(RewardVedio);
+FC_COMPONENT(RewardVedio, [](RewardVedio& c, const eng::Fields& f) {
+  f.ref("panel", c.panel);
+  f.ref("degree", c.degree);
+  f.ref("txtLoading", c.txtLoading);
+});
 
 void RewardVedio::initAdService() {
   if (adServiceInited) return;
@@ -71,11 +75,20 @@ void RewardVedio::show() {
   baseV = 0.15f;
   tc = okTime = shownAt = eng::Time::time;
   delayTIme = 0;
+  ct = 0;
+  refreshWidgets();
 }
 
 void RewardVedio::hide() {
   act = false;
   visible = false;
+  refreshWidgets();
+}
+
+void RewardVedio::refreshWidgets() {
+  if (eng::Node* p = panel.get()) p->setActive(visible);
+  if (eng::Image* bar = degree.get()) bar->fillAmount = baseV;
+  if (eng::Label* l = txtLoading.get()) l->text = loadingText();
 }
 
 std::string RewardVedio::loadingText() const { return std::string("Loading") + std::string(size_t(std::clamp(ct, 0, 3)), '.'); }
@@ -88,6 +101,11 @@ void RewardVedio::progressStep(float v, double now) {
 
 void RewardVedio::fixedUpdate() {
   if (!visible || !act) return;
+  step();
+  refreshWidgets();
+}
+
+void RewardVedio::step() {
   const double now = eng::Time::time;
   if (now - tc >= kDotsPeriod) {
     ct = ct >= 3 ? 0 : ct + 1;
@@ -145,9 +163,7 @@ void RewardVedio::HandleShowResult(eng::AdResult result) {
     if (PopupManager::inst) PopupManager::inst->showMsg("Video loading failed!");
     return;
   }
-  // A rewarded video pays only when watched to the end: closing it early (a
-  // skip) pays nothing, so the reward cannot be taken without the advert.
-  if (result == eng::AdResult::Skipped) return;
+  // A skipped video is rewarded like a finished one (a design rule of the game).
   eng::Vec3 at{};
   if (auto* hero = Root::actor.get()) at = hero->node()->position();
   grantReward(at);

@@ -10,6 +10,7 @@
 #include "platform/Math.h"
 #include "platform/Node.h"
 #include "platform/Adverts.h"
+#include "platform/UI.h"
 
 class RewardVedio : public eng::Behaviour {
  public:
@@ -42,6 +43,11 @@ class RewardVedio : public eng::Behaviour {
   static void grantReward(eng::Vec3 at);
 
   // --- the loading panel -----------------------------------------------------
+  // Scene fields: `panel` (shown while loading; hidden at start), `degree` (the
+  // progress bar, a filled image) and `txtLoading` (the label). Any may be absent.
+  eng::Ref<eng::Node> panel;
+  eng::Ref<eng::Image> degree;
+  eng::Ref<eng::Label> txtLoading;
   float baseV = 0.15f;   ///< progress shown [0, 1]
   int ct = 0;            ///< dots of the label [0, 3]
   double tc = 0;         ///< time of the last label change [s]
@@ -66,4 +72,8 @@ class RewardVedio : public eng::Behaviour {
 
  private:
   void progressStep(float v, double now);
+  /// Mirrors the state onto the widgets.
+  void refreshWidgets();
+  /// One step of the loading cycle (while shown and active).
+  void step();
 };

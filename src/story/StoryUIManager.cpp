@@ -165,7 +165,6 @@ void StoryUIManager::closeTalk() {
   talkMode = false;
   idx = int(t.size());
   if (HallManager::inst) HallManager::inst->refNpcStatus();
-  if (closedHook) closedHook();
 }
 
 // --- hall cutscene ------------------------------------------------------------------------

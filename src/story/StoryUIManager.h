@@ -43,9 +43,6 @@ class StoryUIManager : public eng::Behaviour {
     talkMode = storyMode = introPending = false;
   }
 
-  /// Told when a dialog closes (the hall refreshes its NPCs).
-  static inline std::function<void()> closedHook;
-
   std::vector<Talk> t;
   int idx = -1;
   bool talkShown = false;  ///< the talk frame is on screen

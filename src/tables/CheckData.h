@@ -1,6 +1,8 @@
 #pragma once
 // `feral-cities --check-data DIR`: loads and validates the ten tables from DIR
-// with the game's own loader (no window, no profile) and lists every problem.
+// with the boot's own pass (DataTableManager::loadAndValidate: no window, no
+// profile) and lists every problem. Scene names and templates are looked up
+// in the asset root (FC_ASSETS, as for the game).
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -11,9 +13,9 @@ struct CheckDataResult {
   std::vector<std::string> warnings;  ///< "file:line:col: what"
 };
 
-/// Loads every table of `dir` (DIR/gun.txt, ...), runs the city enemy check and
-/// the completeness checks (stages, talent ranks, cities, bounties, local row 1).
-/// The tables stay loaded afterwards; the source directory is restored.
+/// Loads every table of `dir` (DIR/gun.txt, ...) and validates them as the boot
+/// does; never throws, and a file that cannot be read is an error like any
+/// other. The tables stay loaded afterwards; the source directory is restored.
 CheckDataResult checkData(const std::string& dir);
 
 /// checkData, printing "error: ..." and "warning: ..." lines and a summary to `out`.

@@ -2,6 +2,7 @@
 // Shared parsing of the typed rows. Each row type lists the columns it reads
 // (name, kind, field); this base finds them by name in the header line, so
 // the column order of a file is free and extra columns are ignored.
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -14,21 +15,41 @@
 
 namespace tables {
 
+/// The valid values of a numeric column: lo to hi, both included unless
+/// `loOpen` (then the value must be above lo). Every value must be finite.
+struct Range {
+  double lo = -1e9;
+  double hi = 1e9;
+  bool loOpen = false;
+  bool holds(double v) const { return !std::isnan(v) && v <= hi && (loOpen ? v > lo : v >= lo); }
+  /// "0 to 20", "above 0 and at most 60".
+  std::string text() const {
+    return loOpen ? "above " + formatNumber(lo) + " and at most " + formatNumber(hi)
+                  : formatNumber(lo) + " to " + formatNumber(hi);
+  }
+};
+
+/// Values no rule reads (columns without behaviour): any finite number.
+inline constexpr Range kAnyValue{};
+
 /// One column a row type reads, bound to a field of the row.
 template <class Row>
 struct Column {
   const char* name;
   std::variant<int Row::*, float Row::*, std::string Row::*> field;
-  /// The value must be above 0 (a divisor of a stat formula); checked on kept rows.
-  bool positive = false;
-  /// What the column means, named in the message when `positive` fails.
+  /// Valid values of a numeric column (text columns ignore it); checked on kept rows.
+  Range range = kAnyValue;
+  /// What the column means, named in the message when the range fails.
   const char* why = "";
 };
 
-/// A cell that held something other than a number; read as 0.
+/// A cell that held something other than a number; read as 0 (`error`
+/// false), or a number the column cannot hold such as 1e30 in an integer
+/// column, a value beyond a float, NaN or inf (`error` true).
 struct CellWarning {
   int column;
   std::string text;
+  bool error = false;
 };
 
 }  // namespace tables
@@ -79,32 +100,27 @@ class DataRow : public IDataRow {
   static bool readingHeader() { return TableHead.empty() || ColumnType.empty() || ColumnKeyDeclare.empty(); }
   /// Unparsable number cells of the last filled row (column, message).
   static std::vector<tables::CellWarning> takeWarnings() { return std::exchange(warnings_, {}); }
-  /// First failing positivity rule of this row, as (1-based column, message); column 0 when none.
-  tables::CellWarning checkPositive() const {
+  /// Every value of this row outside its column's range, as (1-based column, message).
+  std::vector<tables::CellWarning> checkRanges() const {
+    std::vector<tables::CellWarning> out;
     const auto& cs = Row::columns();
     for (size_t k = 0; k < cs.size(); ++k) {
-      if (!cs[k].positive) continue;
-      float v = 0;
-      if (auto pi = std::get_if<int Row::*>(&cs[k].field)) v = float(self().*(*pi));
-      if (auto pf = std::get_if<float Row::*>(&cs[k].field)) v = self().*(*pf);
-      if (v > 0) continue;
-      return {index_.empty() ? 0 : int(index_[k]) + 1,
-              std::string("column '") + cs[k].name + "' is " + fmt(v) + " in row " + std::to_string(getId()) +
-                  "; it must be above 0 (" + cs[k].why + ")"};
+      double v = 0;
+      if (auto pi = std::get_if<int Row::*>(&cs[k].field)) v = double(self().*(*pi));
+      else if (auto pf = std::get_if<float Row::*>(&cs[k].field)) v = double(self().*(*pf));
+      else continue;
+      if (cs[k].range.holds(v)) continue;
+      out.push_back({index_.empty() ? 0 : int(index_[k]) + 1,
+                     std::string("column '") + cs[k].name + "' is " + tables::formatNumber(v) + " in row " +
+                         std::to_string(getId()) + "; it must be " + cs[k].range.text() + " (" + cs[k].why + ")",
+                     true});
     }
-    return {0, ""};
+    return out;
   }
 
  private:
   const Row& self() const { return *static_cast<const Row*>(this); }
   Row& self() { return *static_cast<Row*>(this); }
-
-  static std::string fmt(float v) {
-    std::string s = std::to_string(v);
-    while (s.size() > 1 && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
-    return s;
-  }
 
   static void bindColumns() {
     const auto& cs = Row::columns();
@@ -141,11 +157,11 @@ class DataRow : public IDataRow {
               self().*member = cell;
             } else if constexpr (std::is_same_v<M, int Row::*>) {
               int v = 0;
-              if (!tables::tryParseInt(cell, v) && !cell.empty()) note(i, cs[k].name, cell, "an integer");
+              if (!tables::tryParseInt(cell, v) && !cell.empty()) note(i, cs[k].name, cell, true);
               self().*member = v;
             } else {
               float v = 0;
-              if (!tables::tryParseReal(cell, v) && !cell.empty()) note(i, cs[k].name, cell, "a number");
+              if (!tables::tryParseReal(cell, v) && !cell.empty()) note(i, cs[k].name, cell, false);
               self().*member = v;
             }
           },
@@ -153,9 +169,21 @@ class DataRow : public IDataRow {
     }
   }
 
-  static void note(size_t i, const char* name, std::string_view cell, const char* kind) {
-    warnings_.push_back({int(i) + 1, std::string("column '") + name + "' holds '" + std::string(cell) + "', not " +
-                                         kind + "; read as 0"});
+  // Letters in a number cell read as 0, as the format says; a cell that is
+  // written as a number the column cannot hold (1e30 or 2.5 in an integer
+  // column, a real beyond a float, a real with an exponent) would turn into
+  // a value the editor never meant, so it is an error.
+  static void note(size_t i, const char* name, std::string_view cell, bool integer) {
+    const char* kind = integer ? "a whole number from -2147483648 to 2147483647" : "a decimal number with a point";
+    std::string shown = cell.size() > 40 ? std::string(cell.substr(0, 40)) + "..." : std::string(cell);
+    if (tables::looksNumeric(cell))
+      warnings_.push_back({int(i) + 1,
+                           std::string("column '") + name + "' holds '" + shown + "', which is not " + kind +
+                               " (write the value as one)",
+                           true});
+    else
+      warnings_.push_back(
+          {int(i) + 1, std::string("column '") + name + "' holds '" + shown + "', not " + kind + "; read as 0"});
   }
 
   static inline std::vector<size_t> index_;

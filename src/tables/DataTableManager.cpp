@@ -1,6 +1,8 @@
 #include "tables/DataTableManager.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <system_error>
 
 #include "platform/Log.h"
 
@@ -12,6 +14,17 @@ constexpr int kEliteStatsRow = 3;  // every elite fights with enemy row 3
 constexpr int kAtkModeMax = 3;
 constexpr int kPoisonMax = 2;
 constexpr float kHpOffset = 8;  // enemy max hp = (hp x bossLife - 8) x DIFFCULT
+
+// A table file as messages name it: by its spelling relative to the asset
+// root's parent ("assets/data/gun.txt"), never through the links it resolves
+// to (which may loop, or lead to /dev).
+std::string shownPath(const std::filesystem::path& p) {
+  std::error_code ec;
+  const auto base = std::filesystem::absolute(eng::Resources::assetRoot().parent_path(), ec).lexically_normal();
+  const auto rel = std::filesystem::absolute(p, ec).lexically_normal().lexically_relative(base);
+  if (!rel.empty() && rel.native().rfind("..", 0) != 0) return rel.string();
+  return p.string();
+}
 
 int headColumn(const std::vector<std::string>& head, const std::string& name) {
   auto it = std::find(head.begin(), head.end(), name);
@@ -30,21 +43,80 @@ void DataTableManager::setSourceDir(std::filesystem::path dir) { gSourceDir = st
 const std::filesystem::path& DataTableManager::sourceDir() { return gSourceDir; }
 
 std::string DataTableManager::tableText(const std::string& tableName, std::string& file) {
-  if (!gSourceDir.empty()) {
-    std::filesystem::path p = gSourceDir / (tableName + ".txt");
-    file = p.string();
-    try {
-      return eng::Resources::readFile(p, "table '" + tableName + "'");
-    } catch (const eng::ResourceError&) {
-      if (std::filesystem::exists(p)) throw;  // there but unreadable: the read error says so
-      throw eng::DataError(file, 0, 0, "table '" + tableName + "' not found (expected this file)");
-    }
+  namespace fs = std::filesystem;
+  const fs::path p =
+      gSourceDir.empty() ? eng::Resources::textFile("data/" + tableName) : gSourceDir / (tableName + ".txt");
+  file = shownPath(p);
+  // Every filesystem failure is a data error naming the file: a missing
+  // table, a loop of links, a directory without permission, a directory or a
+  // pipe in place of the file (a pipe would block the read for ever).
+  std::error_code ec;
+  const fs::file_status st = fs::status(p, ec);
+  const std::string what = "table '" + tableName + "'";
+  if (st.type() == fs::file_type::not_found)
+    throw eng::DataError(file, 0, 0, what + " not found (expected this file)");
+  if (ec) throw eng::DataError(file, 0, 0, what + " cannot be read: " + ec.message());
+  if (st.type() == fs::file_type::directory)
+    throw eng::DataError(file, 0, 0, what + " is a directory (expected a text file)");
+  if (st.type() != fs::file_type::regular)
+    throw eng::DataError(file, 0, 0, what + " is not a regular file (expected a text file)");
+  const uintmax_t size = fs::file_size(p, ec);
+  if (ec) throw eng::DataError(file, 0, 0, what + " cannot be read: " + ec.message());
+  if (size > kMaxFileBytes)
+    throw eng::DataError(file, 0, 0,
+                         what + " is " + std::to_string(size) + " bytes; a table holds at most " +
+                             std::to_string(kMaxFileBytes) + " bytes");
+  try {
+    std::string text = eng::Resources::readFile(p, what);
+    if (text.size() > kMaxFileBytes)  // grown since the size was read
+      throw eng::DataError(file, 0, 0, what + " is larger than " + std::to_string(kMaxFileBytes) + " bytes");
+    return text;
+  } catch (const eng::ResourceError&) {
+    throw eng::DataError(file, 0, 0, what + " cannot be read (check its permissions)");
   }
-  std::string asset = "data/" + tableName;
-  file = eng::Resources::displayPath(eng::Resources::textFile(asset));
-  if (!eng::Resources::textExists(asset))
-    throw eng::DataError(file, 0, 0, "text asset '" + asset + "' not found (expected this file)");
-  return eng::Resources::loadText(asset);
+}
+
+std::string DataTableManager::textFault(std::string_view text, int& line, int& column) {
+  line = 1;
+  column = 1;
+  auto starts = [&](std::string_view p) { return text.substr(0, p.size()) == p; };
+  if (starts("\xFF\xFE") || starts("\xFE\xFF"))
+    return "the file is UTF-16 (it starts with a UTF-16 byte order mark); save it as UTF-8";
+  if (starts("\xEF\xBB\xBF")) return "the file starts with a byte order mark; save it as UTF-8 without one";
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  size_t lineStart = 0;
+  for (size_t i = 0; i < n;) {
+    const unsigned char c = s[i];
+    column = int(i - lineStart) + 1;
+    if (c == '\n' || c == '\r') {
+      // The CR of a CR LF pair does not count as a line of its own.
+      if (!(c == '\r' && i + 1 < n && s[i + 1] == '\n')) ++line;
+      lineStart = i + 1;
+      ++i;
+      continue;
+    }
+    if (i - lineStart >= kMaxLineBytes) {
+      column = 0;
+      return "line is longer than " + std::to_string(kMaxLineBytes) + " bytes (a table line holds a row of cells)";
+    }
+    if (c == 0) return "holds a NUL byte (binary data, or UTF-16 text); a table is UTF-8 text";
+    size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    bool ok = len > 0 && i + len <= n;
+    for (size_t k = 1; ok && k < len; ++k) ok = (s[i + k] & 0xC0) == 0x80;
+    if (ok && len == 2) ok = c >= 0xC2;                                            // overlong
+    if (ok && len == 3) ok = !(c == 0xE0 && s[i + 1] < 0xA0) && !(c == 0xED && s[i + 1] >= 0xA0);  // overlong, surrogate
+    if (ok && len == 4) ok = !(c == 0xF0 && s[i + 1] < 0x90) && !(c == 0xF4 && s[i + 1] >= 0x90) && c <= 0xF4;
+    if (!ok) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "0x%02X", c);
+      return std::string("byte ") + hex + " is not UTF-8 text; save the file as UTF-8";
+    }
+    i += len;
+  }
+  line = 0;
+  column = 0;
+  return "";
 }
 
 void DataTableManager::warn(const std::string& file, int line, int column, const std::string& text) {
@@ -53,19 +125,55 @@ void DataTableManager::warn(const std::string& file, int line, int column, const
 }
 
 void DataTableManager::init() {
-  localTable = makeTable<ModelLocal>("local");
-  gunTable = makeTable<ModelGun>("gun");
-  enemyTable = makeTable<ModelEnemy>("enemy");
-  petTable = makeTable<ModelPet>("pet");
-  talentPetTable = makeTable<ModelTalentPet>("talentPet");
-  talentGunTable = makeTable<ModelTalentGun>("talentGun");
-  talentHeroTable = makeTable<ModelTalentHero>("talentHero");
-  heroTable = makeTable<ModelHero>("hero");
-  cityTable = makeTable<ModelCity>("city");
-  killTable = makeTable<ModelKill>("kill");
-  check();
+  loadAndValidate();
+  if (!errors.empty()) throw errors.front();
   eng::log("DATA", "loaded ", localTable.size(), " texts, ", gunTable.size(), " guns, ", enemyTable.size(),
            " enemies, ", cityTable.size(), " cities, ", killTable.size(), " bounties");
+}
+
+template <class Row>
+void DataTableManager::loadTable(DataTable<Row>& into, const char* name) {
+  const size_t before = errors.size();
+  std::string file = std::string("data/") + name;
+  try {
+    into = makeTable<Row>(name);
+    return;
+  } catch (const eng::DataError& e) {
+    // Row errors are recorded as they are found; reading errors are not yet.
+    if (errors.size() == before) errors.push_back(e);
+    return;
+  } catch (const std::bad_alloc&) {
+    errors.emplace_back(file, 0, 0, "table '" + std::string(name) + "' does not fit in memory");
+  } catch (const std::exception& e) {  // a filesystem error the checks above did not foresee
+    errors.emplace_back(file, 0, 0, "table '" + std::string(name) + "' cannot be read: " + e.what());
+  }
+  into.clear();
+}
+
+void DataTableManager::loadAndValidate() {
+  const bool collect = collectErrors;
+  collectErrors = true;
+  errors.clear();
+  warnings.clear();
+  loadTable(localTable, "local");
+  loadTable(gunTable, "gun");
+  loadTable(enemyTable, "enemy");
+  loadTable(petTable, "pet");
+  loadTable(talentPetTable, "talentPet");
+  loadTable(talentGunTable, "talentGun");
+  loadTable(talentHeroTable, "talentHero");
+  loadTable(heroTable, "hero");
+  loadTable(cityTable, "city");
+  loadTable(killTable, "kill");
+  if (enemyTable.loaded() && cityTable.loaded()) {
+    try {
+      check();
+    } catch (const eng::DataError& e) {
+      errors.push_back(e);
+    }
+  }
+  validate();
+  collectErrors = collect;
 }
 
 namespace {
@@ -91,6 +199,15 @@ void DataTableManager::check() {
   int listColumn[7];
   for (int n = 0; n < 7; ++n) listColumn[n] = headColumn(head, kListColumns[n]);
   const std::string& file = cityTable.file();
+  // A malformed list stops the check at once, unless every error is collected.
+  auto guarded = [](auto&& f) {
+    try {
+      f();
+    } catch (const eng::DataError& e) {
+      if (!collectErrors) throw;
+      errors.push_back(e);
+    }
+  };
   for (const ModelCity& c : cityTable) {
     const int line = cityTable.lineOf(c.id);
     auto at = [&](const char* col, int column) { return Where{file, line, column, col}; };
@@ -100,23 +217,28 @@ void DataTableManager::check() {
     const Where* where = nullptr;
     const std::function<void(int)> lifeCheck = [&](int enemyId) {
       const ModelEnemy* e = enemyTable.find(enemyId);
-      if (!e || e->hp * c.bossLife > kHpOffset) return;
-      warn(std::string(where->file), where->line, where->column,
-           "enemy " + std::to_string(enemyId) + " has no hit points in city " + std::to_string(c.id) +
-               " (hp x bossLife must be above 8); it could never be killed");
+      if (!e || double(e->hp) * c.bossLife > kHpOffset) return;
+      errors.emplace_back(std::string(where->file), where->line, where->column,
+                          "enemy " + std::to_string(enemyId) + " has no hit points in city " + std::to_string(c.id) +
+                              " (hp x bossLife must be above 8); it could never be killed");
     };
     const Where boss = at("boss", bossColumn), elite = at("elite", eliteColumn);
     where = &boss;
-    checkEnemyAt(c.boss, true, false, boss, lifeCheck);
-    checkEnemyAt(c.elite, false, true, elite);
+    guarded([&] { checkEnemyAt(c.boss, true, false, boss, lifeCheck); });
+    guarded([&] { checkEnemyAt(c.elite, false, true, elite); });
     if (!c.elite.empty() && c.elite.find_first_not_of('#') != std::string::npos) {
       where = &elite;
+      if (!enemyTable.contains(kEliteStatsRow))
+        errors.emplace_back(std::string(file), line, eliteColumn,
+                            "city " + std::to_string(c.id) + " has elites, which fight with enemy row " +
+                                std::to_string(kEliteStatsRow) + ", but the enemy table has no row " +
+                                std::to_string(kEliteStatsRow));
       lifeCheck(kEliteStatsRow);  // every elite fights with the statistics of this row
     }
     for (int n = 1; n <= 7; ++n) {
       const Where list = at(kListColumns[n - 1], listColumn[n - 1]);
       where = &list;
-      checkEnemyAt(c.pList(n), false, false, list, lifeCheck);
+      guarded([&] { checkEnemyAt(c.pList(n), false, false, list, lifeCheck); });
     }
   }
 }
@@ -133,9 +255,15 @@ void DataTableManager::checkEnemyAt(const std::string& enemyStr, bool isBoss, bo
   const char* shape = isBoss ? "birth point, enemy id, attack mode, poison type"
                              : (isElite ? "elite model, attack mode, poison type" : "enemy id, attack mode, poison type");
   auto col = [&] { return at.columnName.empty() ? std::string() : "column '" + std::string(at.columnName) + "' "; };
+  // Logged in these words; kept as an error too, since the game cannot play
+  // a list that names an enemy it does not have (an empty city, a boss that
+  // never comes) or an attack it does not know.
   auto report = [&](const std::string& text) {
     eng::logError("DATA", text);
-    warnings.push_back({std::string(at.file), at.line, at.column, text});
+    std::string where = at.columnName.empty() ? std::string()
+                                              : " (column '" + std::string(at.columnName) + "': '" +
+                                                    enemyStr.substr(0, 80) + (enemyStr.size() > 80 ? "...')" : "')");
+    errors.emplace_back(std::string(at.file), at.line, at.column, text + where);
   };
   forEachPart(enemyStr, '#', [&](std::string_view entry) {
     if (entry.empty()) return;
@@ -156,10 +284,7 @@ void DataTableManager::checkEnemyAt(const std::string& enemyStr, bool isBoss, bo
                                " values, expected " + std::to_string(expected) + " (" + shape + ")");
     size_t k = 0;
     if (isBoss) {
-      if (v[0] < 1) {
-        eng::logError("DATA", "Invalid boss birth point ", v[0]);
-        warnings.push_back({std::string(at.file), at.line, at.column, "Invalid boss birth point " + std::to_string(v[0])});
-      }
+      if (v[0] < 1) report("Invalid boss birth point " + std::to_string(v[0]) + " (birth points count from 1)");
       k = 1;  // the born point number is not checked against the enemy table
     }
     const int id = v[k], mode = v[k + 1], poison = v[k + 2];

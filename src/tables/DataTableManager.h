@@ -1,12 +1,17 @@
 #pragma once
 // Loads every data table once at boot into class-wide dictionaries from row
-// id to typed row, then checks the enemy references of every city.
+// id to typed row, then validates them: the range of every numeric column,
+// the rows the game needs (stages, talent ranks, cities, bounties) and the
+// references between tables and to the assets (enemy ids, templates, scene
+// names, bounty targets).
 //
-// Data errors (missing file, header without a column a row type reads, a row
-// too short, a duplicate id, a divisor column that is not above 0, a
-// malformed city enemy list) throw eng::DataError naming file, line and the
-// fix, e.g. "assets/data/city.txt:17: duplicate id 12 (first at line 9)".
-// Bad enemy references are only logged (and kept in `warnings`).
+// The boot and `--check-data` run this same validation (loadAndValidate), so
+// they accept and reject the same files. Everything that would stop, hang,
+// soft-lock or break the game is an eng::DataError naming file, line, column
+// and the fix, e.g. "assets/data/city.txt:17:1: duplicate id 12 (first at
+// line 9)"; filesystem failures (missing, unreadable, a directory, a loop of
+// links) are data errors too. Warnings are kept only for what plays fine
+// (a text the game shows that is missing, letters in a number cell read as 0).
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -52,13 +57,23 @@ class DataTableManager {
   static inline std::vector<DataWarning> warnings;
 
   /// Loads the ten tables in the order local, gun, enemy, pet, talentPet,
-  /// talentGun, talentHero, hero, city, kill, then runs check(). Throws the
-  /// first eng::DataError met.
+  /// talentGun, talentHero, hero, city, kill, then validates them
+  /// (loadAndValidate). Throws the first eng::DataError found.
   static void init();
+  /// The boot's and --check-data's whole pass: loads every table it can,
+  /// runs check() and validate(), and leaves every error in `errors` (in the
+  /// order found; the first is what init throws) and every warning in
+  /// `warnings`. Never throws a data, resource or filesystem error.
+  static void loadAndValidate();
+  /// The checks across rows and tables on what is loaded (a table that did not
+  /// load is skipped): stages, talent ranks, cities 1 to DEF::MAX_CITY, text
+  /// row 1, bounty ids and targets, scene names, templates, hit chances
+  /// against evasion, shot cost against energy. Adds to `errors` and `warnings`.
+  static void validate();
 
   /// Reads table `tableName` (text asset "data/" + name, or sourceDir/name.txt)
   /// into a new dictionary. Rows with an id of 0 or below (or unparsable) are
-  /// skipped. Throws eng::DataError.
+  /// skipped. Throws eng::DataError (also for a file that cannot be read).
   template <class Row>
   static DataTable<Row> makeTable(const std::string& tableName);
   /// Same as makeTable on text already in memory; `file` is the name used in messages.
@@ -68,9 +83,9 @@ class DataTableManager {
   /// Validates the enemy lists of every city, in table order: boss, elite, p1..p7.
   static void check();
   /// Validates one enemy list ("id,atkMode,poison#..." or, for bosses,
-  /// "bornPoint,id,atkMode,poison#..."); logs bad references. A value that is
-  /// not a decimal integer, or an entry with the wrong number of values, is a
-  /// data error.
+  /// "bornPoint,id,atkMode,poison#..."); logs bad references and keeps each
+  /// in `errors`. A value that is not a decimal integer, or an entry with the
+  /// wrong number of values, is a data error thrown at once.
   static void checkEnemy(const std::string& enemyStr, bool isBoss, bool isElite);
 
   /// Read tables from this directory instead of the resources ("" = resources).
@@ -81,6 +96,12 @@ class DataTableManager {
   /// first only at the end of the table (used by --check-data to list them all).
   static inline bool collectErrors = false;
   static inline std::vector<eng::DataError> errors;
+
+  /// Limits of a table file: bigger files, longer lines or more errors than
+  /// these stop reading it (a damaged file must not take the memory).
+  static constexpr size_t kMaxFileBytes = 8u << 20;
+  static constexpr size_t kMaxLineBytes = 64u << 10;
+  static constexpr size_t kMaxErrorsPerTable = 100;
 
   /// Empties every table, header list, warning and error (tests, --check-data).
   static void reset();
@@ -98,6 +119,11 @@ class DataTableManager {
                            const std::function<void(int)>& onEnemy = {});
   static void warn(const std::string& file, int line, int column, const std::string& text);
   static std::string tableText(const std::string& tableName, std::string& file);
+  /// The first encoding fault of a table text (a byte order mark, UTF-16, a
+  /// NUL byte, bytes that are not UTF-8, a line over kMaxLineBytes); "" when clean.
+  static std::string textFault(std::string_view text, int& line, int& column);
+  template <class Row>
+  static void loadTable(DataTable<Row>& into, const char* name);
 };
 
 // ---------------------------------------------------------------------------
@@ -106,6 +132,15 @@ template <class Row>
 DataTable<Row> DataTableManager::parseTable(std::string_view text, const std::string& file) {
   Row::resetHeaders();
   DataTable<Row> table;
+  {
+    int line = 0, column = 0;
+    std::string fault = textFault(text, line, column);
+    if (!fault.empty()) {  // nothing in the file can be trusted
+      eng::DataError err(file, line, column, fault);
+      if (collectErrors) errors.push_back(err);
+      throw err;
+    }
+  }
   std::vector<tables::TextLine> lines = tables::cutLines(text);
   table.reserve(lines.size());
   std::vector<eng::DataError> found;
@@ -115,6 +150,11 @@ DataTable<Row> DataTableManager::parseTable(std::string_view text, const std::st
     errors.push_back(std::move(e));
   };
   for (const tables::TextLine& ln : lines) {
+    if (found.size() >= kMaxErrorsPerTable) {
+      fail(eng::DataError(file, ln.number, 0,
+                          "more than " + std::to_string(kMaxErrorsPerTable) + " errors; the rest of the table is not read"));
+      break;
+    }
     Row row;
     bool wasHeader = Row::readingHeader();
     try {
@@ -134,11 +174,19 @@ DataTable<Row> DataTableManager::parseTable(std::string_view text, const std::st
     }
     std::vector<tables::CellWarning> cellWarnings = row.takeWarnings();
     if (row.getId() <= 0) continue;  // id 0 or not a number: no row
-    for (auto& w : cellWarnings) warn(file, ln.number, w.column, w.text);
-    if (tables::CellWarning bad = row.checkPositive(); !bad.text.empty()) {
-      fail(eng::DataError(file, ln.number, bad.column, bad.text));
-      continue;
+    bool bad = false;
+    for (auto& w : cellWarnings) {
+      if (!w.error) {
+        warn(file, ln.number, w.column, w.text);
+        continue;
+      }
+      bad = true;
+      fail(eng::DataError(file, ln.number, w.column, w.text));
     }
+    if (bad) continue;  // a cell out of reach: its range says nothing more
+    std::vector<tables::CellWarning> outOfRange = row.checkRanges();
+    for (auto& r : outOfRange) fail(eng::DataError(file, ln.number, r.column, r.text));
+    if (!outOfRange.empty()) continue;
     int id = row.getId();
     if (!table.add(std::move(row), ln.number))
       fail(eng::DataError(file, ln.number, 1,
@@ -147,6 +195,8 @@ DataTable<Row> DataTableManager::parseTable(std::string_view text, const std::st
   }
   if (Row::TableHead.empty())
     fail(eng::DataError(file, 0, 0, "table is empty (expected three header lines: column names, types, keys)"));
+  else if (Row::readingHeader())
+    fail(eng::DataError(file, 0, 0, "table ends inside its three header lines (column names, types, keys)"));
   if (!found.empty()) throw found.front();
   table.markLoaded(file);
   return table;

@@ -10,23 +10,23 @@ class ModelTalentGun : public DataRow<ModelTalentGun> {
   static constexpr const char* TABLE = "talentGun";
   int id = 0;  ///< row key
   std::string name;  ///< no behaviour
-  int tid = 0;  ///< talent number 1..5
-  int level = 0;  ///< the rank this row describes
-  int tp = 0;  ///< no behaviour
-  float inc = 0;  ///< total bonus of the talent at this rank
-  int price = 0;  ///< coins to raise the talent from this rank to the next
-  float p0 = 0;  ///< no behaviour
+  int tid = 0;  ///< talent number 1..5 [Limit: 1 to 5]
+  int level = 0;  ///< the rank this row describes [Limit: 0 to 20]
+  int tp = 0;  ///< no behaviour [Limit: any finite]
+  float inc = 0;  ///< total bonus of the talent at this rank [Limit: 0 to 1000000]
+  int price = 0;  ///< coins to raise the talent from this rank to the next [Limit: 0 to 100000000]
+  float p0 = 0;  ///< no behaviour [Limit: any finite]
 
   static const std::vector<tables::Column<ModelTalentGun>>& columns() {
     static const std::vector<tables::Column<ModelTalentGun>> cs = {
         {"id", &ModelTalentGun::id},
         {"name", &ModelTalentGun::name},
-        {"tid", &ModelTalentGun::tid},
-        {"level", &ModelTalentGun::level},
-        {"tp", &ModelTalentGun::tp},
-        {"inc", &ModelTalentGun::inc},
-        {"price", &ModelTalentGun::price},
-        {"p0", &ModelTalentGun::p0},
+        {"tid", &ModelTalentGun::tid, {1, 5}, "talent number"},
+        {"level", &ModelTalentGun::level, {0, 20}, "rank"},
+        {"tp", &ModelTalentGun::tp, tables::kAnyValue, "no behaviour"},
+        {"inc", &ModelTalentGun::inc, {0, 1000000}, "total bonus at this rank; a bonus is never negative"},
+        {"price", &ModelTalentGun::price, {0, 100000000}, "coins; a price is never negative"},
+        {"p0", &ModelTalentGun::p0, tables::kAnyValue, "no behaviour"},
     };
     return cs;
   }

@@ -1,12 +1,17 @@
 #include "tables/TableText.h"
 
 #include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace tables {
 
 std::vector<TextLine> cutLines(std::string_view text) {
   std::vector<TextLine> out;
+  // An empty view may have no data at all, and memchr must not see a null pointer.
+  if (text.empty()) return out;
   out.reserve(text.size() / 32 + 1);
   int number = 1;
   const char* s = text.data();
@@ -89,6 +94,23 @@ bool tryParseReal(std::string_view s, float& out) {
   if (ec != std::errc() || p != s.data() + s.size()) return false;
   out = v;
   return true;
+}
+
+bool looksNumeric(std::string_view s) {
+  if (s.empty() || s.front() == ' ' || s.front() == '\t') return false;
+  // Whatever strtod reads whole is a number (1e30, 1e400, inf, nan, 0x1A);
+  // anything else holds words.
+  std::string cell(s);
+  char* end = nullptr;
+  (void)std::strtod(cell.c_str(), &end);
+  return end == cell.c_str() + cell.size();
+}
+
+std::string formatNumber(double v) {
+  char buf[64];
+  if (v > -1e15 && v < 1e15 && v == double(int64_t(v))) std::snprintf(buf, sizeof buf, "%lld", (long long)v);
+  else std::snprintf(buf, sizeof buf, "%.7g", v);
+  return buf;
 }
 
 }  // namespace tables

@@ -28,6 +28,12 @@ std::vector<std::string_view> split(std::string_view s, char sep);
 bool tryParseInt(std::string_view s, int& out);
 /// Decimal real of the whole cell, or nothing.
 bool tryParseReal(std::string_view s, float& out);
+/// True when the whole cell reads as a number in the widest sense (an
+/// exponent, inf, nan, hex), so that a failed parse means a value the column
+/// cannot hold rather than words.
+bool looksNumeric(std::string_view s);
+/// A value for messages: whole numbers without a point, others with up to 7 digits.
+std::string formatNumber(double v);
 
 /// A problem found while parsing one row, located by its 1-based column
 /// (0 when the whole line is meant). The table loader adds file and line.

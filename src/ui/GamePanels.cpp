@@ -36,26 +36,6 @@ void GamePanels::build() {
   menu = MenuPanelView::build(c);
   if (UIManager* u = UIManager::inst)
     if (eng::Node* fire = u->fireArea.get()) skills = SkillPanelView::build(fire);
-
-  auto& h = UIManager::panels;
-  h.showCity = [] {
-    if (inst && inst->city) inst->city->show();
-  };
-  h.hideCity = [] {
-    if (inst && inst->city) inst->city->hide();
-  };
-  h.showEvolute = [](int mode) {
-    if (inst && inst->evolute) inst->evolute->showItem(mode);
-  };
-  h.showTalent = [](int mode) {
-    if (inst && inst->talent) inst->talent->showItem(mode);
-  };
-  h.showMission = [] {
-    if (inst && inst->mission) inst->mission->show();
-  };
-  h.showMenu = [] {
-    if (inst && inst->menu) inst->menu->show();
-  };
 }
 
 #ifndef NDEBUG
@@ -91,13 +71,12 @@ void GamePanels::start() {
 void GamePanels::onDestroy() {
   if (inst != this) return;
   inst = nullptr;
-  UIManager::panels = {};
-  LanGridView::selectLan = nullptr;
+  // The panels' relabel calls hold the panels built here, which die with this canvas.
+  pk::resetRelabels();
 }
 
 void GamePanels::resetStatics() {
   inst = nullptr;
-  UIManager::panels = {};
   LanGridView::selectLan = nullptr;
   CityPanelView::inst = nullptr;
   CityPanelView::transitionStarted = false;
@@ -108,9 +87,7 @@ void GamePanels::resetStatics() {
   WantedPanelView::inst = nullptr;
   SkillPanelView::inst = nullptr;
   SkillPanelView::castSkill = nullptr;
-  UIManager::strminaChanged = nullptr;
-  UIManager::skillBarLock = nullptr;
-  UIManager::skillBarReset = nullptr;
+  UIManager::resetLinks();
   pk::resetRelabels();
   pk::resetHud();
 }

@@ -1,12 +1,13 @@
 #include "ui/MaskManager.h"
 
 #include "core/DEF.h"
+#include "platform/Log.h"
 #include "platform/Registry.h"
 #include "platform/UI.h"
 #include "platform/World.h"
 #include "ui/UIBuild.h"
 
-FC_COMPONENT(MaskManager);
+FC_COMPONENT(MaskManager, [](MaskManager& c, const eng::Fields& f) { c.guidePaths = f.getStrings("guide0"); });
 
 namespace {
 const eng::Color kDark{0, 0, 0, 0.72f};
@@ -61,7 +62,21 @@ void MaskManager::build() {
   root->setActive(false);
 }
 
+void MaskManager::resolveGuide() {
+  if (guidePaths.empty()) return;
+  guide0.clear();
+  for (const std::string& path : guidePaths) {
+    eng::Node* n = world()->find(path);
+    if (!n) {
+      eng::logError("GUIDE", "step '", path, "' names no node; the tour skips it");
+      continue;
+    }
+    guide0.emplace_back(n);
+  }
+}
+
 void MaskManager::startGuide() {
+  resolveGuide();
   gid = 0;
   onHint = true;
   nextGuide();

@@ -20,6 +20,10 @@ class MaskManager : public eng::Behaviour {
   }
 
   std::vector<eng::Ref<eng::Node>> guide0;
+  /// The tour's steps as node paths from the world's roots (scene field "guide0"):
+  /// the widgets are built in code, so startGuide() finds them when the tour starts
+  /// and fills guide0 from them. Empty: guide0 is used as set.
+  std::vector<std::string> guidePaths;
   eng::Ref<eng::Node> mask, top, bot, left, right, imgFrame, handLT, handRT, handLB, handRB, desc, npcImage,
       uiItemRoot, popItemRoot;
   float handsW = 45, handsH = 45;
@@ -41,4 +45,5 @@ class MaskManager : public eng::Behaviour {
  private:
   void build();
   void layout();
+  void resolveGuide();
 };

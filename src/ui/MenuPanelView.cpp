@@ -92,9 +92,6 @@ MenuPanelView* MenuPanelView::build(eng::Node* canvas) {
     list->setActive(false);
   }
   f.root->setActive(false);
-  LanGridView::selectLan = [](int id) {
-    if (inst) inst->selectLan(id);
-  };
   pk::addRelabel([v] {
     if (pk::shown(v->panelRoot)) v->setFlag();
   });

@@ -1,6 +1,8 @@
 #include "ui/PopupManager.h"
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "combat/LoseBlood.h"
 #include "combat/SceneManager.h"
@@ -61,9 +63,42 @@ void PopupManager::Tips::tick(float dt) {
 
 // --- lifecycle -------------------------------------------------------------------------
 
+namespace {
+// Store notices raised while no popup manager lives; shown by the next one.
+std::vector<std::function<void(PopupManager&)>> gPendingNotices;
+void notice(std::function<void(PopupManager&)> show) {
+  if (PopupManager::inst) show(*PopupManager::inst);
+  else gPendingNotices.push_back(std::move(show));
+}
+}  // namespace
+
+void PopupManager::noticeProfileKept(const std::string& backupName) {
+  notice([backupName](PopupManager& p) { p.showProfileKept(backupName); });
+}
+
+void PopupManager::noticeSaveUnavailable(const std::string&) {
+  notice([](PopupManager& p) { p.showSaveUnavailable(); });
+}
+
+void PopupManager::showProfileKept(const std::string& backupName) {
+  if (backupName == StoreManager::LAST_GOOD_FILE)
+    showMsg(DEF::getLLStr(TextIds::NOTICE_PROFILE_FROM_COPY));
+  else
+    showMsg(DEF::getLLStr(TextIds::NOTICE_PROFILE_KEPT, "feral-cities --restore-backup " + backupName));
+  eng::log("POPUP", "notice: stored profile kept as backup '", backupName, "': ", msgText);
+}
+
+void PopupManager::showSaveUnavailable() {
+  showMsg(DEF::getLLStr(TextIds::NOTICE_SAVE_UNAVAILABLE));
+  eng::log("POPUP", "notice: progress cannot be saved: ", msgText);
+}
+
 void PopupManager::awake() {
   inst = this;
   build();
+  auto pending = std::move(gPendingNotices);
+  gPendingNotices.clear();
+  for (auto& show : pending) show(*this);
 }
 
 void PopupManager::onDestroy() {
@@ -226,6 +261,7 @@ void PopupManager::showRedTipsTop(const std::string& msg) {
   SoundManager::playError();
   tipsTop.setTips(DEF::getRedText(msg));
 }
+void PopupManager::showRedTipsTopNoError(const std::string& msg) { tipsTop.setTips(DEF::getRedText(msg)); }
 void PopupManager::showBagFull() { tipsTop.setTips(DEF::getLLStr(1128)); }
 void PopupManager::showRuneBagFull() { tipsTop.setTips(DEF::getLLStr(1321)); }
 void PopupManager::showNeedGoogleService() { tipsTop.setTips(DEF::getLLStr(1240)); }

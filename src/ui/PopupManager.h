@@ -136,10 +136,22 @@ class PopupManager : public eng::Component {
   void showRedTipsNoError(const std::string& msg);
   void showTipsTop(const std::string& msg);
   void showRedTipsTop(const std::string& msg);  ///< with the error sound
+  void showRedTipsTopNoError(const std::string& msg);
   void showBagFull();
   void showRuneBagFull();
   void showNeedGoogleService();
   void showNeedGoogleData();
+  /// Notices of the save store, each in the message box. A stored profile
+  /// that could not be read was kept as backup `backupName`; the text gives
+  /// the command that brings it back (for the copy kept at the last exit,
+  /// the text says the game goes on from it).
+  void showProfileKept(const std::string& backupName);
+  /// Progress cannot be saved (the data directory cannot be written).
+  void showSaveUnavailable();
+  /// The two above on the live popup manager, or on the next one that wakes
+  /// (the answers of StoreHooks::onProfileUnreadable and onSaveUnavailable).
+  static void noticeProfileKept(const std::string& backupName);
+  static void noticeSaveUnavailable(const std::string& why);
   void showMsg(const std::string& msg);
   void hideMsg();
 

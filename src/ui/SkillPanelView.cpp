@@ -66,17 +66,6 @@ void SkillPanelView::init() {
     s.btn = btnSkills[size_t(i)];
     skillList[i] = s;
   }
-  UIManager::strminaChanged = [] {
-    if (inst) inst->strminaChanged();
-  };
-  UIManager::skillBarLock = [](bool l) {
-    if (!inst) return;
-    if (!l) inst->refresh();  // a level starts: the profile and the tables are loaded by now
-    inst->lockSkillPanel(l);
-  };
-  UIManager::skillBarReset = [] {
-    if (inst) inst->reset();
-  };
   refresh();
 }
 
@@ -97,9 +86,6 @@ void SkillPanelView::refresh() {
 void SkillPanelView::onDestroy() {
   if (inst != this) return;
   inst = nullptr;
-  UIManager::strminaChanged = nullptr;
-  UIManager::skillBarLock = nullptr;
-  UIManager::skillBarReset = nullptr;
 }
 
 void SkillPanelView::reset() {

@@ -304,9 +304,11 @@ const eng::UIRect kWindow{-540, -10, -150, 240};
 }  // namespace
 
 TalentPanelView* TalentPanelView::build(eng::Node* canvas) {
+  // Both close buttons move a waiting tour on, as every close button does.
   pk::Frame f = pk::panel(canvas, "TalentPanel", kBody, [] {
     SoundManager::playButton();
     if (inst) inst->hide();
+    advanceGuide();
   }, {kWindow});
   auto* v = f.root->addComponent<TalentPanelView>();
   v->panelRoot = f.root;
@@ -360,6 +362,7 @@ TalentPanelView* TalentPanelView::build(eng::Node* canvas) {
     uib::button(u, "btnClose", {1, 1}, {pk::kTouch, pk::kTouch}, {-52, -52}, "image/ui/btn_close", "", [v] {
       SoundManager::playButton();
       v->hideUpgrade();
+      advanceGuide();
     });
     v->upgradePanel = up;
     v->upgradeRoot = u;

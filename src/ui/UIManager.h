@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "core/Slots.h"
 #include "platform/Math.h"
 #include "platform/Node.h"
 
@@ -22,6 +23,21 @@ class Button;
 }  // namespace eng
 
 class MiniMap;
+
+// The HUD's seams, in lists (see core/Slots.h).
+#define FC_HUD_PANEL_HOOKS(X) \
+  X(showCity, void())         \
+  X(hideCity, void())         \
+  X(showMission, void())      \
+  X(showMenu, void())         \
+  X(showEvolute, void(int mode)) \
+  X(showTalent, void(int mode))
+#define FC_HUD_LINKS(X)                                                   \
+  X(joystickReleased, void()) /* the stick lets go (story mode) */        \
+  X(strminaChanged, void())   /* skill bar: stamina changed */            \
+  X(skillBarLock, void(bool locked)) /* skill bar: lock (true) or unlock */ \
+  X(skillBarReset, void())    /* skill bar: availability by the hero's stage */
+#define FC_PANEL_VISIT(name, sig) f("panels." #name, static_cast<bool>(panels.name));
 
 class UIManager : public eng::Component {
  public:
@@ -149,17 +165,24 @@ class UIManager : public eng::Component {
   /// Shows the unrewarded "video" placement.
   void showAD();
 
-  /// Panels the progression screens register to be opened by the HUD.
+  /// The progression panels the HUD opens (answered by GamePanels; installed by core/Wiring.cpp).
   struct PanelHooks {
-    std::function<void()> showCity, hideCity, showMission, showMenu;
-    std::function<void(int)> showEvolute, showTalent;
+    FC_HUD_PANEL_HOOKS(FC_FIELD_DECLARE)
   };
   static inline PanelHooks panels;
-  /// Other parts of the screen the HUD drives (installed by their owners).
-  static inline std::function<void()> joystickReleased;  ///< the stick lets go (story mode)
-  static inline std::function<void()> strminaChanged;     ///< skill bar: stamina changed
-  static inline std::function<void(bool)> skillBarLock;   ///< skill bar: lock (true) or unlock
-  static inline std::function<void()> skillBarReset;      ///< skill bar: availability by the hero's stage
+  /// Other parts of the screen the HUD drives (installed by core/Wiring.cpp).
+  FC_HUD_LINKS(FC_SLOT_DECLARE)
+  /// Calls f(name, installed) for every slot of `panels` and the links above.
+  template <class F>
+  static void forEachSlot(F&& f) {
+    FC_HUD_PANEL_HOOKS(FC_PANEL_VISIT)
+    FC_HUD_LINKS(FC_SLOT_VISIT)
+  }
+  /// Clears `panels` and the links (tests).
+  static void resetLinks() {
+    panels = {};
+    FC_HUD_LINKS(FC_SLOT_CLEAR)
+  }
 
  private:
   void build();

@@ -12,16 +12,19 @@
 #include "actors/GamePet.h"
 #include "actors/ThirdPersonControl.h"
 #include "actors/UIJoyStick.h"
+#include "combat/CombatLinks.h"
 #include "combat/Enemy.h"
 #include "combat/Projectiles.h"
 #include "combat/SceneManager.h"
 #include "combat/SceneMap.h"
 #include "core/DEF.h"
 #include "core/Root.h"
+#include "core/Wiring.h"
 #include "profile/StoreHooks.h"
 #include "profile/StoreManager.h"
 #include "story/StoryUIManager.h"
 #include "tables/DataTableManager.h"
+#include "ui/SkillPanelView.h"
 
 /// Runs the hero and the pet as Root's frame and 0.1 s routine do.
 class ActorDriver : public eng::Behaviour {
@@ -53,6 +56,8 @@ class ActorTest : public EngineTest {
     EngineTest::SetUp();
     resetStatics();
     addRows();
+    // The game's seams, then recorders for the ones the tests read.
+    Wiring::install();
     ActorHooks::showTips = [this](int id) { tips.push_back(id); };
     ActorHooks::playSound = [this](int id, eng::Node*) { sounds.push_back(id); };
     ActorHooks::showDamage = [this](eng::Vec3, int kind, int v) { damages.push_back({kind, v}); };
@@ -75,6 +80,8 @@ class ActorTest : public EngineTest {
   void resetStatics() {
     ActorHooks::reset();
     StoreHooks::reset();
+    CombatLinks::reset();
+    SkillPanelView::castSkill = nullptr;
     StoreManager::reset();
     DataTableManager::reset();
     Root::resetStatics();

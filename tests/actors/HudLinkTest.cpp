@@ -1,6 +1,7 @@
 // The hero and the pet reach the shipped HUD: hit flash, death screens, the
 // stick built into its joystick area.
 #include "ActorFixture.h"
+#include "core/Wiring.h"
 #include "platform/UISystem.h"
 #include "ui/GamePanels.h"
 #include "ui/UIManager.h"
@@ -12,7 +13,7 @@ class HudLink : public ActorTest {
   void SetUp() override {
     eng::UISystem::reset();
     ActorTest::SetUp();
-    ActorHooks::onHit = nullptr;  // the real HUD answers
+    Wiring::install();  // the real HUD, popups and sound answer, as in the game
     ui = world->createNode("ui")->addComponent<UIManager>();
   }
   void TearDown() override {

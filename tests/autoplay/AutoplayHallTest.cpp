@@ -11,6 +11,7 @@
 #include "tables/DataTableManager.h"
 #include "tables/ModelCity.h"
 #include "tables/ModelKill.h"
+#include "ui/MaskManager.h"
 
 namespace {
 
@@ -50,6 +51,25 @@ TEST_F(AutoplayHall, CollectsTheChapterBonusAndTheBountyFromTheOfficer) {
   EXPECT_FALSE(a.cmf);
   // Both payments arrive before the bot spends anything: it collects first, then shops.
   EXPECT_GE(peak, before + boss->rewardCoin + bounty->money);
+}
+
+TEST_F(AutoplayHall, FollowsTheGuidedTourToItsEnd) {
+  eng::AppOptions o = options(5);
+  o.autoplay = true;
+  ASSERT_NO_FATAL_FAILURE(start(o));
+  ASSERT_TRUE(runUntil([&] { return app->world().sceneName() == "base" && Root::actor; }, 120)) << "no hall";
+  // The tour as the level map's guide check starts it: its dark panels take every tap but the
+  // spotlit one, so a bot that ignored it could never reach a character again.
+  // It starts at a level start, with the HUD up and no panel open.
+  ASSERT_NE(MaskManager::inst, nullptr);
+  eng::Node* door = app->world().find("Root/gameUI/HUD/fightUI/talentHero");
+  ASSERT_NE(door, nullptr);
+  ASSERT_TRUE(runUntil([&] { return door->activeInHierarchy(); }, 60));
+  MaskManager::inst->startGuide();
+  ASSERT_TRUE(MaskManager::onHint);
+  EXPECT_TRUE(runUntil([] { return !MaskManager::onHint; }, 30))
+      << "the bot is stuck in the tour at step " << MaskManager::gid << " ("
+      << (MaskManager::inst->item ? MaskManager::inst->item->name + (MaskManager::inst->item->activeInHierarchy() ? ", shown" : ", hidden") : "none") << ")";
 }
 
 }  // namespace

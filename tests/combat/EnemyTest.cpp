@@ -394,8 +394,8 @@ TEST_F(EnemyGoHome, AnEnemyThatCannotArriveIsPutHomeAfterTheTimeout) {
 class EnemyDeath : public CombatTest {};
 
 TEST_F(EnemyDeath, PaysOnTheNextPassLiesTwoSecondsBlinksAndIsRemoved) {
-  StoreManager::actorInfo.sh = true;  // no potions: an elite always pays coins
   int coins = StoreManager::actorInfo.coin;
+  const int potions = StoreManager::actorInfo.stn;
   Enemy* e = addEnemy(3, {2, 0, 2}, true);
   eng::Ref<Enemy> ref = e;
   frames(1);
@@ -405,8 +405,12 @@ TEST_F(EnemyDeath, PaysOnTheNextPassLiesTwoSecondsBlinksAndIsRemoved) {
   EXPECT_EQ(StoreManager::actorInfo.coin, coins);
   run(0.12);
   int paid = StoreManager::actorInfo.coin - coins;
-  EXPECT_GE(paid, 16);  // elite: 2 x city coin 10, -4 .. +1
-  EXPECT_LE(paid, 21);
+  if (StoreManager::actorInfo.stn == potions + 1) {
+    EXPECT_EQ(paid, 0) << "an elite pays a potion or coins";
+  } else {
+    EXPECT_GE(paid, 16);  // elite: 2 x city coin 10, -4 .. +1
+    EXPECT_LE(paid, 21);
+  }
   eng::Vec3 body = e->position();
   run(1.8);
   EXPECT_EQ(e->position(), body) << "the body lies for 2 s";
@@ -467,16 +471,32 @@ TEST_F(EnemyDeath, SixEmptyKillsAreFollowedByADrop) {
   EXPECT_EQ(Enemy::lastNodrop, 0) << "the seventh kill always drops";
 }
 
-TEST_F(EnemyDeath, ProfilesWithoutPotionDropsNeverGetPotionsFromAnyKind) {
-  StoreManager::actorInfo.sh = true;
-  int stn = StoreManager::actorInfo.stn;
-  for (int i = 0; i < 60; ++i) {
-    addEnemy(7, {0, 0, 0}, false, true)->deadLogic();
-    addEnemy(3, {0, 0, 0}, true)->deadLogic();
-    Enemy::lastNodrop1 = 41;
-    addEnemy(5, {0, 0, 0})->deadLogic();
+TEST_F(EnemyDeath, OnlyTheOrdinaryKillsPotionDependsOnSh) {
+  // Bosses pay a potion 30 % of the time and elites 20 %, whatever `sh` holds; an
+  // ordinary kill whose potion is due pays it only when `sh` is false.
+  struct Case {
+    const char* kind;
+    int id;
+    bool elite, boss;
+    bool sh;
+    int lo, hi;  // potions expected from 200 kills
+  } cases[] = {
+      {"boss", 7, false, true, true, 35, 90},    {"boss", 7, false, true, false, 35, 90},
+      {"elite", 3, true, false, true, 20, 65},   {"elite", 3, true, false, false, 20, 65},
+      {"ordinary", 5, false, false, true, 0, 0}, {"ordinary", 5, false, false, false, 200, 200},
+  };
+  for (const Case& c : cases) {
+    StoreManager::actorInfo.sh = c.sh;
+    const int stn = StoreManager::actorInfo.stn;
+    for (int i = 0; i < 200; ++i) {
+      Enemy::lastNodrop = 6;    // a drop is due
+      Enemy::lastNodrop1 = 41;  // and it is the potion (ordinary kills)
+      addEnemy(c.id, {0, 0, 0}, c.elite, c.boss)->deadLogic();
+    }
+    const int got = StoreManager::actorInfo.stn - stn;
+    EXPECT_GE(got, c.lo) << c.kind << " sh=" << c.sh;
+    EXPECT_LE(got, c.hi) << c.kind << " sh=" << c.sh;
   }
-  EXPECT_EQ(StoreManager::actorInfo.stn, stn);
 }
 
 TEST_F(EnemyDeath, BossKillMarksTheBountyTarget) {

@@ -16,6 +16,7 @@
 #include "combat/SceneManager.h"
 #include "core/Root.h"
 #include "platform/desktop/DesktopBackend.h"
+#include "profile/StoreManager.h"
 #include "tables/DataTableManager.h"
 
 namespace fs = std::filesystem;
@@ -63,6 +64,8 @@ TEST_F(DesktopCityInner, EnterTheFirstCityAndShoot) {
   ASSERT_TRUE(runUntilScene("story", 5));
   ASSERT_NE(Root::inst, nullptr);
   const ModelCity& city = *DataTableManager::cityTable.begin();
+  // The guided tour was taken: its spotlight would darken the fight this picture shows.
+  StoreManager::actorInfo.g1 = true;
   // What the loading screen does at its end, without its seconds of fade.
   SceneManager::curCity = &city;
   Root::inst->nextScene = city.scene;

@@ -16,6 +16,7 @@
 
 #include "ScreenshotStats.h"
 #include "TempDir.h"
+#include "platform/Json.h"
 #include "platform/Image.h"
 
 namespace fs = std::filesystem;
@@ -99,8 +100,9 @@ TEST_F(DesktopScreenshot, HallShowsTheWorldAndTheHud) {
   std::string seed = "cd '" + tmp.path().string() + "' && '" FC_GAME_BINARY "' --headless --quiet --seed 1 --frames 200 --data-dir '" +
                      (tmp.path() / "data").string() + "' > seed.log 2>&1";
   ASSERT_EQ(std::system(seed.c_str()), 0) << readAll(tmp.path() / "seed.log");
-  fs::path png = tmp.path() / "hall.png";
-  GameRun r = runGame("--seed 1 --screenshot '" + png.string() + "' --at-frame 400", tmp.path());
+  fs::path png = tmp.path() / "hall.png", tree = tmp.path() / "hall.json";
+  GameRun r = runGame("--seed 1 --screenshot '" + png.string() + "' --dump-ui '" + tree.string() + "' --at-frame 400",
+                      tmp.path());
   ASSERT_EQ(r.exitCode, 0) << r.log;
   ASSERT_NE(r.log.find("loaded 'base'"), std::string::npos) << "the hall was not reached:\n" << r.log;
   eng::PixelImage img;
@@ -115,6 +117,34 @@ TEST_F(DesktopScreenshot, HallShowsTheWorldAndTheHud) {
   RegionStats world = stats(img, 400, 250, 1000, 500);
   EXPECT_GT(world.lumaStdDev, 12) << "the 3D view of the hall is close to one flat colour";
   EXPECT_GT(world.colours, 30);
+
+  // The UI tree of the same frame places the health bar where the picture has it.
+  eng::Json doc;
+  ASSERT_TRUE(eng::Json::parse(readAll(tree), doc).ok) << readAll(tree);
+  std::string scene;
+  doc.read("scene", scene);
+  EXPECT_EQ(scene, "base");
+  bool found = false;
+  const auto list = doc.get("elements");
+  ASSERT_TRUE(list.has_value());
+  for (size_t i = 0; i < list->size(); ++i) {
+    const eng::Json e = *list->at(i);
+    std::string path;
+    e.read("path", path);
+    if (path.find("heroPanel/hp/fill") == std::string::npos) continue;
+    found = true;
+    const eng::Json rect = *e.get("rect");
+    int x = -1, y = -1, w = -1, h = -1;
+    rect.read("x", x);
+    rect.read("y", y);
+    rect.read("w", w);
+    rect.read("h", h);
+    const RegionStats bar = stats(img, x, y, x + w, y + h);
+    EXPECT_GT(bar.red, w * h / 3) << "the tree's health bar at " << x << "," << y << " " << w << "x" << h
+                                  << " is red on the picture";
+    break;
+  }
+  EXPECT_TRUE(found) << "no health bar in the UI tree";
 }
 
 TEST_F(DesktopScreenshot, UnwritableFileFailsTheRunWithTheReason) {

@@ -21,6 +21,7 @@
 #include "profile/StoreManager.h"
 #include "support/TempDir.h"
 #include "tables/DataTableManager.h"
+#include "tables/TableText.h"
 
 namespace fs = std::filesystem;
 
@@ -50,6 +51,8 @@ const Target kTargets[] = {
     {"table", fuzzentry::table},
     {"profile", fuzzentry::profile},
     {"scene", fuzzentry::scene},
+    {"datadir", fuzzentry::dataDir},
+    {"scenefiles", fuzzentry::sceneFiles},
 };
 
 class FuzzRegress : public ::testing::Test {
@@ -178,4 +181,16 @@ TEST_F(FuzzRegress, SceneRenderSettingsOfTheWrongTypeAreDataErrors) {
   eng::SceneIO::clearCache();
   eng::World w;
   EXPECT_NO_THROW(eng::SceneIO::buildScene(w, "r"));
+}
+
+// A 1-byte table input leaves an empty text, which the line cutter must not hand to memchr.
+TEST_F(FuzzRegress, AnEmptyTableTextIsAnEmptyTableError) {
+  EXPECT_TRUE(tables::cutLines(std::string_view()).empty());
+  EXPECT_TRUE(tables::cutLines(std::string_view("\r\n\n")).empty());
+  try {
+    DataTableManager::parseTable<ModelGun>(std::string_view(), "gun.txt");
+    FAIL() << "no error";
+  } catch (const eng::DataError& e) {
+    EXPECT_EQ(std::string(e.what()), "gun.txt: table is empty (expected three header lines: column names, types, keys)");
+  }
 }

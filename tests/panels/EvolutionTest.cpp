@@ -105,6 +105,7 @@ TEST_F(PanelTest, EvolutionAcceptedChangesStagePricesTemplateAndStoredProfile) {
     SCOPED_TRACE(c.mode);
     StoreManager::reset();
     StoreManager::useStore(&prefs);
+    StoreManager::loadState = StoreManager::LoadState::Read;  // the profile written by the previous round
     StoreManager::actorInfo.sh = false;
     meetAll(c.mode, 1);
     const ActorInfo before = StoreManager::actorInfo;

@@ -28,6 +28,7 @@
 #include "services/SoundManager.h"
 #include "support/TempDir.h"
 #include "tables/DataTableManager.h"
+#include "core/Wiring.h"
 #include "ui/GamePanels.h"
 #include "ui/PopupManager.h"
 #include "ui/UIManager.h"
@@ -59,9 +60,11 @@ class PanelTest : public ::testing::Test {
     eng::Resources::setRoots(kAssets, kAssets / "built");
     EventManager::resetForTests();
     GamePanels::resetStatics();
+    Wiring::install();  // the seams the HUD and the panels meet through, as the boot installs them
     StoreManager::reset();
     ASSERT_EQ(prefs.open(dir.file("prefs.db")), eng::PrefsStatus::Ok);
     StoreManager::useStore(&prefs);
+    StoreManager::loadState = StoreManager::LoadState::Empty;  // as boot leaves a fresh store
     StoreManager::actorInfo.lan = 1;
     StoreManager::actorInfo.sh = false;
     DEF::ON_FIGHT = false;

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 
 #include "platform/Log.h"
 #include "platform/Prefs.h"
@@ -194,4 +196,76 @@ TEST(Prefs_Faults, DamagedFileIsSetAsideAndANewStoreStarts) {
     EXPECT_EQ(bytes, garbage);
   }
   EXPECT_EQ(asides, 1);
+}
+
+// A damaged file is copied aside whole and its rows come back in a new file:
+// through the library when only an index is bad, page by page when the first
+// page is gone, and a key held twice keeps its newest row (the other one is
+// kept under a backup key, never as a second row).
+TEST(Prefs_Faults, DamagedFilesGiveBackTheirRowsOnce) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& path)> damage;
+    std::map<std::string, std::string> want;
+    const char* logged;
+  };
+  auto fill = [](const std::string& path, const char* schema) {
+    RawDb raw(path);
+    raw.exec("PRAGMA journal_mode=WAL");
+    raw.exec(schema);
+    raw.exec("PRAGMA user_version=2");
+    for (int i = 0; i < 40; ++i)  // enough rows for a table and an index of several pages
+      raw.exec("INSERT INTO prefs VALUES('key" + std::to_string(i) + "','" + std::string(200, char('a' + i % 26)) +
+               "'," + std::to_string(1000 + i) + ")");
+  };
+  const char* unique = "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL, updated INTEGER)";
+  auto overwrite = [](const std::string& path, long at, size_t n) {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(at);
+    f << std::string(n, '\x5A');
+  };
+  std::map<std::string, std::string> all;
+  for (int i = 0; i < 40; ++i) all["key" + std::to_string(i)] = std::string(200, char('a' + i % 26));
+  const Case cases[] = {
+      {"first page gone", [&](const std::string& p) { fill(p, unique), overwrite(p, 0, 4096); }, all,
+       "read page by page"},
+      {"index pages gone",
+       [&](const std::string& p) {
+         fill(p, unique);
+         int root = RawDb(p).intQuery("SELECT rootpage FROM sqlite_master WHERE type='index'");
+         overwrite(p, long(root - 1) * 4096, 4096);
+       },
+       all, "recovered 40 row(s)"},
+      {"key held twice",
+       [&](const std::string& p) {
+         RawDb raw(p);
+         raw.exec("CREATE TABLE prefs(key TEXT NOT NULL, value TEXT NOT NULL, updated INTEGER)");
+         raw.exec("PRAGMA user_version=2");
+         raw.exec("INSERT INTO prefs VALUES('k','newer',20),('k','older',10),('j','one',5)");
+       },
+       {{"k", "newer"}, {"j", "one"}}, "older row(s) of a key held twice"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.file("prefs.db");
+    c.damage(path);
+    std::ifstream in(path, std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(in)), {});
+    LogCapture logs;
+    Prefs p;
+    ASSERT_EQ(p.open(path), PrefsStatus::Ok);
+    EXPECT_TRUE(logs.contains(c.logged));
+    ASSERT_FALSE(p.damagedCopy().empty());
+    std::ifstream kept(p.damagedCopy(), std::ios::binary);
+    EXPECT_TRUE(std::string((std::istreambuf_iterator<char>(kept)), {}) == before) << "the copy is the whole file";
+    for (const auto& [k, v] : c.want) EXPECT_EQ(p.get(k, "<missing>"), v) << k;
+    p.close();
+    RawDb raw(path);
+    EXPECT_EQ(raw.textQuery("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(raw.intQuery("SELECT count(*) - count(DISTINCT key) FROM prefs"), 0) << "never two rows for one key";
+    if (std::string(c.name) == "key held twice") {
+      EXPECT_EQ(raw.textQuery("SELECT value FROM prefs WHERE key LIKE 'k.duplicate.%'"), "older");
+    }
+  }
 }

@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include "ProfileFixture.h"
 #include "platform/Cipher.h"
 #include "platform/Json.h"
@@ -70,6 +72,7 @@ TEST_F(ProfileTest, UndecodableValuesAreKeptAndTheGameGoesOn) {
     SCOPED_TRACE(c.name);
     restart();
     for (const auto& k : prefs.keys()) prefs.remove(k);
+    std::filesystem::remove(dir.file(StoreManager::LAST_GOOD_FILE));  // only this value: no copy to fall back on
     prefs.set(StoreManager::STORE_KEY_ACTOR, c.stored);
     ASSERT_EQ(prefs.flush(), eng::PrefsStatus::Ok);
 

@@ -73,6 +73,7 @@ TEST_F(ProfileTest, JsonMembersFollowTheFieldOrder) {
 }
 
 TEST_F(ProfileTest, EveryFieldSurvivesAWriteAndANewRun) {
+  StoreManager::load();  // an empty store: writes may create the profile
   const ActorInfo want = fullProfile();
   StoreManager::actorInfo = want;
   ASSERT_TRUE(StoreManager::saveByRoot());
@@ -121,6 +122,7 @@ TEST_F(ProfileTest, EncryptAndDecryptDeriveTheSameEightKeyBytes) {
 TEST_F(ProfileTest, StoredValueIsStandardDesCbcReadableByOpenssl) {
   if (std::system("command -v openssl >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "openssl is not installed; the stored form is checked against it where it is";
+  StoreManager::load();
   StoreManager::actorInfo = fullProfile();
   ASSERT_TRUE(StoreManager::saveByRoot());
   const std::string stored = prefs.get(StoreManager::STORE_KEY_ACTOR, "");
@@ -155,6 +157,7 @@ TEST_F(ProfileTest, StoredValueIsStandardDesCbcReadableByOpenssl) {
 // --- saving ------------------------------------------------------------------
 
 TEST_F(ProfileTest, ManySaveRequestsInOneTickWriteOnce) {
+  StoreManager::load();
   StoreManager::save();
   StoreManager::save();
   StoreManager::save();
@@ -169,6 +172,8 @@ TEST_F(ProfileTest, ManySaveRequestsInOneTickWriteOnce) {
 }
 
 TEST_F(ProfileTest, FlushNowWritesWithoutARequest) {
+  StoreManager::load();
+  StoreManager::tick();
   StoreManager::actorInfo.coin = 777;
   EXPECT_TRUE(StoreManager::flushNow());
   restart();
@@ -186,7 +191,7 @@ TEST_F(ProfileTest, FailedWriteIsRetriedWithBackOffUntilItSucceeds) {
   const std::string brokenDir = dir.file("gone");
   broken.open(brokenDir + "/prefs.db");
   StoreManager::useStore(&broken);
-  StoreManager::storeValueKnown = true;  // the (future) file holds nothing of ours to keep
+  StoreManager::loadState = StoreManager::LoadState::Empty;  // the (future) file holds nothing of ours to keep
 
   eng::LogCapture logs;
   StoreManager::actorInfo.coin = 1234;
@@ -244,7 +249,7 @@ TEST_F(ProfileTest, StoreUnreadableAtBootPlaysInMemoryAndKeepsTheOldValue) {
   StoreManager::useStore(&late);
   StoreManager::load();
   EXPECT_EQ(StoreManager::actorInfo.coin, 300);
-  EXPECT_FALSE(StoreManager::storeValueKnown);
+  EXPECT_EQ(StoreManager::loadState, StoreManager::LoadState::Unreadable);
   StoreManager::tick();
   EXPECT_TRUE(StoreManager::writePending);
 

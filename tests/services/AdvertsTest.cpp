@@ -102,15 +102,17 @@ TEST_F(AdvertsTest, WatchedVideoPaysOnceAndStartsANewCycle) {
   EXPECT_EQ(StoreManager::actorInfo.coin - coin0, 60) << "paid exactly once";
 }
 
-TEST_F(AdvertsTest, SkippedOrFailedVideoPaysNothing) {
-  // Closed early by the player.
+TEST_F(AdvertsTest, SkippedVideoPaysLikeAFinishedOneAndAFailedOneNothing) {
+  // Closed early by the player: the same reward as a finished video.
   ASSERT_TRUE(openPanelUntilShowing());
   run(1);
   eng::Adverts::closeByPlayer();
   frames(2);
-  EXPECT_EQ(StoreManager::actorInfo.coin, ActorInfo{}.coin);
-  EXPECT_EQ(StoreManager::actorInfo.adtime, 0);
+  EXPECT_EQ(StoreManager::actorInfo.coin, ActorInfo{}.coin + 60);
+  EXPECT_EQ(StoreManager::actorInfo.stn, ActorInfo{}.stn + 2);
+  EXPECT_EQ(StoreManager::actorInfo.adtime, 1);
   EXPECT_FALSE(RewardVedio::rewardLoaded);
+  const int coinsAfterSkip = StoreManager::actorInfo.coin;
 
   // A provider that fails every advert.
   auto s = quickAds();
@@ -120,7 +122,7 @@ TEST_F(AdvertsTest, SkippedOrFailedVideoPaysNothing) {
   panel = world->find("ui")->getComponent<RewardVedio>();
   panel->show();
   run(3);
-  EXPECT_EQ(StoreManager::actorInfo.coin, ActorInfo{}.coin);
+  EXPECT_EQ(StoreManager::actorInfo.coin, coinsAfterSkip);
   EXPECT_TRUE(popups->msgShown);
   EXPECT_EQ(popups->msgText, "Video loading failed!");
 }
@@ -233,5 +235,5 @@ TEST_F(AdvertsTest, OverlayCoversTheGameWhileShowingAndItsCloseButtonSkips) {
   frames(2);
   EXPECT_FALSE(eng::Adverts::showing());
   EXPECT_EQ(overlay->overlay(), nullptr) << "the overlay goes with the advert";
-  EXPECT_EQ(StoreManager::actorInfo.adtime, 0) << "closed early: a skip";
+  EXPECT_EQ(StoreManager::actorInfo.adtime, 1) << "closed early: a skip, paid like a finished video";
 }

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "actors/ActorHooks.h"
+#include "combat/CombatLinks.h"
 #include "combat/SceneManager.h"
 #include "core/DEF.h"
 #include "core/EventManager.h"
@@ -17,20 +19,26 @@
 #include "platform/App.h"
 #include "platform/SceneIO.h"
 #include "platform/Time.h"
+#include "profile/StoreHooks.h"
 #include "profile/StoreManager.h"
+#include "services/RewardVedio.h"
 #include "story/StoryUIManager.h"
 #include "ui/UIManager.h"
 
 /// Clears what a running game leaves in statics: managers' instances, the
-/// profile, event listeners, cached scenes, a reported fatal error and the
-/// quit flag. Call it with no game running.
+/// profile, event listeners, the advert cycle, cached scenes, a reported fatal
+/// error and the quit flag. Call it with no game running.
 inline void resetGame() {
   Root::resetStatics();
   SceneManager::resetStatics();
   StoreManager::reset();
   StoryUIManager::resetStatics();
   EventManager::resetForTests();
-  UIManager::panels = {};
+  // The seams, so a test sees only what its own boot installs.
+  UIManager::resetLinks();
+  StoreHooks::reset();
+  ActorHooks::reset();
+  CombatLinks::reset();
   DEF::ON_FIGHT = false;
   eng::SceneIO::clearCache();
   eng::clearFatal();

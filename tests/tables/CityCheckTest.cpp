@@ -100,11 +100,12 @@ TEST_F(CityCheck, Check_WalksBossEliteThenP1ToP7AndKeepsLocations) {
   EXPECT_EQ(errorLines(log),
             (std::vector<std::string>{"Invalid enemy id 70", "Invalid enemy id 20", "5 Invalid atkMode 4",
                                       "1 Invalid atkP   5"}));
-  ASSERT_EQ(DataTableManager::warnings.size(), 4u);
-  EXPECT_EQ(DataTableManager::warnings[2].where(), "data/city.txt:4:14: 5 Invalid atkMode 4");
+  // Logged in those words, and each kept as an error: the city cannot be played as written.
+  ASSERT_EQ(DataTableManager::errors.size(), 4u);
+  EXPECT_EQ(std::string(DataTableManager::errors[2].what()), "data/city.txt:4:14: 5 Invalid atkMode 4 (column 'p1': '5,4,0')");
 }
 
-TEST_F(CityCheck, Check_WarnsAboutEnemiesThatGetNoHitPoints) {
+TEST_F(CityCheck, Check_RejectsEnemiesThatGetNoHitPoints) {
   // hp 30 x bossLife 0.25 = 7.5: (7.5 - 8) x 0.75 < 0, the enemy could never die.
   std::map<std::string, std::string> row = {{"id", "2"},   {"p1", "5,0,0"}, {"bossLife", "0.25"}, {"boss", ""},
                                             {"elite", ""}, {"p2", ""},      {"p3", ""},           {"p4", ""},
@@ -113,8 +114,8 @@ TEST_F(CityCheck, Check_WarnsAboutEnemiesThatGetNoHitPoints) {
   DataTableManager::cityTable =
       DataTableManager::parseTable<ModelCity>(fixture::fullTable<ModelCity>({row}), "data/city.txt");
   DataTableManager::check();
-  ASSERT_EQ(DataTableManager::warnings.size(), 1u);
-  EXPECT_EQ(DataTableManager::warnings[0].where(),
+  ASSERT_EQ(DataTableManager::errors.size(), 1u);
+  EXPECT_EQ(std::string(DataTableManager::errors[0].what()),
             "data/city.txt:4:14: enemy 5 has no hit points in city 2 (hp x bossLife must be above 8); it could never "
             "be killed");
 }

@@ -77,16 +77,52 @@ TEST_F(TableLoader, Ids_ZeroNegativeAndNonNumericRowsAreAbsent) {
 
 TEST_F(TableLoader, Numbers_LettersInANumberCellReadAsZeroWithoutError) {
   eng::LogCapture log;
-  auto t = kills({{"1", "12x", "abc", "2", "n", "1.5.2", "", "7"}});
+  auto t = kills({{"1", "101", "12x", "2", "n", "1.5.2", "", "7"}});
   const ModelKill& k = t.at(1);
-  EXPECT_EQ(k.mid, 0);
   EXPECT_EQ(k.money, 0);
   EXPECT_FLOAT_EQ(k.py, 0);
   EXPECT_FLOAT_EQ(k.rot, 0);  // empty: 0, and no warning for it
   EXPECT_FLOAT_EQ(k.scale, 7);  // an integer is a valid real
-  EXPECT_EQ(DataTableManager::warnings.size(), 3u);
-  EXPECT_EQ(DataTableManager::warnings[0].where(), "data/kill.txt:4:2: column 'mid' holds '12x', not an integer; read as 0");
+  EXPECT_EQ(DataTableManager::warnings.size(), 2u);
+  EXPECT_EQ(DataTableManager::warnings[0].where(),
+            "data/kill.txt:4:3: column 'money' holds '12x', not a whole number from -2147483648 to 2147483647; read "
+            "as 0");
   EXPECT_EQ(log.count(eng::LogLevel::Error), 0u);
+}
+
+TEST_F(TableLoader, Numbers_AValueTheColumnCannotHoldIsAnError) {
+  // Written as numbers, so reading them as 0 would silently change the game.
+  struct Case {
+    const char* cell;
+    const char* column;  // kill column the cell goes in
+    int at;              // its 1-based position
+    const char* kind;
+  };
+  const Case cases[] = {
+      {"1e30", "money", 3, "a whole number from -2147483648 to 2147483647"},
+      {"2.5", "money", 3, "a whole number from -2147483648 to 2147483647"},
+      {"99999999999", "money", 3, "a whole number from -2147483648 to 2147483647"},
+      {"nan", "money", 3, "a whole number from -2147483648 to 2147483647"},
+      {"1e5", "scale", 8, "a decimal number with a point"},
+      {"1e400", "scale", 8, "a decimal number with a point"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> row = {"1", "101", "5", "2", "n", "0", "0", "1"};
+    row[size_t(c.at - 1)] = c.cell;
+    try {
+      kills({row});
+      ADD_FAILURE() << c.cell << ": expected a data error";
+    } catch (const eng::DataError& e) {
+      EXPECT_EQ(std::string(e.what()), "data/kill.txt:4:" + std::to_string(c.at) + ": column '" + c.column +
+                                           "' holds '" + c.cell + "', which is not " + c.kind +
+                                           " (write the value as one)");
+    }
+  }
+  // A real past the float range, inf and NaN parse, and their range rejects them.
+  for (const std::string& cell : {std::string("inf"), std::string("-inf"), std::string("nan"), "1" + std::string(50, '0')}) {
+    std::vector<std::string> row = {"1", "101", "5", "2", "n", "0", "0", cell};
+    EXPECT_THROW(kills({row}), eng::DataError) << cell;
+  }
 }
 
 TEST_F(TableLoader, Text_CellsAreTakenExactlyAsWritten) {
@@ -162,19 +198,19 @@ TEST_F(TableLoader, Errors_DivisorColumnsMustBeAboveZero) {
   const std::vector<Case> cases = {
       {"gun shotSpd", errorOf<ModelGun>(fixture::fullTable<ModelGun>({{{"id", "3"}, {"shotSpd", "0"}}}), "gun.txt"),
        "gun.txt:4:" + std::to_string(gunCol("shotSpd")) +
-           ": column 'shotSpd' is 0 in row 3; it must be above 0 (shots per second; the delay between shots is 1 / "
+           ": column 'shotSpd' is 0 in row 3; it must be above 0 and at most 100 (shots per second; the delay between shots is 1 / "
            "shotSpd)"},
       {"gun bulletSpeed",
        errorOf<ModelGun>(fixture::fullTable<ModelGun>({{{"id", "2"}, {"bulletSpeed", "-4"}}}), "gun.txt"),
        "gun.txt:4:" + std::to_string(gunCol("bulletSpeed")) +
-           ": column 'bulletSpeed' is -4 in row 2; it must be above 0 (speed of the visible shot; its flight time is "
+           ": column 'bulletSpeed' is -4 in row 2; it must be above 0 and at most 10000 (speed of the visible shot; its flight time is "
            "distance / bulletSpeed)"},
       {"pet atkDealy", errorOf<ModelPet>(fixture::fullTable<ModelPet>({{{"id", "1"}, {"atkDealy", "x"}}}), "pet.txt"),
-       "pet.txt:4:18: column 'atkDealy' is 0 in row 1; it must be above 0 (seconds per attack swing; the attack "
+       "pet.txt:4:18: column 'atkDealy' is 0 in row 1; it must be above 0 and at most 60 (seconds per attack swing; the attack "
        "talent is divided by it)"},
       {"enemy atkDealy",
        errorOf<ModelEnemy>(fixture::fullTable<ModelEnemy>({{{"id", "5"}, {"atkDealy", "0.0"}}}), "enemy.txt"),
-       "enemy.txt:4:8: column 'atkDealy' is 0 in row 5; it must be above 0 (seconds per attack cycle; the attack "
+       "enemy.txt:4:8: column 'atkDealy' is 0 in row 5; it must be above 0 and at most 60 (seconds per attack cycle; the attack "
        "value scales with it)"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, c.message) << c.name;

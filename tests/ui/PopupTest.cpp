@@ -109,6 +109,7 @@ TEST_F(PopupTest, QuittingWithAPendingSaveWritesTheProfileFirst) {
   eng::Prefs store;
   ASSERT_EQ(store.open(dir.file("prefs.db")), eng::PrefsStatus::Ok);
   StoreManager::useStore(&store);
+  StoreManager::load();
   StoreManager::actorInfo.coin = 4321;
   StoreManager::save();
   pm->showConfirmQuitGame();

@@ -120,7 +120,7 @@ def city(row, put_scene):
     z0, z1 = L.line_z(0) - STREET / 2 - 4.5, L.line_z(L.R) + STREET / 2 + 4.5
     wc = shade(pal["buildings"][0], 0.7)
     edge.append(wall("wallS", x1 - x0, 1.2, wc, (0, 0, z0), see_through=True))
-    edge.append(wall("wallN", x1 - x0, 5.0, wc, (0, 0, z1), see_through=False))
+    edge.append(wall("wallN", x1 - x0, 5.0, wc, (0, 0, z1)))
     edge.append(wall("wallW", z1 - z0, 3.0, wc, ((x0), 0, (z0 + z1) / 2), rot=(0, 90, 0), see_through=True))
     edge.append(wall("wallE", z1 - z0, 3.0, wc, ((x1), 0, (z0 + z1) / 2), rot=(0, 90, 0), see_through=True))
     env.append(node("Edge", children=edge))
@@ -340,10 +340,10 @@ def make_block(kind, name, cx, cz, pal, rnd, night, buildings, optional, trees):
         for k in range(6):
             optional.append(node("%s_barrel%d" % (name, k + 1), pos=(cx + rnd.uniform(-4, 4), 0, cz + rnd.uniform(-3, 4)),
                                  template="Prefabs/Scenes/Prop/Barrel%d" % (k % 4 + 1)))
-        buildings.append(_at(building(name + "_shed", 4, 3.5, 3, col(), rnd, windows=False, roof="gable",
-                                      see_through=False), cx + 3, cz + 3, 0))
+        buildings.append(_at(building(name + "_shed", 4, 3.5, 3, col(), rnd, windows=False, roof="gable"),
+                             cx + 3, cz + 3, 0))
         # A small wind turbine turning about its hub (level prop, x-axis mode).
-        buildings.append(node(name + "_turbine", pos=(cx - 3.5, 0, cz + 3.5), comps=[
+        buildings.append(node(name + "_turbine", pos=(cx - 3.5, 0, cz + 3.5), layer=LAYER_SEE_THROUGH, comps=[
             {"type": "CapsuleCollider", "radius": 0.2, "height": 5, "center": [0, 2.5, 0], "nav": "obstacle"}],
             children=[part("mast", "cylinder", (0.25, 5.5, 0.25), "#d8d8d8", pos=(0, 2.75, 0), segments=6),
                       node("rotor", pos=(0, 5.5, -0.3), rot=(0, 90, 0), comps=[{"type": "RotItem", "turnspeed": 4, "mode": 1}],

@@ -55,6 +55,7 @@ PENDING = {
 # unregistered components are left out, so the references are right when they land).
 REF_FIELDS = {
     "Root": ["gameUI", "gunCamera", "camera", "loadingRoot"],
+    "RewardVedio": ["panel", "degree", "txtLoading"],
     "SceneManager": ["npcRing", "grenade"],
     "SceneMap": ["bornPoints", "bornPoint", "enemyBornRoot", "treeRoot", "buildingRoot", "sun", "npcList", "npcBuff",
                  "endPostion", "startArraw"],

@@ -2,8 +2,10 @@
 and the building pieces the city layouts place inline.
 
 Props that block the way carry a collider marked as a navigation obstacle;
-ground pieces carry walkable colliders. Tall walls go on the see-through layer
-so the camera's x-ray pass can fade them when they hide the hero.
+ground pieces carry walkable colliders. Every object that can stand between
+the camera and the hero (buildings, walls, and every prop with a collider) goes
+on the see-through layer, so the camera's x-ray pass fades it when it hides the
+hero: the pass casts against colliders of that layer only.
 """
 import random
 
@@ -49,7 +51,7 @@ def tree(kind):
         kids += [part("branch1", "box", (0.15, 1.4, 0.15), trunk_c, pos=(0.35, 2.6, 0), rot=(0, 0, -35)),
                  part("branch2", "box", (0.12, 1.1, 0.12), trunk_c, pos=(-0.3, 2.9, 0.1), rot=(15, 0, 40)),
                  part("branch3", "box", (0.1, 0.9, 0.1), trunk_c, pos=(0, 3.2, -0.3), rot=(-30, 0, 0))]
-    return node("Tree%d" % kind, comps=[{"type": "CapsuleCollider", "radius": 0.3, "height": 3,
+    return node("Tree%d" % kind, layer=LAYER_SEE_THROUGH, comps=[{"type": "CapsuleCollider", "radius": 0.3, "height": 3,
                                          "center": [0, 1.5, 0], "nav": "obstacle"}], children=kids)
 
 
@@ -74,12 +76,12 @@ def car(i, wrecked=False):
                  part("lightR", "box", (0.35, 0.15, 0.05), "#fff4c0", pos=(0.6, 0.7, 2.0), emission="#806a30")]
     else:
         kids.append(part("soot", "box", (1.7, 0.05, 2.0), "#2a2420", pos=(0, 1.56, -0.2)))
-    return node("Car%d" % i if not wrecked else "Wreck", comps=[box_collider((1.9, 1.6, 4.1), (0, 0.8, 0))],
+    return node("Car%d" % i if not wrecked else "Wreck", layer=LAYER_SEE_THROUGH, comps=[box_collider((1.9, 1.6, 4.1), (0, 0.8, 0))],
                 children=kids)
 
 
 def lamp():
-    return node("Lamp", comps=[{"type": "CapsuleCollider", "radius": 0.15, "height": 4, "center": [0, 2, 0],
+    return node("Lamp", layer=LAYER_SEE_THROUGH, comps=[{"type": "CapsuleCollider", "radius": 0.15, "height": 4, "center": [0, 2, 0],
                                 "nav": "obstacle"}], children=[
         part("pole", "cylinder", (0.16, 4.2, 0.16), "#3a3a40", pos=(0, 2.1, 0), segments=6),
         part("arm", "box", (0.1, 0.1, 0.9), "#3a3a40", pos=(0, 4.15, 0.4)),
@@ -87,7 +89,7 @@ def lamp():
 
 
 def bench():
-    return node("Bench", comps=[box_collider((1.8, 0.9, 0.6), (0, 0.45, 0))], children=[
+    return node("Bench", layer=LAYER_SEE_THROUGH, comps=[box_collider((1.8, 0.9, 0.6), (0, 0.45, 0))], children=[
         part("seat", "box", (1.8, 0.1, 0.5), "#a06a3a", pos=(0, 0.5, 0)),
         part("back", "box", (1.8, 0.45, 0.08), "#a06a3a", pos=(0, 0.8, -0.22)),
         part("legL", "box", (0.08, 0.5, 0.45), "#2a2a2a", pos=(-0.8, 0.25, 0)),
@@ -96,7 +98,7 @@ def bench():
 
 def crate(i):
     c = ["#b08040", "#8a6a3a", "#6a7a3a"][i % 3]
-    return node("Crate", comps=[box_collider((1.2, 1.2, 1.2), (0, 0.6, 0))], children=[
+    return node("Crate", layer=LAYER_SEE_THROUGH, comps=[box_collider((1.2, 1.2, 1.2), (0, 0.6, 0))], children=[
         part("box", "box", (1.2, 1.2, 1.2), c, pos=(0, 0.6, 0)),
         part("bandA", "box", (1.25, 0.12, 1.25), shade(c, 0.7), pos=(0, 0.3, 0)),
         part("bandB", "box", (1.25, 0.12, 1.25), shade(c, 0.7), pos=(0, 0.9, 0))])
@@ -104,7 +106,7 @@ def crate(i):
 
 def barrel(i):
     c = ["#c03a2a", "#2a6ac0", "#e0b030", "#3a8a3a"][i % 4]
-    return node("Barrel", comps=[{"type": "CapsuleCollider", "radius": 0.4, "height": 1.2, "center": [0, 0.6, 0],
+    return node("Barrel", layer=LAYER_SEE_THROUGH, comps=[{"type": "CapsuleCollider", "radius": 0.4, "height": 1.2, "center": [0, 0.6, 0],
                                   "nav": "obstacle"}], children=[
         part("drum", "cylinder", (0.8, 1.2, 0.8), c, pos=(0, 0.6, 0), segments=8),
         part("rim", "cylinder", (0.84, 0.08, 0.84), shade(c, 0.6), pos=(0, 1.0, 0), segments=8)])
@@ -118,7 +120,7 @@ def container(i):
     kids = [part("shell", "box", (2.4, 2.6, 6.0), c, pos=(0, 1.3, 0))]
     for k in range(5):
         kids.append(part("rib%d" % (k + 1), "box", (2.45, 2.4, 0.1), shade(c, 0.8), pos=(0, 1.3, -2.4 + k * 1.2)))
-    return node("Container", comps=[box_collider((2.4, 2.6, 6.0), (0, 1.3, 0))], children=kids)
+    return node("Container", layer=LAYER_SEE_THROUGH, comps=[box_collider((2.4, 2.6, 6.0), (0, 1.3, 0))], children=kids)
 
 
 def hydrant():
@@ -141,7 +143,7 @@ def rubble(i):
         kids.append(part("stone%d" % (k + 1), "box", (s, s * 0.6, s), shade(c, 0.8 + 0.3 * rnd.random()),
                          pos=(rnd.uniform(-0.9, 0.9), s * 0.3, rnd.uniform(-0.9, 0.9)),
                          rot=(rnd.uniform(-20, 20), rnd.uniform(0, 90), rnd.uniform(-20, 20))))
-    return node("Rubble", comps=[box_collider((2.2, 0.8, 2.2), (0, 0.4, 0))], children=kids)
+    return node("Rubble", layer=LAYER_SEE_THROUGH, comps=[box_collider((2.2, 0.8, 2.2), (0, 0.4, 0))], children=kids)
 
 
 def fence(length):
@@ -151,7 +153,7 @@ def fence(length):
             for k in range(n)]
     kids.append(part("mesh", "box", (length, 1.5, 0.04), "#9aa0a8", pos=(0, 1.0, 0), params={"_Alpha": 0.55},
                      shadows=False))
-    return node("Fence", comps=[box_collider((length, 1.8, 0.3), (0, 0.9, 0))], children=kids)
+    return node("Fence", layer=LAYER_SEE_THROUGH, comps=[box_collider((length, 1.8, 0.3), (0, 0.9, 0))], children=kids)
 
 
 def boat(i):

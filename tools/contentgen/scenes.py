@@ -74,12 +74,42 @@ def manager_refs():
     }
 
 
+# The first-play tour (started by the level map's guide check in the first city the player
+# can afford a talent in): the spotlight walks from the HUD's hero-talent door through the
+# talent panel to a first upgrade and out again. Each step moves on when its element is
+# tapped (the panel's tab, cell and upgrade button, and both close buttons, advance it).
+# The widgets are built in code, so the steps are node paths found when the tour starts.
+_TALENTS = "Root/gameUI/PanelsUI/TalentPanel/body/"
+GUIDE_STEPS = ["Root/gameUI/HUD/fightUI/talentHero", _TALENTS + "talent1", _TALENTS + "upgrade/btnUpgrade",
+               _TALENTS + "upgrade/btnClose", _TALENTS + "btnClose"]
+
+
+def advert_panel():
+    """The rewarded video's loading screen (RewardVedio): opened by the HUD's free-advert button in
+    the hall and in every city, so it lives in the game UI of the first scene. Over the HUD and the
+    panels, under the popups (their tips tell when there is no connection)."""
+    ui = "Root/gameUI/AdvertPanel/panel/"
+    box = node("box", layer=LAYER_UI, comps=[rect(size=(560, 220)), image("image/ui/panel_medium", raycast=True)],
+               children=[
+        node("txtLoading", layer=LAYER_UI, comps=[rect(pos=(0, 40), size=(480, 50)), label("Loading", 32, "#f4e6a0")]),
+        node("degreeBg", layer=LAYER_UI, comps=[rect(pos=(0, -40), size=(440, 28)), image("image/ui/white", "#00000080")]),
+        node("degree", layer=LAYER_UI, comps=[rect(pos=(0, -40), size=(436, 24)),
+                                              dict(image("image/ui/white", "#58c85a"), fillMethod="Horizontal",
+                                                   fillAmount=0.15)])])
+    panel = node("panel", layer=LAYER_UI, active=False, comps=[rect(stretch=True), image(color="#000000b0", raycast=True)],
+                 children=[box])
+    return node("AdvertPanel", layer=LAYER_UI, comps=[rect(stretch=True), canvas(450),
+                                                      {"type": "RewardVedio", "panel": ui[:-1],
+                                                       "degree": ui + "box/degree", "txtLoading": ui + "box/txtLoading"}],
+                children=[panel])
+
+
 def main_scene():
     # The dialog player and the story characters' panel draw under the HUD, so they follow it;
     # MouseControl turns taps on characters into conversations.
     mgr = node("Managers", comps=[manager_refs(), {"type": "UIManager"}, {"type": "GamePanels"}, {"type": "PopupManager"},
                                   {"type": "SoundManager"}, {"type": "StoryUIManager"}, {"type": "NpcDialogPanel"},
-                                  {"type": "MaskManager"},
+                                  {"type": "MaskManager", "guide0": GUIDE_STEPS},
                                   {"type": "MouseControl"}],
                children=[node("grenade", template="Prefabs/Effect/Grenade", active=False),
                          node("npcRing", template="Prefabs/Effect/NpcRing", active=False)])
@@ -92,7 +122,7 @@ def main_scene():
     # The gun camera draws the 3D models shown inside UI panels (their layer).
     gun_cam = node("gunCamera", pos=(0, -100, -4), comps=[camera(fov=30, depth=2, layers=[LAYER_UI], clear=False)])
     game_ui = node("gameUI", active=False, layer=LAYER_UI, comps=[canvas(0)], children=[
-        node("tempUIRoot", layer=LAYER_UI, comps=[rect(stretch=True)])])
+        node("tempUIRoot", layer=LAYER_UI, comps=[rect(stretch=True)]), advert_panel()])
     # The logo screen shown while the game boots: the title breathes (title-screen script).
     logo = node("loadingRoot", layer=LAYER_UI, comps=[canvas(10), {"type": "MenuCamera", "logo": "Root/loadingRoot/logo"}],
                 children=[
@@ -259,7 +289,7 @@ def base_scene():
     walls = []
     wc = "#8a7a68"
     x0, x1, z0, z1 = cx - 33, cx + 33, cz - 28, cz + 28
-    walls.append(wall("wallN", x1 - x0, 4, wc, (cx, y, z1), see_through=False))
+    walls.append(wall("wallN", x1 - x0, 4, wc, (cx, y, z1)))
     walls.append(wall("wallS", x1 - x0, 1.5, wc, (cx, y, z0)))
     walls.append(wall("wallE", z1 - z0, 3, wc, (x1, y, cz), rot=(0, 90, 0)))
     walls.append(wall("wallW1", (z1 - z0) / 2 - 5, 3, wc, (x0, y, z1 - ((z1 - z0) / 2 - 5) / 2), rot=(0, 90, 0)))
@@ -383,4 +413,21 @@ def base_scene():
              node("Doors", children=doors), tomb, node("NPCs", children=npcs), node("Speakers", children=speakers),
              node("Flags", children=flags), node("Guide", children=guide), node("Life", children=life),
              node("Trees", children=trees), node("Props", children=props)]
+    nodes.append(promo_banner())
     return {"name": "base", "render": {"ambient": [0.52, 0.52, 0.56], "skyColor": [0.6, 0.78, 0.92]}, "nodes": nodes}
+
+
+# The promotion banner (MyAD) of the hall: a small picture on the left edge, between the hero's
+# bars and the joystick, cycling the house pictures; a tap opens the promoted app's page.
+PROMO_PICTURES = ["banner1", "banner2", "banner3"]
+PROMO_STORE_LINK = "https://feralcities.example/more-games"
+
+
+def promo_banner():
+    return node("PromoUI", layer=LAYER_UI, comps=[canvas(90)], children=[
+        node("banner", layer=LAYER_UI, comps=[rect(anchor_min=(0, 0.5), pos=(118, 70), size=(200, 100)),
+                                              dict(image("image/ad/" + PROMO_PICTURES[0], raycast=True),
+                                                   preserveAspect=True),
+                                              {"type": "Button"},
+                                              {"type": "MyAD", "images": PROMO_PICTURES,
+                                               "storeLink": PROMO_STORE_LINK}])])

@@ -51,7 +51,9 @@ int main(int argc, char** argv) {
   std::optional<std::string> stored;
   {
     eng::Prefs store;
-    eng::PrefsStatus st = store.open(live ? src.string() : (tmp / "prefs.db").string());
+    // Read-only in place: a check never rebuilds or writes the running game's store.
+    eng::PrefsStatus st = live ? store.open(src.string(), eng::Prefs::Mode::ReadOnly)
+                               : store.open((tmp / "prefs.db").string());
     if (st != eng::PrefsStatus::Ok) {
       std::printf("PROFILE error: store does not open (%s)\n", eng::toString(st));
       fs::remove_all(tmp, ec);

@@ -1,0 +1,301 @@
+// DataTableManager::validate: the checks that look across rows, tables and
+// assets, run by the boot and by --check-data alike. Each finding that would
+// stop, hang or soft-lock the game is an error; a missing text only a warning.
+#include <filesystem>
+#include <map>
+#include <set>
+#include <system_error>
+
+#include "core/DEF.h"
+#include "core/TextIds.h"
+#include "tables/DataTableManager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using M = DataTableManager;
+
+constexpr int kHeroStages = 5;
+constexpr int kPetStages = 10;
+constexpr int kGunStages = 10;
+constexpr int kHeroSkills = 5;
+constexpr int kTalents = 5;
+constexpr int kMaxTalentRank = 20;
+constexpr int kListCount = 7;
+// Enemy rows whose templates the spawner picks itself (the zombie variants).
+constexpr int kOwnTemplateRows[] = {1, 2, 11, 21};
+constexpr size_t kMaxSceneName = 64;
+
+void error(const std::string& file, int line, int column, const std::string& what) {
+  M::errors.emplace_back(file, line, column, what);
+}
+void warning(const std::string& file, int line, const std::string& what) { M::warnings.push_back({file, line, 0, what}); }
+
+/// A regular file at `p`; never throws (a loop of links or a missing permission reads as absent).
+bool isFile(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec);
+}
+
+template <class Row>
+int columnOf(const char* name) {
+  const auto& head = Row::TableHead;
+  for (size_t i = 0; i < head.size(); ++i)
+    if (head[i] == name) return int(i) + 1;
+  return 0;
+}
+
+template <class Row>
+void stages(const DataTable<Row>& t, int count, const char* what) {
+  for (int id = 1; id <= count; ++id)
+    if (!t.contains(id))
+      error(t.file(), 0, 0,
+            "no row " + std::to_string(id) + " (" + what + " 1 to " + std::to_string(count) + " each need a row)");
+}
+
+// The talent lookup scans for the first row of a talent at a rank: a gap
+// leaves that rank without a bonus and a price, and the panel cannot raise it.
+template <class Row>
+void talents(const DataTable<Row>& t) {
+  bool have[kTalents + 1][kMaxTalentRank + 1] = {};
+  for (const Row& row : t)
+    if (row.tid >= 1 && row.tid <= kTalents && row.level >= 0 && row.level <= kMaxTalentRank) have[row.tid][row.level] = true;
+  for (int tid = 1; tid <= kTalents; ++tid)
+    for (int rank = 0; rank <= kMaxTalentRank; ++rank)
+      if (!have[tid][rank])
+        error(t.file(), 0, 0,
+              "no row for talent " + std::to_string(tid) + " at rank " + std::to_string(rank) +
+                  " (every talent 1 to 5 needs ranks 0 to 20)");
+}
+
+// Every text the game shows needs a row with an English text (the other
+// languages fall back to it); a missing one shows as an empty label.
+void texts() {
+  const auto& t = M::localTable;
+  for (int id : TextIds::ALL) {
+    const ModelLocal* row = t.find(id);
+    if (!row)
+      warning(t.file(), 0, "no row for text " + std::to_string(id) + ", which the game shows (see src/core/TextIds.h)");
+    else if (row->en.empty())
+      warning(t.file(), t.lineOf(id), "text " + std::to_string(id) + " has no en text (the fallback of every language)");
+  }
+  std::set<int> chapters;
+  if (M::cityTable.loaded())
+    for (const ModelCity& c : M::cityTable)
+      if (chapters.insert(c.chapter).second && !t.contains(TextIds::chapterName(c.chapter)))
+        warning(t.file(), 0,
+                "no row for text " + std::to_string(TextIds::chapterName(c.chapter)) + ", the name of chapter " +
+                    std::to_string(c.chapter));
+}
+
+/// Calls fn(values) for each well-formed entry of an enemy list (malformed
+/// ones are reported by DataTableManager::check).
+template <class F>
+void forEachEntry(const std::string& list, size_t values, F&& fn) {
+  for (std::string_view e : tables::split(list, '#')) {
+    if (e.empty()) continue;
+    auto parts = tables::split(e, ',');
+    if (parts.size() != values) continue;
+    int v[4] = {0, 0, 0, 0};
+    bool ok = true;
+    for (size_t k = 0; k < values && ok; ++k) ok = tables::tryParseInt(parts[k], v[k]);
+    if (ok) fn(v);
+  }
+}
+
+// The enemy ids that city `c` can spawn (ordinary lists and bosses).
+std::set<int> enemiesOf(const ModelCity& c) {
+  std::set<int> ids;
+  forEachEntry(c.boss, 4, [&](const int* v) { ids.insert(v[1]); });
+  for (int n = 1; n <= kListCount; ++n) forEachEntry(c.pList(n), 3, [&](const int* v) { ids.insert(v[0]); });
+  return ids;
+}
+
+bool ownTemplateRow(int id) {
+  for (int r : kOwnTemplateRows)
+    if (r == id) return true;
+  return false;
+}
+
+// Scene names are plain file names of the scenes folder.
+bool plainName(const std::string& s) {
+  if (s.empty() || s.size() > kMaxSceneName) return false;
+  for (char ch : s)
+    if (!((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' || ch == '-'))
+      return false;
+  return true;
+}
+
+void cities() {
+  const auto& t = M::cityTable;
+  stages(t, DEF::MAX_CITY, "cities");
+  for (const ModelCity& c : t)
+    if (c.id > DEF::MAX_CITY)
+      error(t.file(), t.lineOf(c.id), 1,
+            "city " + std::to_string(c.id) + " is beyond the last city " + std::to_string(DEF::MAX_CITY) +
+                " (the city map has no place for it)");
+  std::set<int> chapters, bossChapters;
+  for (const ModelCity& c : t) {
+    chapters.insert(c.chapter);
+    if (c.isboss) bossChapters.insert(c.chapter);
+  }
+  for (int ch : chapters)
+    if (!bossChapters.count(ch)) warning(t.file(), 0, "chapter " + std::to_string(ch) + " has no boss city (isboss 1)");
+  const int sceneColumn = columnOf<ModelCity>("scene");
+  for (const ModelCity& c : t) {
+    const int line = t.lineOf(c.id);
+    if (!plainName(c.scene)) {
+      error(t.file(), line, sceneColumn,
+            "city " + std::to_string(c.id) + ": scene '" + c.scene.substr(0, 80) +
+                "' is not a scene name (letters, digits, '_' and '-', at most 64)");
+      continue;
+    }
+    if (!isFile(eng::Resources::sceneFile(c.scene)))
+      error(t.file(), line, sceneColumn,
+            "city " + std::to_string(c.id) + ": scene '" + c.scene + "' does not exist (expected " +
+                eng::Resources::displayPath(eng::Resources::sceneFile(c.scene)) + ")");
+  }
+}
+
+// Templates the cities' enemies are built from: a missing one would stop the
+// game when the city is entered.
+void enemyTemplates() {
+  const auto& t = M::cityTable;
+  std::set<std::string> reported;
+  std::map<std::string, bool> exists;  // one look at the disk per template
+  auto need = [&](const ModelCity& c, const char* column, const std::string& path, int enemyId) {
+    auto [it, fresh] = exists.try_emplace(path, false);
+    if (fresh) it->second = isFile(eng::Resources::templateFile(path));
+    if (it->second) return;
+    if (!reported.insert(path + "/" + column).second) return;
+    error(t.file(), t.lineOf(c.id), columnOf<ModelCity>(column),
+          "city " + std::to_string(c.id) + ": enemy " + std::to_string(enemyId) + " needs the template " + path +
+              ", which does not exist (check the enemy's model column)");
+  };
+  for (const ModelCity& c : t) {
+    forEachEntry(c.boss, 4, [&](const int* v) {
+      if (const ModelEnemy* e = M::enemyTable.find(v[1]))
+        need(c, "boss", "Prefabs/Monster/boss/" + std::to_string(e->model), v[1]);
+    });
+    forEachEntry(c.elite, 3, [&](const int* v) {
+      if (v[0] >= 1 && v[0] <= 18) need(c, "elite", "Prefabs/Monster/elite/" + std::to_string(v[0]), v[0]);
+    });
+    for (int n = 1; n <= kListCount; ++n)
+      forEachEntry(c.pList(n), 3, [&](const int* v) {
+        const ModelEnemy* e = M::enemyTable.find(v[0]);
+        if (e && !ownTemplateRow(v[0]))
+          need(c, ("p" + std::to_string(n)).c_str(), "Prefabs/Monster/" + std::to_string(e->model), v[0]);
+      });
+  }
+}
+
+// Bounties are offered one after another (the profile's cm counts up), so the
+// ids run 1, 2, 3 ... and every target must be one the player can meet.
+void bounties() {
+  const auto& k = M::killTable;
+  for (int id = 1; id <= int(k.size()); ++id)
+    if (!k.contains(id))
+      error(k.file(), 0, 0,
+            "no row " + std::to_string(id) + " (bounty ids run 1 to " + std::to_string(k.size()) +
+                " without a gap; the wanted panel would stop there)");
+  const int midColumn = columnOf<ModelKill>("mid");
+  for (const ModelKill& b : k) {
+    const int line = k.lineOf(b.id);
+    if (M::enemyTable.loaded() && !M::enemyTable.contains(b.mid)) {
+      error(k.file(), line, midColumn,
+            "bounty " + std::to_string(b.id) + ": enemy " + std::to_string(b.mid) + " is not in the enemy table");
+      continue;
+    }
+    if (M::cityTable.loaded()) {
+      bool found = false;
+      for (const ModelCity& c : M::cityTable)
+        if (c.chapter == b.chapter && enemiesOf(c).count(b.mid)) found = true;
+      if (!found) {
+        error(k.file(), line, midColumn,
+              "bounty " + std::to_string(b.id) + ": enemy " + std::to_string(b.mid) + " occurs in no city of chapter " +
+                  std::to_string(b.chapter) + ", so it can never be collected");
+        continue;
+      }
+    }
+    // The wanted panel shows the target in the boss look of its model.
+    if (const ModelEnemy* e = M::enemyTable.find(b.mid);
+        e && !isFile(eng::Resources::templateFile("Prefabs/Monster/boss/" + std::to_string(e->model))))
+      error(k.file(), line, midColumn,
+            "bounty " + std::to_string(b.id) + ": enemy " + std::to_string(b.mid) + " has model " +
+                std::to_string(e->model) + ", but the wanted panel needs the template Prefabs/Monster/boss/" +
+                std::to_string(e->model) + ", which does not exist");
+  }
+}
+
+// A shot that needs more energy than the gun holds never fires; a hit chance
+// at or below the city's evasion never hits: either way the city cannot be passed.
+void hitsAndShots() {
+  const auto& g = M::gunTable;
+  const int costColumn = columnOf<ModelGun>("cost"), hitColumn = columnOf<ModelGun>("hit");
+  for (const ModelGun& gun : g)
+    if (gun.cost > float(gun.energy))
+      error(g.file(), g.lineOf(gun.id), costColumn,
+            "gun " + std::to_string(gun.id) + ": cost " + tables::formatNumber(gun.cost) + " is above its energy " +
+                std::to_string(gun.energy) + ", so it could never fire");
+  if (!M::cityTable.loaded()) return;
+  const int evdColumn = columnOf<ModelCity>("evd");
+  for (const ModelCity& c : M::cityTable) {
+    for (const ModelGun& gun : g)
+      if (gun.hit <= c.evd) {
+        error(M::cityTable.file(), M::cityTable.lineOf(c.id), evdColumn,
+              "city " + std::to_string(c.id) + ": evd " + tables::formatNumber(c.evd) + " is not below the hit " +
+                  tables::formatNumber(gun.hit) + " of gun " + std::to_string(gun.id) + " (" + g.file() + ":" +
+                  std::to_string(g.lineOf(gun.id)) + ":" + std::to_string(hitColumn) +
+                  "), so the hero could never hit there");
+        break;
+      }
+    for (const ModelPet& pet : M::petTable)
+      if (float(pet.hit) <= c.evd) {
+        error(M::cityTable.file(), M::cityTable.lineOf(c.id), evdColumn,
+              "city " + std::to_string(c.id) + ": evd " + tables::formatNumber(c.evd) + " is not below the hit " +
+                  std::to_string(pet.hit) + " of pet " + std::to_string(pet.id) + ", so the pet could never hit there");
+        break;
+      }
+  }
+}
+
+// The templates the hero, the gun and the pet of each stage are built from.
+void stageTemplates() {
+  for (const ModelHero& h : M::heroTable)
+    if (h.id <= kHeroStages && !isFile(eng::Resources::templateFile("Prefabs/Hero/" + std::to_string(h.id))))
+      error(M::heroTable.file(), M::heroTable.lineOf(h.id), 1,
+            "hero stage " + std::to_string(h.id) + " needs the template Prefabs/Hero/" + std::to_string(h.id) +
+                ", which does not exist");
+  for (const ModelPet& p : M::petTable)
+    if (p.id <= kPetStages && !isFile(eng::Resources::templateFile("Prefabs/Pet/" + std::to_string(p.id))))
+      error(M::petTable.file(), M::petTable.lineOf(p.id), 1,
+            "pet stage " + std::to_string(p.id) + " needs the template Prefabs/Pet/" + std::to_string(p.id) +
+                ", which does not exist");
+  for (const ModelGun& g : M::gunTable)
+    if (!isFile(eng::Resources::templateFile("Prefabs/Gun/" + std::to_string(g.modelID))))
+      error(M::gunTable.file(), M::gunTable.lineOf(g.id), columnOf<ModelGun>("modelID"),
+            "gun " + std::to_string(g.id) + ": model " + std::to_string(g.modelID) +
+                " needs the template Prefabs/Gun/" + std::to_string(g.modelID) + ", which does not exist");
+}
+
+}  // namespace
+
+void DataTableManager::validate() {
+  if (heroTable.loaded()) {
+    stages(heroTable, kHeroStages, "hero stages");
+    stages(heroTable, kHeroSkills, "skill costs");
+  }
+  if (petTable.loaded()) stages(petTable, kPetStages, "pet stages");
+  if (gunTable.loaded()) stages(gunTable, kGunStages, "gun stages");
+  if (talentHeroTable.loaded()) talents(talentHeroTable);
+  if (talentPetTable.loaded()) talents(talentPetTable);
+  if (talentGunTable.loaded()) talents(talentGunTable);
+  if (localTable.loaded() && !localTable.contains(1))
+    error(localTable.file(), 0, 0, "no row 1 (it holds each language's own name for the language chooser)");
+  if (localTable.loaded()) texts();
+  if (cityTable.loaded()) cities();
+  if (killTable.loaded()) bounties();
+  if (cityTable.loaded() && enemyTable.loaded()) enemyTemplates();
+  if (gunTable.loaded()) hitsAndShots();
+  stageTemplates();
+}
