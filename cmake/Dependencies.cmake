@@ -1,4 +1,9 @@
-# Every third-party library comes from Debian packages (see scripts/setup).
+# Every third-party library comes from Debian packages (see scripts/setup), for
+# the browser build compiled from their Debian sources (see scripts/setup-web).
+if(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/WebDependencies.cmake)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(SDL2 CONFIG REQUIRED)
 find_package(SDL2_mixer CONFIG REQUIRED)

@@ -1,5 +1,12 @@
 add_library(fc_flags INTERFACE)
 target_compile_options(fc_flags INTERFACE -Wall -Wextra)
+if(EMSCRIPTEN)
+  # The game catches exceptions (off by default in emscripten); the C++ library
+  # lacks floating-point to_chars/from_chars, which one forced header adds.
+  target_compile_options(fc_flags INTERFACE -fexceptions
+    "SHELL:-include ${CMAKE_SOURCE_DIR}/src/platform/web/Charconv.h")
+  target_link_options(fc_flags INTERFACE -fexceptions)
+endif()
 if(FC_WERROR)
   target_compile_options(fc_flags INTERFACE -Werror)
 endif()

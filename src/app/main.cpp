@@ -1,4 +1,5 @@
-// feral-cities: the desktop game and its headless simulator.
+// feral-cities: the desktop game and its headless simulator (and, built with
+// emscripten, the same game in a web page).
 #include <cstdio>
 
 #include "core/GameApp.h"
@@ -6,6 +7,10 @@
 #include "platform/Resources.h"
 #include "profile/BackupCommand.h"
 #include "tables/CheckData.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/Web.h"
+#include "profile/StoreManager.h"
+#endif
 
 int main(int argc, char** argv) {
   int code = 0;
@@ -17,8 +22,17 @@ int main(int argc, char** argv) {
     return runCheckData(opt->checkData);
   }
   if (opt->listBackups || !opt->restoreBackup.empty()) return runBackupCommand(*opt);
+#ifdef __EMSCRIPTEN__
+  // The page owns the loop and the program outlives main: the game lives on the heap.
+  auto* game = new GameApp(*opt);
+  if (int rc = game->boot(); rc != 0) return rc;
+  eng::web::onPageHidden([] { StoreManager::flushNow(); });
+  eng::web::setProbedWorld(&game->world());
+  eng::web::runMainLoop([game] { return game->frame(); }, [game] { game->saveOnExit(); });
+#else
   GameApp app(*opt);
   if (int rc = app.boot(); rc != 0) return rc;
   if (!opt->bakeNavmesh.empty()) return app.bakeNavmeshes(opt->bakeNavmesh);
   return app.run();
+#endif
 }

@@ -201,3 +201,14 @@ void reportFatal(const std::string& message, int exitCode) {
 const std::optional<FatalError>& fatalError() { return gFatal; }
 void clearFatal() { gFatal.reset(); }
 }  // namespace eng
+
+namespace eng {
+int64_t fileTimeToUnixSeconds(std::filesystem::file_time_type t) {
+#ifdef __EMSCRIPTEN__
+  // That library's file clock has no to_sys; its epoch is the Unix one.
+  return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
+#else
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::file_clock::to_sys(t).time_since_epoch()).count();
+#endif
+}
+}  // namespace eng

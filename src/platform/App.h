@@ -2,6 +2,7 @@
 // Process-level services of the engine: the command line, the user data
 // directory, quit signals.
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,6 +72,9 @@ void clearQuitRequest();
 
 /// Real seconds from a monotonic clock.
 double monotonicSeconds();
+/// A file's modification time as seconds since 1970-01-01 UTC (the C++ libraries
+/// of the desktop and browser builds count file times differently).
+int64_t fileTimeToUnixSeconds(std::filesystem::file_time_type t);
 /// CPU seconds the calling thread has run (excludes time other work held its core).
 double threadCpuSeconds();
 /// Sleeps the calling thread (desktop frame pacing only) [s].

@@ -14,6 +14,9 @@
 #include <functional>
 
 #include "platform/Log.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/Web.h"
+#endif
 
 namespace eng {
 
@@ -260,6 +263,12 @@ PrefsStatus Prefs::openFile() {
     // WAL keeps the last committed state readable at every instant; FULL makes a
     // commit wait for the WAL to reach the disk, so a flushed value survives power loss.
     sqlite3_stmt* st = nullptr;
+#ifdef __EMSCRIPTEN__
+    // The browser's file system has no shared memory for the log's index: one
+    // connection holds the store and keeps that index in its own memory.
+    rc = execSql(db_, "PRAGMA locking_mode=EXCLUSIVE");
+    if (rc != SQLITE_OK) return fail(classify(db_, rc), "cannot lock the store: " + sqlMessage(db_, rc));
+#endif
     rc = sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &st, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_step(st);
     std::string mode = rc == SQLITE_ROW ? textColumn(st, 0) : "";
@@ -656,6 +665,9 @@ PrefsStatus Prefs::flush() {
     return fail(c, "cannot write " + std::to_string(staged_.size()) + " value(s): " + m);
   }
   staged_.clear();
+#ifdef __EMSCRIPTEN__
+  web::persistData();  // the committed files reach IndexedDB only when copied there
+#endif
   if (failureLogged_) log("PREFS", "store ", path_, " works again");
   failureLogged_ = false;
   lastError_.clear();

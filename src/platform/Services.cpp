@@ -3,14 +3,17 @@
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#ifdef __EMSCRIPTEN__
+#include "platform/web/Web.h"
+#else
 #include <spawn.h>
 #include <sys/wait.h>
+extern char** environ;
+#endif
 
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/Time.h"
-
-extern char** environ;
 
 namespace eng {
 namespace {
@@ -55,6 +58,9 @@ void Services::loadSettings(const std::filesystem::path& file) {
 
 bool Services::internetReachable() {
   if (reachableOverride >= 0) return reachableOverride == 1;
+#ifdef __EMSCRIPTEN__
+  return web::online();
+#endif
   std::error_code ec;
   // A default route in the kernel's table is a fair sign of a network.
   return std::filesystem::exists("/proc/net/route", ec);
@@ -63,6 +69,9 @@ bool Services::internetReachable() {
 void Services::openStorePage(const std::string& id) {
   log("SERVICES", "open store page ", id);
   if (id.empty()) return;
+#ifdef __EMSCRIPTEN__
+  web::openUrl(id);
+#else
   const char* argv[] = {"xdg-open", id.c_str(), nullptr};
   pid_t pid;
   if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
@@ -72,6 +81,7 @@ void Services::openStorePage(const std::string& id) {
   // Reap it without waiting: the opener returns quickly.
   int st;
   waitpid(pid, &st, WNOHANG);
+#endif
 }
 
 void Services::openAnalytics(const std::string& file, bool enabled) {

@@ -848,9 +848,7 @@ std::vector<StoreManager::Backup> StoreManager::listBackups(const std::string& d
     b.isFile = true;
     auto mtime = fs::last_write_time(e.path(), ec);
     if (!ec)
-      b.time = std::chrono::duration_cast<std::chrono::seconds>(
-                   std::chrono::file_clock::to_sys(mtime).time_since_epoch())
-                   .count();
+      b.time = eng::fileTimeToUnixSeconds(mtime);
     describe(b, damaged ? profileInDamagedFile(e.path().string()) : readFile(e.path(), MAX_STORED_BYTES));
     out.push_back(std::move(b));
   }

@@ -42,7 +42,7 @@ uniform sampler2D uAtlas;
 uniform sampler2D uSprite[8];
 void main() {
   vec4 t = vec4(1.0);
-  if (vSource == 1) t = texture(uAtlas, vUv);
+  if (vSource == 1) t = vec4(1.0, 1.0, 1.0, texture(uAtlas, vUv).r);
   else if (vSource == 2) t = texture(uSprite[0], vUv);
   else if (vSource == 3) t = texture(uSprite[1], vUv);
   else if (vSource == 4) t = texture(uSprite[2], vUv);
@@ -303,7 +303,8 @@ TTF_Font* Canvas2D::baseFont(int px) {
 void Canvas2D::makeAtlas(int size) {
   if (atlas_) glDeleteTextures(1, &atlas_);
   // Glyphs are white with coverage in alpha: the atlas keeps only the coverage
-  // (one byte a texel) and reads back as white. It starts at 1024 x 1024 (1 MB,
+  // (one byte a texel, in red) and the UI shader makes it white with that alpha
+  // (WebGL2 has no texture swizzle). It starts at 1024 x 1024 (1 MB,
   // room for the Latin UI at every size it uses) and grows to 2048 x 2048 for
   // scripts with many characters. Zeroed in strips, not from one 4 MB buffer.
   glGenTextures(1, &atlas_);
@@ -319,10 +320,6 @@ void Canvas2D::makeAtlas(int size) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
   atlasSize_ = size;
   glyphs_.clear();
   shelfX_ = shelfY_ = shelfH_ = 0;

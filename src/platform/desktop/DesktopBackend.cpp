@@ -40,6 +40,9 @@ float resolutionScale(int level) {
 }
 
 bool hasDisplay() {
+#ifdef __EMSCRIPTEN__
+  return true;  // the page's canvas
+#endif
   const char* drv = std::getenv("SDL_VIDEODRIVER");
   if (drv && *drv) return true;  // the user picked a driver (offscreen, kmsdrm, ...)
   const char* x = std::getenv("DISPLAY");
@@ -126,11 +129,15 @@ class DesktopBackendImpl final : public DesktopBackend {
   }
 
   void waitForNextFrame(double seconds) override {
+#ifdef __EMSCRIPTEN__
+    (void)seconds;  // the page's animation frames pace the loop; nothing to wait for
+#else
     using clock = std::chrono::steady_clock;
     auto target = clock::now() + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(std::max(0.0, seconds)));
     // Sleep most of the way, then spin the last millisecond: SDL_Delay overshoots.
     if (target > clock::now() + std::chrono::milliseconds(2)) std::this_thread::sleep_until(target - std::chrono::milliseconds(1));
     while (clock::now() < target) std::this_thread::yield();
+#endif
   }
 
   bool screenshot(const std::string& file) override {
@@ -207,10 +214,15 @@ class DesktopBackendImpl final : public DesktopBackend {
 
  private:
   bool createWindow(const BackendConfig& cfg) {
-    // Desktop GL 3.3 core first; OpenGL ES 3.0 where that is all the driver has.
+    // Desktop GL 3.3 core first; OpenGL ES 3.0 where that is all the driver has
+    // (in the browser, ES 3.0 is WebGL2).
     struct Attempt {
       int profile, major, minor;
-    } attempts[] = {{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3}, {SDL_GL_CONTEXT_PROFILE_ES, 3, 0}};
+    } attempts[] = {
+#ifndef __EMSCRIPTEN__
+        {SDL_GL_CONTEXT_PROFILE_CORE, 3, 3},
+#endif
+        {SDL_GL_CONTEXT_PROFILE_ES, 3, 0}};
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (cfg.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     for (auto& a : attempts) {
@@ -236,11 +248,13 @@ class DesktopBackendImpl final : public DesktopBackend {
       return false;
     }
     SDL_GL_MakeCurrent(window_, context_);
+#ifndef __EMSCRIPTEN__  // the page's animation frames pace the browser build
     // 55 fps does not divide a 60 Hz refresh: vsync only where it cannot hold the frame back.
     SDL_DisplayMode mode;
     bool vsync = cfg.vsync && SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0 &&
                  mode.refresh_rate <= Screen::targetFrameRate + 1;
     SDL_GL_SetSwapInterval(vsync ? 1 : 0);
+#endif
     fullscreen_ = Screen::fullScreen = cfg.fullscreen;
     log("DESKTOP", "window ", cfg.width, "x", cfg.height, " on ", SDL_GetCurrentVideoDriver(), ", GL ",
         reinterpret_cast<const char*>(glGetString(GL_VERSION)), " (", reinterpret_cast<const char*>(glGetString(GL_RENDERER)), ")");

@@ -6,7 +6,11 @@
 
 namespace eng::desk {
 
+#ifdef __EMSCRIPTEN__
+bool glIsEs() { return true; }
+#else
 bool glIsEs() { return !epoxy_is_desktop_gl(); }
+#endif
 
 namespace {
 std::string adapt(const std::string& src, bool fragment) {

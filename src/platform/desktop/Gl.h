@@ -2,7 +2,11 @@
 // OpenGL helpers of the desktop renderer. Shaders are written once in
 // "#version 330 core" restricted to what OpenGL ES 3.0 also has; `compileProgram`
 // swaps the version line (and adds precision) when the context is ES.
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>  // WebGL2: the browser's OpenGL ES 3.0
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <string>
 

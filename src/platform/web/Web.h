@@ -1,0 +1,44 @@
+#pragma once
+// The browser side of the engine (web build only): the page owns the frame
+// loop, the data folder lives in IndexedDB, links open in a new tab. The
+// desktop backend draws and reads input in the browser as well (SDL + WebGL2).
+#include <functional>
+#include <string>
+
+namespace eng {
+class World;
+}
+
+namespace eng::web {
+
+/// Runs `frame` once per animation frame of the page until it returns false,
+/// then calls `done`. Never returns to the caller (the page keeps the program).
+[[noreturn]] void runMainLoop(std::function<bool()> frame, std::function<void()> done);
+
+/// Called when the page is hidden or left (pagehide, visibility "hidden"),
+/// before the page may be frozen or closed: the place to write the profile.
+void onPageHidden(std::function<void()> fn);
+
+/// The world the tests' probe (fc_web_probe) reads.
+void setProbedWorld(World* world);
+
+/// Writes the files of the data folder (/data) changed since the last call to
+/// IndexedDB: one transaction, issued and committed before this returns (it
+/// completes asynchronously, and survives the page closing right after).
+void persistData();
+
+/// Opens `url` in a new browser tab.
+void openUrl(const std::string& url);
+
+/// The browser's idea of whether it is online.
+bool online();
+
+/// Facts of the device the page runs on, for the log.
+struct DeviceFacts {
+  double pixelRatio = 1;  ///< device pixels per CSS pixel
+  bool touch = false;     ///< a touch screen is present
+  int cssWidth = 0, cssHeight = 0;  ///< the page's inner size [CSS px]
+};
+DeviceFacts deviceFacts();
+
+}  // namespace eng::web

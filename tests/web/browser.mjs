@@ -1,0 +1,122 @@
+// The browser tests' tools: a static server for build/web/site, Debian's
+// chromium driven by puppeteer-core (headless, software WebGL2), and the
+// game's probe (what the player sees: scene, UI boxes and texts).
+import { createServer } from 'node:http';
+import { readFile, mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { createRequire } from 'node:module';
+
+const require = createRequire(path.resolve(process.env.FC_WEB_NODE_MODULES || '.', 'x.js'));
+const puppeteer = require('puppeteer-core');
+
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+                '.data': 'application/octet-stream', '.json': 'application/json', '.png': 'image/png',
+                '.webmanifest': 'application/manifest+json' };
+
+/** Serves `dir` on 127.0.0.1 (a free port); resolves to { url, close }. */
+export async function serve(dir) {
+  const server = createServer(async (req, res) => {
+    const rel = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
+    const file = path.join(dir, path.normalize(rel));
+    if (!file.startsWith(dir)) { res.writeHead(403).end(); return; }
+    try {
+      const body = await readFile(file);
+      res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
+                           'Cache-Control': 'no-cache' });
+      res.end(body);
+    } catch { res.writeHead(404).end(); }
+  });
+  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((ok) => server.close(ok)) };
+}
+
+/** A browser profile folder that outlives browser restarts within one test. */
+export async function profileDir() { return mkdtemp(path.join(tmpdir(), 'fc-web-')); }
+export async function removeDir(d) { await rm(d, { recursive: true, force: true }); }
+
+/** Starts headless chromium on `userDataDir`. */
+export async function launch(userDataDir) {
+  return puppeteer.launch({
+    executablePath: process.env.FC_CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    userDataDir,
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio',
+           '--autoplay-policy=no-user-gesture-required', '--disable-dev-shm-usage', '--no-first-run'],
+    protocolTimeout: 120000,
+  });
+}
+
+/** Opens the game page with extra game options; collects console errors and log lines. */
+export async function open(browser, url, { args = [], width = 1280, height = 720, touch = true } = {}) {
+  const page = await browser.newPage();
+  await page.setViewport({ width, height, hasTouch: touch, isMobile: false, deviceScaleFactor: 1 });
+  page.errors = [];
+  page.lines = [];
+  page.on('console', (m) => {
+    page.lines.push(m.text());
+    if (m.type() === 'error' && !/^Failed to load resource/.test(m.text())) page.errors.push(m.text());
+  });
+  page.on('pageerror', (e) => page.errors.push(String(e)));
+  page.on('requestfailed', (r) => page.errors.push(`request failed: ${r.url()}`));
+  page.on('response', (r) => { if (r.status() >= 400) page.errors.push(`HTTP ${r.status()} for ${r.url()}`); });
+  const q = args.map((a) => 'arg=' + encodeURIComponent(a)).join('&');
+  await page.goto(url + (q ? '?' + q : ''), { waitUntil: 'load' });
+  return page;
+}
+
+/** The game's probe: { scene, node?: {x,y,z,active}, ui: [{left,top,right,bottom,text|sprite,name}] }. */
+export async function probe(page, nodePath = '') {
+  return page.evaluate((p) => {
+    if (typeof Module === 'undefined' || !Module.calledRun || !Module.ccall) return {};
+    return JSON.parse(Module.ccall('fc_web_probe', 'string', ['string'], [p]));
+  }, nodePath);
+}
+
+/** Polls `pred(probe)` until it holds; throws with `what` after `seconds`. */
+export async function waitFor(page, what, pred, { seconds = 120, node = '' } = {}) {
+  const until = Date.now() + seconds * 1000;
+  let last = {};
+  for (;;) {
+    last = await probe(page, node);
+    const v = pred(last);
+    if (v) return v;
+    if (page.errors.length) throw new Error(`console error while waiting for ${what}: ${page.errors[0]}`);
+    if (Date.now() > until) throw new Error(`timed out waiting for ${what} (scene '${last.scene}')`);
+    await new Promise((ok) => setTimeout(ok, 200));
+  }
+}
+
+/** Waits until the page's IndexedDB copy of the data folder has caught up. */
+export async function waitPersisted(page) {
+  await page.waitForFunction(() => Module.fcPersisted && Module.fcPersisted(), { timeout: 30000 });
+}
+
+/** Centre [CSS px] of the first UI item matching `pred`, or null. */
+export function centre(item) { return item && { x: (item.left + item.right) / 2, y: (item.top + item.bottom) / 2 }; }
+
+/** Screenshot statistics: distinct colours (coarse) and luminance spread. */
+export async function screenStats(page) {
+  const b64 = await page.screenshot({ encoding: 'base64', type: 'png' });
+  return page.evaluate(async (data) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + data;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width; c.height = img.height;
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const px = g.getImageData(0, 0, c.width, c.height).data;
+    const colours = new Set();
+    let sum = 0, sq = 0, n = 0;
+    for (let i = 0; i < px.length; i += 4 * 7) {
+      colours.add((px[i] >> 4) << 8 | (px[i + 1] >> 4) << 4 | (px[i + 2] >> 4));
+      const l = 0.2126 * px[i] + 0.7152 * px[i + 1] + 0.0722 * px[i + 2];
+      sum += l; sq += l * l; n++;
+    }
+    const mean = sum / n;
+    return { width: c.width, height: c.height, colours: colours.size, mean, spread: Math.sqrt(sq / n - mean * mean) };
+  }, b64);
+}
+
+export function check(cond, message) { if (!cond) throw new Error(message); }

@@ -1,0 +1,212 @@
+// The browser test cases: the assembled game in headless chromium, driven by
+// touch only, checked on what the page shows (console, screenshots) and on the
+// game's probe of the scene and the UI drawn.
+import { launch, open, probe, waitFor, waitPersisted, centre, screenStats, check } from './browser.mjs';
+
+// A new profile that starts at frontier 1 goes straight to the hall (no story).
+const HALL = ['--start-city', '1', '--seed', '7'];
+
+async function hall(browser, url, opts = {}) {
+  const page = await open(browser, url, { args: HALL, ...opts });
+  await waitFor(page, 'the hall', (p) => p.scene === 'base' && p.ui && p.ui.length > 0, { seconds: 300 });
+  return page;
+}
+
+const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
+const named = (p, name) => p.ui && p.ui.find((u) => u.name === name && u.alpha > 0.05);
+const dist = (a, b) => Math.hypot(a.x - b.x, a.z - b.z);
+
+/** Raw DevTools touch events: `points` are every finger down after the event. */
+function touch(page) {
+  let cdp;
+  return async (type, points) => {
+    cdp = cdp || await page.createCDPSession();
+    await cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+  };
+}
+async function tap(page, at) {
+  const t = touch(page);
+  await t('touchStart', [{ x: at.x, y: at.y, id: 1 }]);
+  await sleep(150);
+  await t('touchEnd', []);
+}
+
+/** The coins the HUD shows (the label after the coin icon). */
+function coins(p) {
+  const i = (p.ui || []).findIndex((u) => u.sprite === 'image/ui/icon_coin');
+  const label = i >= 0 && p.ui.slice(i).find((u) => u.name === 'text' && u.text !== undefined);
+  return label ? Number(label.text) : NaN;
+}
+
+/** Buys the hero's first talent through its panel (the HUD's coins hide behind
+ *  it); resolves to the coins the hall should show afterwards. */
+async function buyTalent(page, log) {
+  let p = await probe(page);
+  const before = coins(p);
+  check(before > 0, `no coins shown in the hall: ${before}`);
+  await tap(page, centre(named(p, 'talentHero')));
+  const price = await waitFor(page, 'the hero talents', (q) => q.ui.find((u) => u.name === 'price' && /^\d+\$$/.test(u.text)));
+  await tap(page, centre(price));
+  const upgrade = await waitFor(page, 'the upgrade button', (q) => q.ui.find((u) => u.name === 'caption' && u.text === 'Upgrade'));
+  await tap(page, centre(upgrade));
+  await waitFor(page, 'the talent to rank up', (q) => { const l = q.ui.find((u) => u.name === 'level'); return l && l.text === 'R1'; });
+  const cost = parseInt(price.text, 10);
+  log(`bought a talent for ${cost} of ${before} coins`);
+  return before - cost;
+}
+
+export const cases = {
+  // The page loads with no console error and the hall renders a picture; a
+  // second visit with no network starts from the service worker's copy.
+  async boot({ url, dir, log }) {
+    const browser = await launch(dir);
+    try {
+      const t0 = Date.now();
+      const page = await hall(browser, url);
+      log(`hall after ${((Date.now() - t0) / 1000).toFixed(1)} s`);
+      await new Promise((ok) => setTimeout(ok, 1500));
+      const s = await screenStats(page);
+      log(`screenshot ${s.width}x${s.height}: ${s.colours} colours, luminance ${s.mean.toFixed(0)} ± ${s.spread.toFixed(0)}`);
+      check(s.colours > 40 && s.spread > 8, `the hall looks blank: ${JSON.stringify(s)}`);
+      check(page.errors.length === 0, `console errors: ${page.errors.join(' | ')}`);
+      const gl = page.lines.find((l) => l.startsWith('DESKTOP: window'));
+      log(gl || 'no window line');
+      // The service worker kept the game: it starts again with the network gone.
+      await page.evaluate(() => navigator.serviceWorker.ready);  // active once the game is kept
+      await page.setOfflineMode(true);
+      await page.reload({ waitUntil: 'load' });
+      await waitFor(page, 'the hall offline', (p) => p.scene === 'base' && p.ui && p.ui.length > 0, { seconds: 300 });
+      log('the hall starts offline');
+    } finally {
+      await browser.close();
+    }
+  },
+
+  // One finger drags the joystick while a second holds fire: the hero walks;
+  // lifting the fire finger leaves the walking finger in charge.
+  async touch({ url, dir, log }) {
+    const browser = await launch(dir);
+    try {
+      const page = await hall(browser, url);
+      await sleep(1000);
+      let p = await probe(page, 'tag:Player');
+      const knob = centre(named(p, 'knob')), fire = centre(named(p, 'shotBtn'));
+      check(knob && fire && p.node, `no joystick, fire button or hero: ${JSON.stringify(p).slice(0, 300)}`);
+      const start = p.node;
+      const t = touch(page);
+      const walk = { x: knob.x + 60, y: knob.y - 50, id: 1 };
+      await t('touchStart', [{ x: knob.x, y: knob.y, id: 1 }]);
+      for (let i = 1; i <= 5; i++) {
+        await t('touchMove', [{ x: knob.x + 12 * i, y: knob.y - 10 * i, id: 1 }]);
+        await sleep(50);
+      }
+      await t('touchStart', [walk, { x: fire.x, y: fire.y, id: 2 }]);
+      // Game time runs slower than the wall clock under software rendering:
+      // wait for the walk itself, with room for a slow machine.
+      const walked = (from, metres) => (q) => q.node && dist(from, q.node) > metres && q;
+      p = await waitFor(page, 'the hero to walk with fire held', walked(start, 1.0), { seconds: 60, node: 'tag:Player' });
+      const held = p.node, knobHeld = centre(named(p, 'knob'));
+      log(`hero walked ${dist(start, held).toFixed(2)} m with fire held; knob at ${JSON.stringify(knobHeld)}`);
+      check(Math.hypot(knobHeld.x - knob.x, knobHeld.y - knob.y) > 20, 'the knob did not follow the walking finger');
+      await t('touchMove', [walk]);  // the fire finger lifts (a point left out is released)
+      // A walk that stopped coasts a few centimetres; one still steered keeps going.
+      await waitFor(page, 'the hero to walk on with the walking finger alone', walked(held, 1.0), { seconds: 60, node: 'tag:Player' });
+      log('and walked on with the walking finger alone');
+      await t('touchEnd', []);
+      check(page.errors.length === 0, `console errors: ${page.errors.join(' | ')}`);
+    } finally {
+      await browser.close();
+    }
+  },
+
+  // A new player's story: the skip button, once shown, reacts to a tap.
+  async story({ url, dir, log }) {
+    const browser = await launch(dir);
+    try {
+      const page = await open(browser, url, { args: ['--seed', '7'] });
+      await waitFor(page, 'the story', (p) => p.scene === 'story', { seconds: 300 });
+      const skip = await waitFor(page, 'the skip button', (p) => named(p, 'btnSkip'), { seconds: 300 });
+      log(`skip shown at ${JSON.stringify(centre(skip))}`);
+      await tap(page, centre(skip));
+      const t0 = Date.now();
+      const next = await waitFor(page, 'the story to end', (p) => p.scene && p.scene !== 'story' && p.scene, { seconds: 60 });
+      log(`after the tap: scene '${next}' in ${((Date.now() - t0) / 1000).toFixed(1)} s`);
+      check(page.errors.length === 0, `console errors: ${page.errors.join(' | ')}`);
+    } finally {
+      await browser.close();
+    }
+  },
+
+  // Coins after a purchase survive a reload and a browser restart.
+  async coins({ url, dir, log }) {
+    let browser = await launch(dir);
+    let after;
+    try {
+      const page = await hall(browser, url);
+      await sleep(1000);
+      after = await buyTalent(page, log);
+      await waitPersisted(page);
+      await page.reload({ waitUntil: 'load' });
+      await waitFor(page, 'the hall after a reload', (p) => p.scene === 'base' && coins(p) >= 0, { seconds: 300 });
+      const reloaded = coins(await probe(page));
+      log(`after a reload: ${reloaded} coins`);
+      check(reloaded === after, `a reload shows ${reloaded} coins, not ${after}`);
+      check(page.errors.length === 0, `console errors: ${page.errors.join(' | ')}`);
+    } finally {
+      await browser.close();
+    }
+    browser = await launch(dir);
+    try {
+      const page = await hall(browser, url);
+      const restarted = coins(await probe(page));
+      log(`after a browser restart: ${restarted} coins`);
+      check(restarted === after, `a browser restart shows ${restarted} coins, not ${after}`);
+    } finally {
+      await browser.close();
+    }
+  },
+
+  // Closing the page right after a purchase keeps the purchase.
+  async purchase({ url, dir, log }) {
+    const browser = await launch(dir);
+    try {
+      let page = await hall(browser, url);
+      await sleep(1000);
+      const after = await buyTalent(page, log);
+      await page.close({ runBeforeUnload: true });
+      page = await hall(browser, url);
+      const shown = coins(await probe(page));
+      log(`closed right after the purchase (${after} coins); the next visit shows ${shown}`);
+      check(shown === after, `the purchase was lost: ${shown} coins shown, ${after} after buying`);
+    } finally {
+      await browser.close();
+    }
+  },
+
+  // A phone (2340x1080) and a tablet (2048x1536) viewport each show the whole
+  // HUD: every control and panel inside the screen, none missing.
+  async viewports({ url, dir, log }) {
+    const browser = await launch(dir);
+    try {
+      for (const [width, height] of [[2340, 1080], [2048, 1536]]) {
+        const page = await hall(browser, url, { width, height });
+        await sleep(1000);
+        const p = await probe(page);
+        // Name labels follow the characters in the world and may leave the screen.
+        const hud = p.ui.filter((u) => u.alpha > 0.05 && u.name !== 'txtName');
+        const out = hud.filter((u) => u.left < -1 || u.top < -1 || u.right > width + 1 || u.bottom > height + 1);
+        const names = new Set(hud.map((u) => u.name));
+        const missing = ['heroPanel', 'coins', 'btnMenu', 'map', 'knob', 'shotBtn', 'skill1'].filter((n) => !names.has(n));
+        log(`${width}x${height}: ${hud.length} HUD items, ${out.length} outside, missing ${missing.join(',') || 'none'}`);
+        check(!missing.length, `${width}x${height}: the HUD lacks ${missing.join(', ')}`);
+        check(!out.length, `${width}x${height}: outside the screen: ${out.slice(0, 5).map((u) => `${u.name} ${[u.left, u.top, u.right, u.bottom].map(Math.round)}`).join('; ')}`);
+        const s = await screenStats(page);
+        check(s.width === width && s.height === height && s.colours > 40, `${width}x${height}: the picture is ${JSON.stringify(s)}`);
+        check(page.errors.length === 0, `console errors: ${page.errors.join(' | ')}`);
+        await page.close();
+      }
+    } finally {
+      await browser.close();
+    }
+  },
+};
