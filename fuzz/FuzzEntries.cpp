@@ -323,18 +323,26 @@ void writeFile(const fs::path& p, std::string_view text) {
 
 }  // namespace
 
+// The scene entries' common start: assets from the fuzz root, the shipped tables (game
+// components read them when they wake; another entry may have emptied them), no kept
+// scene, time and randomness from zero.
+namespace {
+void startFromScratch(const SceneRoot& r) {
+  eng::Resources::setRoots(r.root, eng::Resources::builtRoot());
+  if (DataTableManager::cityTable.size() == 0) DataTableManager::init();
+  eng::SceneIO::clearCache();
+  eng::Time::reset();
+  eng::Random::seed(1);
+}
+}  // namespace
+
 int scene(const uint8_t* data, size_t size) {
   quietOnce();
   const SceneRoot& r = sceneRoot();
   if (size == 0) return 0;
   const bool isScene = (data[0] & 1) == 0;
   writeFile(isScene ? r.sceneFile : r.templateFile, body(data, size));
-  eng::Resources::setRoots(r.root, eng::Resources::builtRoot());
-  // Game components read the shipped tables when they wake (another entry may have emptied them).
-  if (DataTableManager::cityTable.size() == 0) DataTableManager::init();
-  eng::SceneIO::clearCache();
-  eng::Time::reset();
-  eng::Random::seed(1);
+  startFromScratch(r);
   {
     auto world = std::make_unique<eng::World>();
     try {
@@ -362,11 +370,7 @@ int sceneFiles(const uint8_t* data, size_t size) {
     if (k < parts.size()) writeFile(t, parts[k]);
     else fs::remove(t);
   }
-  eng::Resources::setRoots(r.root, eng::Resources::builtRoot());
-  if (DataTableManager::cityTable.size() == 0) DataTableManager::init();
-  eng::SceneIO::clearCache();
-  eng::Time::reset();
-  eng::Random::seed(1);
+  startFromScratch(r);
   {
     auto world = std::make_unique<eng::World>();
     try {
