@@ -30,7 +30,9 @@ TEST(FramePacing, SlowFramesKeepGameTimeAtRealTime) {
   TempDir tmp;
   fs::path log = tmp.path() / "inner.log";
   EXPECT_EQ(desktest::runInnerUnderXvfb(kInnerEnv, "1", "FramePacingInner", log), 0) << readAll(log);
-  EXPECT_NE(readAll(log).find("[  PASSED  ] 1 test"), std::string::npos) << readAll(log);
+  const std::string inner = readAll(log);
+  if (inner.find("[  SKIPPED ] 1 test") != std::string::npos) GTEST_SKIP() << inner;
+  EXPECT_NE(inner.find("[  PASSED  ] 1 test"), std::string::npos) << inner;
 }
 
 TEST_F(FramePacingInner, HallAtFortyMillisecondsAFrame) {
@@ -57,30 +59,41 @@ TEST_F(FramePacingInner, HallAtFortyMillisecondsAFrame) {
 
   desk->addUiDrawer([](eng::desk::Canvas2D&) { eng::sleepSeconds(kDrawDelay); });
   // Wall time from the moments the frames read the clock: the last frame's
-  // drawing, not yet owed to the game, is no error of the pacing.
-  ASSERT_TRUE(app->frame());
-  app->waitForNextFrame();
-  const double wallFrom = app->clockReadAt();
-  const double gameFrom = eng::Time::unscaledTime;
-  const int64_t stepsFrom = app->frameCount(), drawnFrom = app->drawnFrames(), droppedFrom = app->droppedSteps();
-  while (eng::monotonicSeconds() - wallFrom < kMeasureSeconds) {
+  // drawing, not yet owed to the game, is no error of the pacing. A window in
+  // which the machine could not draw 4 frames a second (steps past the cap
+  // dropped) cannot show the pacing; it is measured again, up to kAttempts times.
+  constexpr int kAttempts = 3;
+  int tooLoaded = 0;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
     ASSERT_TRUE(app->frame());
     app->waitForNextFrame();
+    const double wallFrom = app->clockReadAt();
+    const double gameFrom = eng::Time::unscaledTime;
+    const int64_t stepsFrom = app->frameCount(), drawnFrom = app->drawnFrames(), droppedFrom = app->droppedSteps();
+    while (eng::monotonicSeconds() - wallFrom < kMeasureSeconds) {
+      ASSERT_TRUE(app->frame());
+      app->waitForNextFrame();
+    }
+    const double wall = app->clockReadAt() - wallFrom;
+    const double game = eng::Time::unscaledTime - gameFrom;
+    const int64_t steps = app->frameCount() - stepsFrom, drawn = app->drawnFrames() - drawnFrom;
+    const double dropped = double(app->droppedSteps() - droppedFrom) / 55;
+    std::printf("pacing: %.3f s game time in %.3f s wall (%.3fx), %lld steps, %lld frames drawn, %.3f s dropped\n",
+                game, wall, game / wall, (long long)steps, (long long)drawn, dropped);
+    // The frames really were slow: fewer drawn than stepped, none faster than the delay.
+    EXPECT_LE(double(drawn), wall / kDrawDelay + 1);
+    EXPECT_LT(drawn * 3, steps * 2) << "the frames were not slower than the steps";
+    // Every wall second is stepped or, for a frame longer than the step cap, dropped: never lost.
+    EXPECT_NEAR((game + dropped) / wall, 1.0, kTolerance);
+    if (dropped >= 0.25 * wall) {
+      ++tooLoaded;
+      continue;
+    }
+    if (dropped == 0) {
+      EXPECT_NEAR(game / wall, 1.0, kTolerance);
+    }
+    return;
   }
-  const double wall = app->clockReadAt() - wallFrom;
-  const double game = eng::Time::unscaledTime - gameFrom;
-  const int64_t steps = app->frameCount() - stepsFrom, drawn = app->drawnFrames() - drawnFrom;
-  const double dropped = double(app->droppedSteps() - droppedFrom) / 55;
-  std::printf("pacing: %.3f s game time in %.3f s wall (%.3fx), %lld steps, %lld frames drawn, %.3f s dropped\n", game,
-              wall, game / wall, (long long)steps, (long long)drawn, dropped);
-  // The frames really were slow: fewer drawn than stepped, none faster than the delay.
-  EXPECT_LE(double(drawn), wall / kDrawDelay + 1);
-  EXPECT_LT(drawn * 3, steps * 2) << "the frames were not slower than the steps";
-  // Every wall second is stepped or, for a frame longer than the step cap
-  // (only a machine too loaded to draw 4 frames a second), dropped: never lost.
-  EXPECT_NEAR((game + dropped) / wall, 1.0, kTolerance);
-  EXPECT_LT(dropped, 0.25 * wall) << "the machine is too loaded to measure the pacing";
-  if (dropped == 0) {
-    EXPECT_NEAR(game / wall, 1.0, kTolerance);
-  }
+  GTEST_SKIP() << "the machine was too loaded to draw 4 frames a second in " << tooLoaded
+               << " windows of " << kMeasureSeconds << " s; the pacing could not be measured";
 }

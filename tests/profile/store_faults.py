@@ -659,6 +659,14 @@ def boot_kills(binary, work, kills, seed, max_s):
     rnd = random.Random(seed)
     c = Case(binary, work, "boot-kills")
     c.returning_player()
+    # Kills must land on both sides of the read wherever the suite runs: a loaded two-core
+    # machine reads the profile several times later than a quiet one, so the window is
+    # stretched to twice the read's time measured here.
+    g = Game(binary, c.data, frames=100000)
+    if g.wait_for("PROFILE: stored profile read", timeout=60):
+        max_s = max(max_s, 2 * (time.monotonic() - g.started))
+    g.proc.kill()
+    g.finish()
     after_read = 0
     for k in range(kills):
         g = Game(binary, c.data, frames=100000)
