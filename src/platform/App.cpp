@@ -140,6 +140,7 @@ bool lockDataDir(const std::string& dir, std::string& error) {
 namespace {
 std::atomic<bool> gQuitSeen{false};
 
+#ifndef __EMSCRIPTEN__
 // Ends the process when a quit signal is not seen by the main loop in time.
 void quitWatch() {
   for (;;) {
@@ -157,13 +158,17 @@ void quitWatch() {
     ::_exit(128 + SIGTERM);
   }
 }
+#endif
 }  // namespace
 
 void installQuitSignals() {
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
+#ifndef __EMSCRIPTEN__
+  // The browser build has no threads (std::thread throws there), and no signal reaches a page.
   static std::once_flag started;
   std::call_once(started, [] { std::thread(quitWatch).detach(); });
+#endif
 }
 void acknowledgeQuit() { gQuitSeen = true; }
 bool quitRequested() { return gQuit != 0; }

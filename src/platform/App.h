@@ -62,6 +62,7 @@ bool lockDataDir(const std::string& dir, std::string& error);
 /// SIGINT/SIGTERM set the quit flag (the main loop saves and leaves). If the
 /// main loop has not seen the flag QUIT_GRACE_SECONDS after the signal (a
 /// frame is busy), the process ends there: every save that completed stands.
+/// The browser build starts no such timer (no threads, no signals from outside).
 constexpr double QUIT_GRACE_SECONDS = 0.9;
 void installQuitSignals();
 /// The main loop has seen the quit flag and is leaving (stops the grace timer).

@@ -8,7 +8,8 @@ const HALL = ['--start-city', '1', '--seed', '7'];
 
 async function hall(browser, url, opts = {}) {
   const page = await open(browser, url, { args: HALL, ...opts });
-  await waitFor(page, 'the hall', (p) => p.scene === 'base' && p.ui && p.ui.length > 0, { seconds: 300 });
+  // The hall's first frame may draw only part of its UI: wait for the HUD's coins.
+  await waitFor(page, 'the hall', (p) => p.scene === 'base' && coins(p) >= 0, { seconds: 300 });
   return page;
 }
 

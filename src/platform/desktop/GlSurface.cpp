@@ -1,11 +1,16 @@
 // The size of the X window GL really draws into. Kept apart from the other GL
 // code because the GLX header brings in Xlib and its macros.
+#ifndef __EMSCRIPTEN__
 #include <epoxy/glx.h>
+#endif
 
 #include "platform/desktop/Gl.h"
 
 namespace eng::desk {
 
+#ifdef __EMSCRIPTEN__
+bool glxSurfaceSize(int&, int&) { return false; }  // WebGL: the canvas's drawable size counts
+#else
 bool glxSurfaceSize(int& w, int& h) {
   if (!glXGetCurrentContext()) return false;  // an EGL context, or none
   Display* dpy = glXGetCurrentDisplay();
@@ -19,5 +24,6 @@ bool glxSurfaceSize(int& w, int& h) {
   h = int(qh);
   return true;
 }
+#endif
 
 }  // namespace eng::desk
