@@ -367,6 +367,15 @@ std::optional<ActorInfo> StoreManager::decodeStored(const std::string& stored, s
   return a;
 }
 
+namespace {
+/// The copy kept beside the store, decoded; empty when it is missing, too large or damaged.
+std::optional<ActorInfo> readLastGood() {
+  std::string why;
+  auto copy = readFile(lastGoodPath(), StoreManager::MAX_STORED_BYTES);
+  return copy ? StoreManager::decodeStored(*copy, why) : std::nullopt;
+}
+}  // namespace
+
 // --- store selection ------------------------------------------------------------
 
 void StoreManager::useStore(eng::Prefs* s) { gStore = s; }
@@ -419,9 +428,7 @@ void StoreManager::load() {
   if (r == Read::Absent) {
     // No profile in the store, but the copy kept beside it reads: the store
     // lost it (damaged, truncated, replaced), not a new player.
-    std::string why;
-    auto copy = readFile(lastGoodPath(), MAX_STORED_BYTES);
-    auto a = copy ? decodeStored(*copy, why) : std::nullopt;
+    auto a = readLastGood();
     if (a) {
       eng::logError(kLog, "the store holds no profile; playing the copy kept in ", lastGoodPath().string(),
                     " (city ", a->city, ", ", a->coin, " coins)");
@@ -492,9 +499,7 @@ void StoreManager::loadActor() {
     case Decode::Failed: {
       // The copy kept beside the store is the player's last good profile: it
       // beats a new one (the damaged value stays under its backup key).
-      std::string copyWhy;
-      auto copy = readFile(lastGoodPath(), MAX_STORED_BYTES);
-      auto last = copy ? decodeStored(*copy, copyWhy) : std::nullopt;
+      auto last = readLastGood();
       const std::string key =
           keepBackup(stored, "does not decode (" + why + "); " +
                                  (last ? "playing the copy kept in " + lastGoodPath().string() : "starting a new profile"));
@@ -626,8 +631,7 @@ void StoreManager::tick() {
 }
 
 bool StoreManager::flushNow() {
-  if (loadState == LoadState::NotRead) return false;
-  if (!saveByRoot()) return false;
+  if (!saveByRoot()) return false;  // refuses while the profile was not read
   writeLastGood(getMd5Json(actorInfo));
   return true;
 }
