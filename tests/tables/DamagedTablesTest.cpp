@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,8 +93,16 @@ class Child {
       int e = ::open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
       dup2(o, 1);
       dup2(e, 2);
-      // Root reads every file: the unreadable cases run as nobody.
-      if (nobody_ && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(125);
+      // Root reads every file through its override capabilities. Dropped from the
+      // bounding set (so the exec cannot give them back), a mode-0 file of root's is
+      // unreadable to root too, while the binary stays reachable wherever the build
+      // lives (a clone under a private 0700 folder included). Where they cannot be
+      // dropped, the unreadable cases run as nobody.
+      if (nobody_ && geteuid() == 0) {
+        const bool dropped = prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) == 0 &&
+                             prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) == 0;
+        if (!dropped && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(125);
+      }
       execve(argv[0], argv.data(), envp.data());
       _exit(127);
     }
