@@ -245,7 +245,10 @@ Enemy* SceneMap::initEnemyPrefab(int eid, BornPoint* g, bool isElite, bool isBos
   auto* e = n->addComponent<Enemy>();
   e->init(row, isElite, isBoss, poison, atkMode);
   eng::Vec3 bp = gn->position();
-  n->setPosition(bp + eng::Vec3(DEF::random(-xx, xx), 0, DEF::random(-zz, zz)));
+  // x is drawn before z on every compiler (the arguments of one call are in no set order).
+  const float ox = DEF::random(-xx, xx);
+  const float oz = DEF::random(-zz, zz);
+  n->setPosition(bp + eng::Vec3(ox, 0, oz));
   enemyMap[n->id()] = e;
   e->setBornPoint(bp, xx, zz);
   if (SceneManager* sm = SceneManager::inst) sm->addEnemyRing(e);
