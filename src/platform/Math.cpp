@@ -33,6 +33,7 @@ int reduce(double x, double& r) {
   return int(q);
 }
 double sinD(double x) {
+  if (x == 0) return x;  // keeps the sign of zero, which the reduction would lose
   double r;
   switch (reduce(x, r)) {
     case 0: return kernelSin(r);
