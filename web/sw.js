@@ -2,9 +2,10 @@
 // game starts offline after one visit. Network first, so a new build is picked
 // up as soon as the server can be reached; the kept copy when it cannot.
 const CACHE = 'feral-cities';
-// The whole game is kept at install (the first visit's own requests come
-// before the worker controls the page), so a second visit starts offline.
-const FILES = ['./', 'index.html', 'feral-cities.js', 'feral-cities.wasm', 'game.data', 'game.data.js',
+// The game up to its hall is kept at install (the first visit's own requests
+// come before the worker controls the page), so a second visit starts offline;
+// the chapter and font packages are kept as they are fetched.
+const FILES = ['./', 'index.html', 'feral-cities.js', 'feral-cities.wasm', 'packs.json', 'packs/base.data',
                'manifest.webmanifest', 'icon.png'];
 self.addEventListener('install', (e) => {
   e.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES)).then(() => self.skipWaiting()));

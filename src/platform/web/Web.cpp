@@ -51,6 +51,43 @@ void openUrl(const std::string& url) {
 
 bool online() { return EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) != 0; }
 
+std::string packOfScene(std::string_view scene) {
+  const std::string name(scene);
+  char* p = reinterpret_cast<char*>(EM_ASM_INT({
+    var pack = Module.fcPacks ? Module.fcPacks.ofScene(UTF8ToString($0)) : '';
+    return allocateUTF8(pack);
+  }, name.c_str()));
+  std::string out = p ? p : "";
+  std::free(p);
+  return out;
+}
+
+packs::Status packStatus(const std::string& pack, bool fetch) {
+  packs::Status st;
+  st.name = pack;
+  if (pack.empty()) return st;
+  // [ready, failed, received, total] of the page's record of the package.
+  const int flags = EM_ASM_INT({
+    var s = Module.fcPacks ? Module.fcPacks.status(UTF8ToString($0), $1) : null;
+    Module.fcPackLast = s;
+    return !s ? 1 : (s.ready ? 1 : 0) | (s.failed ? 2 : 0);
+  }, pack.c_str(), fetch ? 1 : 0);
+  st.ready = (flags & 1) != 0;
+  st.failed = (flags & 2) != 0;
+  st.received = int64_t(EM_ASM_DOUBLE({ return Module.fcPackLast ? Module.fcPackLast.received : 0; }));
+  st.total = int64_t(EM_ASM_DOUBLE({ return Module.fcPackLast ? Module.fcPackLast.total : 0; }));
+  if (st.failed) {
+    char* e = reinterpret_cast<char*>(EM_ASM_INT({ return allocateUTF8(String(Module.fcPackLast.error || '')); }));
+    st.error = e ? e : "";
+    std::free(e);
+  }
+  return st;
+}
+
+void packRetry(const std::string& pack) {
+  EM_ASM({ if (Module.fcPacks) Module.fcPacks.retry(UTF8ToString($0)); }, pack.c_str());
+}
+
 DeviceFacts deviceFacts() {
   DeviceFacts f;
   f.pixelRatio = emscripten_get_device_pixel_ratio();
