@@ -15,13 +15,15 @@ Writes SITE/packs/NAME.data (the files back to back) and SITE/packs.json: each
 package's file, size, gzipped size and file list ([path, offset, size]), which
 package each scene is in, and the sizes of the site's own files, with the
 download to the first playable hall. Sounds are converted with sox and fonts
-cut with fontTools' subsetter (Debian: sox, python3-fonttools) into DIR.
+cut with fontTools' subsetter, sprites cut to 256 colours with pngquant (Debian: sox,
+python3-fonttools, pngquant) into DIR.
 """
 import argparse
 import glob
 import gzip
 import json
 import os
+import shutil
 import subprocess
 import sys
 
@@ -116,9 +118,22 @@ def main():
             pack = f"chapter{chapter_of[name]}"
         packs[pack].append(("/assets/" + rel.replace(os.sep, "/"), f))
 
-    # Built sprites as they are; built sounds as Ogg Vorbis.
+    # Built sprites in 256 colours (pngquant; flat vector art loses nothing visible), sounds as Ogg Vorbis.
+    png_bytes = small_bytes = 0
     for f in sorted(glob.glob(os.path.join(built, "image", "**", "*.png"), recursive=True)):
-        packs["base"].append(("/built/" + os.path.relpath(f, built).replace(os.sep, "/"), f))
+        rel = os.path.relpath(f, built)
+        small = os.path.join(work, rel)
+        if newer(small, f):
+            os.makedirs(os.path.dirname(small), exist_ok=True)
+            r = subprocess.run(["pngquant", "--force", "--skip-if-larger", "--speed", "3", "--output", small, f],
+                               capture_output=True, text=True)
+            if r.returncode not in (0, 98, 99):  # 98/99: no smaller or good enough cut: keep the original
+                fail(f"pngquant {f} failed: {r.stderr.strip()[-300:]}")
+            if r.returncode != 0 or not os.path.exists(small):
+                shutil.copyfile(f, small)
+        png_bytes += os.path.getsize(f)
+        small_bytes += os.path.getsize(small)
+        packs["base"].append(("/built/" + rel.replace(os.sep, "/"), small))
     wavs = sorted(glob.glob(os.path.join(built, "sounds", "*.wav")))
     if not wavs:
         fail(f"no sounds in {built}/sounds (build the fc_assets target)")
@@ -178,12 +193,14 @@ def main():
     first = [manifest["site"][f] for f in FIRST_PLAYABLE if f in manifest["site"]] + [manifest["packs"]["base"]]
     manifest["firstPlayable"] = {"bytes": sum(x["bytes"] for x in first), "gzip": sum(x["gzip"] for x in first)}
     manifest["sounds"] = {"wavBytes": wav_bytes, "oggBytes": ogg_bytes}
+    manifest["sprites"] = {"pngBytes": png_bytes, "packedBytes": small_bytes}
     with open(os.path.join(site, "packs.json"), "w") as fh:
         json.dump(manifest, fh, separators=(",", ":"))
     total = sum(p["gzip"] for p in manifest["packs"].values()) + sum(s["gzip"] for s in manifest["site"].values())
     print(f"web_packs: first playable {manifest['firstPlayable']['gzip'] / 1e6:.2f} MB gzipped "
           f"(base package {manifest['packs']['base']['gzip'] / 1e6:.2f} MB), all {total / 1e6:.2f} MB; "
-          f"sounds {wav_bytes / 1e6:.1f} MB WAV -> {ogg_bytes / 1e6:.2f} MB Ogg")
+          f"sounds {wav_bytes / 1e6:.1f} MB WAV -> {ogg_bytes / 1e6:.2f} MB Ogg; "
+          f"sprites {png_bytes / 1e6:.2f} -> {small_bytes / 1e6:.2f} MB")
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 // The browser test cases: the assembled game in headless chromium, driven by
 // touch only, checked on what the page shows (console, screenshots) and on the
 // game's probe of the scene and the UI drawn.
-import { launch, open, probe, waitFor, waitPersisted, centre, screenStats, check } from './browser.mjs';
+import { launch, open, probe, waitFor, waitPersisted, centre, screenStats, check, serve } from './browser.mjs';
 
 // A new profile that starts at frontier 1 goes straight to the hall (no story).
 const HALL = ['--start-city', '1', '--seed', '7'];
@@ -55,6 +55,50 @@ async function buyTalent(page, log) {
   log(`bought a talent for ${cost} of ${before} coins`);
   return before - cost;
 }
+
+/** The site's package list (packs.json): sizes of the site's files and packages. */
+async function manifest(url) {
+  return (await fetch(url + 'packs.json')).json();
+}
+
+/** Bytes (gzipped) of the site's files and packages in `served`, by the manifest. */
+function downloaded(m, served) {
+  let gzip = 0;
+  for (const rel of new Set(served)) {
+    if (m.site[rel]) gzip += m.site[rel].gzip;
+    for (const p of Object.values(m.packs)) if (p.file === rel) gzip += p.gzip;
+  }
+  return gzip;
+}
+
+/** A screenshot region's ink: pixels whose luminance steps sharply from a neighbour's (text edges). */
+async function ink(page, box) {
+  const clip = { x: Math.max(0, box.left), y: Math.max(0, box.top), width: box.right - box.left, height: box.bottom - box.top };
+  const b64 = await page.screenshot({ encoding: 'base64', type: 'png', clip });
+  return page.evaluate(async (data) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + data;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width; c.height = img.height;
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const px = g.getImageData(0, 0, c.width, c.height).data;
+    const lum = (i) => 0.2126 * px[i] + 0.7152 * px[i + 1] + 0.0722 * px[i + 2];
+    let edges = 0;
+    for (let y = 0; y < c.height; y++)
+      for (let x = 1; x < c.width; x++) {
+        const i = 4 * (y * c.width + x);
+        if (Math.abs(lum(i) - lum(i - 4)) > 60) edges++;
+      }
+    return { edges, pixels: c.width * c.height };
+  }, b64);
+}
+
+// The first playable hall needs the smallest download: at most this many
+// bytes (gzipped, as a web server sends them) of the page, the game and its
+// packages, counted from the site's package list.
+const FIRST_PLAYABLE_BUDGET = 5.5e6;
 
 export const cases = {
   // The page loads with no console error and the hall renders a picture; a
@@ -179,6 +223,69 @@ export const cases = {
       const shown = coins(await probe(page));
       log(`closed right after the purchase (${after} coins); the next visit shows ${shown}`);
       check(shown === after, `the purchase was lost: ${shown} coins shown, ${after} after buying`);
+    } finally {
+      await browser.close();
+    }
+  },
+
+  // The hall plays on the base package alone (within the download budget);
+  // entering a city fetches its chapter's package. That fetch fails here three
+  // times: the loading screen says so after its tries, and a tap on the
+  // message fetches it again, and the city loads.
+  async chapter({ dir, log }) {
+    const refusals = 3;
+    let refused = 0;
+    const server = await serve(process.env.FC_WEB_SITE, {
+      refuse: (rel) => /^packs\/chapter\d+\.data$/.test(rel) && refused++ < refusals,
+    });
+    const browser = await launch(dir);
+    try {
+      const m = await manifest(server.url);
+      const page = await open(browser, server.url, { args: [...HALL, '--autoplay'], expected: /(HTTP 503 for|request failed:) .*packs\/chapter/ });
+      await waitFor(page, 'the hall', (p) => p.scene === 'base', { seconds: 300 });
+      const atHall = [...server.served];
+      const bytes = downloaded(m, atHall);
+      log(`first playable hall after ${(bytes / 1e6).toFixed(2)} MB gzipped (${atHall.length} requests); ` +
+          `the manifest says ${(m.firstPlayable.gzip / 1e6).toFixed(2)} MB`);
+      check(!atHall.some((r) => /chapter|cjk/.test(r)), `the hall waited for more than the base package: ${atHall.join(' ')}`);
+      check(bytes <= FIRST_PLAYABLE_BUDGET && m.firstPlayable.gzip <= FIRST_PLAYABLE_BUDGET,
+            `the first playable hall needs ${bytes} bytes (manifest ${m.firstPlayable.gzip}), over ${FIRST_PLAYABLE_BUDGET}`);
+      // The automatic player leaves for a city; its package fails three times.
+      const failed = await waitFor(page, 'the failed download on the loading screen',
+        (p) => p.scene === 'loading' && p.ui && p.ui.find((u) => u.name === 'txtDownload' && /could not be downloaded/.test(u.text || '')),
+        { seconds: 300 });
+      const pack = server.served.find((r) => /chapter/.test(r));
+      log(`'${failed.text}' after ${server.served.filter((r) => r === pack).length} tries of ${pack}`);
+      check(server.served.filter((r) => r === pack).length === refusals, `${pack} was not tried ${refusals} times`);
+      await tap(page, centre(failed));
+      const city = await waitFor(page, 'the city after the retry', (p) => /^city\d+$/.test(p.scene || '') && p.scene, { seconds: 120 });
+      const scenePack = m.scenes[city];
+      log(`tap: ${city} loaded from ${scenePack} (${server.served.filter((r) => r === pack).length} requests)`);
+      check(pack === m.packs[scenePack].file, `the city ${city} is in ${scenePack}, but ${pack} was fetched`);
+      check(page.errors.length === 0, `console errors: ${page.errors.join(' | ')}`);
+    } finally {
+      await browser.close();
+      await server.close();
+    }
+  },
+
+  // Chinese text is drawn: the CJK font's package comes when the hall first
+  // needs a Chinese character, and the label then shows ink.
+  async cjk({ url, dir, log }) {
+    const browser = await launch(dir);
+    try {
+      const page = await open(browser, url, { args: [...HALL, '--lang', 'zh'] });
+      const cjkText = (p) => p.ui && p.ui.find((u) => u.alpha > 0.5 && /[\u4e00-\u9fff]{2,}/.test(u.text || '') &&
+                                                 u.right - u.left > 30 && u.bottom - u.top > 12);
+      await waitFor(page, 'the hall in Chinese', (p) => p.scene === 'base' && cjkText(p), { seconds: 300 });
+      await page.waitForFunction(() => Module.fcPacks.status('cjk').ready, { timeout: 60000 });
+      await sleep(1500);
+      const label = cjkText(await probe(page));
+      const seen = await ink(page, label);
+      log(`'${label.text}' at ${[label.left, label.top, label.right, label.bottom].map(Math.round)}: ${seen.edges} edge pixels of ${seen.pixels}`);
+      check(seen.edges >= 20, `the Chinese label '${label.text}' looks blank: ${JSON.stringify(seen)}`);
+      check(page.lines.some((l) => /CJK font arrived/.test(l)), 'no line of the CJK font arriving');
+      check(page.errors.length === 0, `console errors: ${page.errors.join(' | ')}`);
     } finally {
       await browser.close();
     }
