@@ -275,15 +275,16 @@ export const cases = {
     const browser = await launch(dir);
     try {
       const page = await open(browser, url, { args: [...HALL, '--lang', 'zh'] });
+      // A HUD label (names over the characters move with the 3D view behind them).
       const cjkText = (p) => p.ui && p.ui.find((u) => u.alpha > 0.5 && /[\u4e00-\u9fff]{2,}/.test(u.text || '') &&
-                                                 u.right - u.left > 30 && u.bottom - u.top > 12);
+                                                 u.name !== 'txtName' && u.right - u.left > 30 && u.bottom - u.top > 12);
       await waitFor(page, 'the hall in Chinese', (p) => p.scene === 'base' && cjkText(p), { seconds: 300 });
       await page.waitForFunction(() => Module.fcPacks.status('cjk').ready, { timeout: 60000 });
       await sleep(1500);
       const label = cjkText(await probe(page));
       const seen = await ink(page, label);
       log(`'${label.text}' at ${[label.left, label.top, label.right, label.bottom].map(Math.round)}: ${seen.edges} edge pixels of ${seen.pixels}`);
-      check(seen.edges >= 20, `the Chinese label '${label.text}' looks blank: ${JSON.stringify(seen)}`);
+      check(seen.edges >= 0.05 * seen.pixels, `the Chinese label '${label.text}' looks blank: ${JSON.stringify(seen)}`);
       check(page.lines.some((l) => /CJK font arrived/.test(l)), 'no line of the CJK font arriving');
       check(page.errors.length === 0, `console errors: ${page.errors.join(' | ')}`);
     } finally {
