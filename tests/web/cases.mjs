@@ -99,6 +99,8 @@ async function ink(page, box) {
 // bytes (gzipped, as a web server sends them) of the page, the game and its
 // packages, counted from the site's package list.
 const FIRST_PLAYABLE_BUDGET = 5.5e6;
+// Most pixels the browser's 3D view shades (the UI draws at the screen's resolution).
+const VIEW_PIXELS = 1280 * 720;
 
 export const cases = {
   // The page loads with no console error and the hall renders a picture; a
@@ -311,6 +313,11 @@ export const cases = {
         check(!out.length, `${width}x${height}: outside the screen: ${out.slice(0, 5).map((u) => `${u.name} ${[u.left, u.top, u.right, u.bottom].map(Math.round)}`).join('; ')}`);
         const s = await screenStats(page);
         check(s.width === width && s.height === height && s.colours > 40, `${width}x${height}: the picture is ${JSON.stringify(s)}`);
+        // The UI at the screen's full resolution; the 3D view within its pixel limit, in the screen's shape.
+        log(`${width}x${height}: UI ${p.screen.w}x${p.screen.h}, 3D view ${p.view.w}x${p.view.h}`);
+        check(p.screen.w === width && p.screen.h === height, `${width}x${height}: the UI draws at ${JSON.stringify(p.screen)}`);
+        check(p.view.w * p.view.h <= VIEW_PIXELS && Math.abs(p.view.w / p.view.h - width / height) < 0.01,
+              `${width}x${height}: the 3D view is ${p.view.w}x${p.view.h}`);
         check(page.errors.length === 0, `console errors: ${page.errors.join(' | ')}`);
         await page.close();
       }

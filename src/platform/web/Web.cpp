@@ -54,7 +54,7 @@ bool online() { return EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) != 0; }
 std::string packOfScene(std::string_view scene) {
   const std::string name(scene);
   char* p = reinterpret_cast<char*>(EM_ASM_INT({
-    var pack = Module.fcPacks ? Module.fcPacks.ofScene(UTF8ToString($0)) : '';
+    var pack = Module.fcPacks ? Module.fcPacks.ofScene(UTF8ToString($0)) : "";
     return allocateUTF8(pack);
   }, name.c_str()));
   std::string out = p ? p : "";
@@ -77,7 +77,7 @@ packs::Status packStatus(const std::string& pack, bool fetch) {
   st.received = int64_t(EM_ASM_DOUBLE({ return Module.fcPackLast ? Module.fcPackLast.received : 0; }));
   st.total = int64_t(EM_ASM_DOUBLE({ return Module.fcPackLast ? Module.fcPackLast.total : 0; }));
   if (st.failed) {
-    char* e = reinterpret_cast<char*>(EM_ASM_INT({ return allocateUTF8(String(Module.fcPackLast.error || '')); }));
+    char* e = reinterpret_cast<char*>(EM_ASM_INT({ return allocateUTF8(String(Module.fcPackLast.error || "")); }));
     st.error = e ? e : "";
     std::free(e);
   }
@@ -135,6 +135,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* fc_web_probe(const char* nodePath) {
     ui.push_back(std::move(e));
   }
   j["ui"] = std::move(ui);
+  // Device pixels of the UI (the canvas) and of the last frame's 3D view.
+  j["screen"] = {{"w", Screen::width}, {"h", Screen::height}};
+  j["view"] = {{"w", Screen::viewWidth}, {"h", Screen::viewHeight}};
   web::gProbe = j.dump();
   return web::gProbe.c_str();
 }
