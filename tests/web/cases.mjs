@@ -230,20 +230,29 @@ export const cases = {
     }
   },
 
-  // The hall plays on the base package alone (within the download budget);
-  // entering a city fetches its chapter's package. That fetch fails here three
-  // times: the loading screen says so after its tries, and a tap on the
-  // message fetches it again, and the city loads.
+  // The base package fails until the page's "Try again" is pressed; then the
+  // hall plays on it alone (within the download budget). Entering a city
+  // fetches its chapter's package; that fetch fails three times: the loading
+  // screen says so after its tries, a tap on the message fetches it again,
+  // and the city loads.
   async chapter({ dir, log }) {
     const refusals = 3;
-    let refused = 0;
+    let refused = 0, baseDown = true;
     const server = await serve(process.env.FC_WEB_SITE, {
-      refuse: (rel) => /^packs\/chapter\d+\.data$/.test(rel) && refused++ < refusals,
+      refuse: (rel) => (rel === 'packs/base.data' && baseDown) ||
+                       (/^packs\/chapter\d+\.data$/.test(rel) && refused++ < refusals),
     });
     const browser = await launch(dir);
     try {
       const m = await manifest(server.url);
-      const page = await open(browser, server.url, { args: [...HALL, '--autoplay'], expected: /(HTTP 503 for|request failed:) .*packs\/chapter/ });
+      const page = await open(browser, server.url, { args: [...HALL, '--autoplay'],
+                                                     expected: /(HTTP 503 for|request failed:) .*packs\/(chapter|base)/ });
+      await page.waitForSelector('#retry', { visible: true, timeout: 60000 });
+      const said = await page.$eval('#status', (e) => e.textContent);
+      log(`base package refused: '${said}'`);
+      check(/could not be downloaded/.test(said), `the page says '${said}' when the game cannot be downloaded`);
+      baseDown = false;
+      await page.click('#retry');
       await waitFor(page, 'the hall', (p) => p.scene === 'base', { seconds: 300 });
       const atHall = [...server.served];
       const bytes = downloaded(m, atHall);
