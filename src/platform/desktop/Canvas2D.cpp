@@ -142,8 +142,13 @@ bool Canvas2D::init() {
     cjkAwaited_ = fontFiles_[kCjk].empty();
     if (!hasFonts())
       logError("UI", "text disabled: no font found (install fonts-dejavu-core and fonts-wqy-microhei)");
+#ifdef __EMSCRIPTEN__
+    else if (fontFiles_[kCjk].empty())
+      log("UI", "the CJK font comes in its package when a text first needs it");
+#else
     else if (fontFiles_[kCjk].empty())
       logWarn("UI", "no CJK font found (install fonts-wqy-microhei); Chinese, Japanese and Korean text will be blank");
+#endif
     else if (fontFiles_[kRegular].empty())
       logWarn("UI", "no Latin font found (install fonts-dejavu-core); the CJK font stands in");
   }
