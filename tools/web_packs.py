@@ -6,8 +6,8 @@
   base        boot, tables, templates, UI sprites, the sounds (Ogg Vorbis), the
               Latin fonts (cut to the characters the game's texts use), and
               every scene but the cities: all the first playable hall needs
-  chapterN    the city scenes of chapter N (table "city"); fetched before the
-              first of them loads
+  chapterN    the city scenes of chapter N (table "city") and its background on
+              the city map; fetched before the first of them loads or shows
   cjk         the CJK font cut to the Chinese and Japanese texts' characters;
               fetched when a text first needs it
 
@@ -23,6 +23,7 @@ import glob
 import gzip
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -118,6 +119,14 @@ def main():
             pack = f"chapter{chapter_of[name]}"
         packs[pack].append(("/assets/" + rel.replace(os.sep, "/"), f))
 
+    # A chapter's background (image/city/N, shown on the city map) comes with its chapter;
+    # the first chapter's is in the base package (the story shows it too).
+    def sprite_pack(rel):
+        m = re.fullmatch(r"image[/\\]city[/\\](\d+)\.png", rel)
+        if m and int(m.group(1)) > 1 and f"chapter{m.group(1)}" in packs:
+            return f"chapter{m.group(1)}"
+        return "base"
+
     # Built sprites in 256 colours (pngquant; flat vector art loses nothing visible), sounds as Ogg Vorbis.
     png_bytes = small_bytes = 0
     for f in sorted(glob.glob(os.path.join(built, "image", "**", "*.png"), recursive=True)):
@@ -133,7 +142,7 @@ def main():
                 shutil.copyfile(f, small)
         png_bytes += os.path.getsize(f)
         small_bytes += os.path.getsize(small)
-        packs["base"].append(("/built/" + rel.replace(os.sep, "/"), small))
+        packs[sprite_pack(rel)].append(("/built/" + rel.replace(os.sep, "/"), small))
     wavs = sorted(glob.glob(os.path.join(built, "sounds", "*.wav")))
     if not wavs:
         fail(f"no sounds in {built}/sounds (build the fc_assets target)")

@@ -6,6 +6,7 @@
 // change waits for the scene's package (World holds the pending load), and the
 // loading screen shows the bytes received.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,10 @@ struct Status {
 /// What scene `scene` needs: starts fetching its package if it is not here
 /// (once; a fetch under way or failed is left as it is) and reports it.
 Status forScene(std::string_view scene);
+
+/// The same for the package a file is in: files of a package not yet here
+/// exist but are empty (see web/pre.js); a reader that meets one waits for it.
+Status forFile(const std::filesystem::path& file);
 
 /// The same for a package by name (e.g. "cjk", the CJK font).
 Status want(std::string_view pack);

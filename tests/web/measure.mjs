@@ -17,6 +17,9 @@ for (const [width, height] of [[1280, 720], [640, 360]]) {
   try {
     const t0 = Date.now();
     const page = await open(browser, server.url, { args: ['--start-city', '1', '--seed', '7'], width, height });
+    // The first frame: the game's world answers the probe once a frame has run.
+    await waitFor(page, 'the first frame', (p) => p.scene, { seconds: 300 });
+    const frame = (Date.now() - t0) / 1000;
     await waitFor(page, 'the hall', (p) => p.scene === 'base' && p.ui && p.ui.length > 0, { seconds: 300 });
     const first = (Date.now() - t0) / 1000;
     const up = await page.evaluate(() => window.fcStarted / 1000);
@@ -26,7 +29,8 @@ for (const [width, height] of [[1280, 720], [640, 360]]) {
       const tick = () => { n++; if (performance.now() - t < 10000) requestAnimationFrame(tick); else ok(n / ((performance.now() - t) / 1000)); };
       requestAnimationFrame(tick);
     }));
-    console.log(`${width}x${height}: runtime up (base package in) ${up.toFixed(1)} s, the hall ${first.toFixed(1)} s ` +
+    console.log(`${width}x${height}: runtime up (base package in) ${up.toFixed(1)} s, first frame ${frame.toFixed(1)} s, ` +
+                `the hall ${first.toFixed(1)} s ` +
                 `after navigation; ${fps.toFixed(1)} fps in the hall`);
   } finally {
     await browser.close();

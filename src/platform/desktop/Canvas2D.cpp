@@ -235,6 +235,8 @@ void Canvas2D::sprite(PixelRect r, const std::string& file, Color tint, PixelRec
 GLuint Canvas2D::spriteTexture(const std::string& file) {
   auto it = textures_.find(file);
   if (it == textures_.end()) {
+    // A sprite whose package is still on its way (browser): nothing is kept, it is drawn once here.
+    if (!packs::forFile(file).ready) return 0;
     Texture t;
     int n = 0;
     unsigned char* px = stbi_load(file.c_str(), &t.w, &t.h, &n, 4);

@@ -62,6 +62,16 @@ std::string packOfScene(std::string_view scene) {
   return out;
 }
 
+std::string packOfFile(const std::string& path) {
+  char* p = reinterpret_cast<char*>(EM_ASM_INT({
+    var pack = Module.fcPacks ? Module.fcPacks.ofFile(UTF8ToString($0)) : "";
+    return allocateUTF8(pack);
+  }, path.c_str()));
+  std::string out = p ? p : "";
+  std::free(p);
+  return out;
+}
+
 packs::Status packStatus(const std::string& pack, bool fetch) {
   packs::Status st;
   st.name = pack;

@@ -39,6 +39,9 @@ bool online();
 /// The package that holds scene `scene`'s files ("" when the base package does).
 std::string packOfScene(std::string_view scene);
 
+/// The package that brings file `path` ("" when it is not one still to come).
+std::string packOfFile(const std::string& path);
+
 /// Where package `pack` stands (src/platform/web/pre.js keeps them); with
 /// `fetch`, one not yet asked for starts downloading. An unknown package and
 /// "" read ready.

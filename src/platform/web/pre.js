@@ -24,7 +24,7 @@ Module.preRun.push(function () {
 // package (World), and the loading screen shows the bytes received.
 var fcPacks = Module.fcPacks = (function () {
   var TRIES = 3, WAIT_MS = [0, 800, 2400];
-  var manifest = null, state = {};
+  var manifest = null, state = {}, listedFiles = {};
   function note(name, s) { if (Module.fcPackProgress) Module.fcPackProgress(name, s); }
   function record(name) {
     if (!state[name]) {
@@ -114,12 +114,21 @@ var fcPacks = Module.fcPacks = (function () {
         manifest = m;
         Object.keys(m.packs).forEach(function (name) {
           if (!m.packs[name].listed) return;
-          m.packs[name].files.forEach(function (f) { mkdirs(f[0]); FS.writeFile(f[0], new Uint8Array(0)); });
+          m.packs[name].files.forEach(function (f) {
+            mkdirs(f[0]);
+            FS.writeFile(f[0], new Uint8Array(0));
+            listedFiles[f[0]] = name;
+          });
         });
         return download('base').then(function () { return state.base; });
       });
     },
     ofScene: function (scene) { return (manifest && manifest.scenes[scene]) || ''; },
+    // The listed package a file comes in, while it has not arrived ('' once it has).
+    ofFile: function (path) {
+      var name = listedFiles[path];
+      return name && !(state[name] && state[name].ready) ? name : '';
+    },
     // The package's record (null when there is no such package); `fetch` starts it.
     status: function (name, fetch) {
       if (!manifest || !manifest.packs[name]) return null;
