@@ -330,6 +330,23 @@ export const cases = {
         check(page.errors.length === 0, `console errors: ${page.errors.join(' | ')}`);
         await page.close();
       }
+      // Turned upright while playing, the page asks to turn the device back and
+      // the game waits; turned back, it goes on.
+      const page = await open(browser, url, { args: HALL, width: 2340, height: 1080 });
+      await waitFor(page, 'the game to run', (p) => p.frame > 5, { seconds: 300 });
+      await page.setViewport({ width: 1080, height: 2340, hasTouch: true, isMobile: false, deviceScaleFactor: 1 });
+      await sleep(500);
+      check(await page.$eval('#turn', (e) => getComputedStyle(e).display !== 'none'), 'no "turn your device" screen upright');
+      const frames = async () => (await probe(page)).frame;
+      const upright = await frames();
+      await sleep(2000);
+      const still = await frames();
+      await page.setViewport({ width: 2340, height: 1080, hasTouch: true, isMobile: false, deviceScaleFactor: 1 });
+      await waitFor(page, 'the game to go on in landscape', (p) => p.frame > still + 2, { seconds: 60 });
+      log(`upright: frames ${upright} -> ${still} in 2 s; turned: the game goes on`);
+      check(still === upright, `the game ran ${still - upright} frames upright`);
+      check(await page.$eval('#turn', (e) => getComputedStyle(e).display === 'none'), 'the "turn your device" screen stays in landscape');
+      await page.close();
     } finally {
       await browser.close();
     }

@@ -11,6 +11,7 @@
 #include "platform/Log.h"
 #include "platform/Node.h"
 #include "platform/Render.h"
+#include "platform/Time.h"
 #include "platform/UISystem.h"
 #include "platform/World.h"
 
@@ -119,6 +120,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* fc_web_probe(const char* nodePath) {
   if (!w) return "{}";
   json j;
   j["scene"] = w->sceneName();
+  j["frame"] = Time::frameCount;
   if (nodePath && *nodePath) {
     const std::string_view path(nodePath);
     Node* n = path.rfind("tag:", 0) == 0 ? w->findWithTag(path.substr(4)) : w->find(path);
