@@ -88,6 +88,9 @@ def main():
     ap.add_argument("--work", required=True)
     a = ap.parse_args()
     src, built, site, work = (os.path.abspath(p) for p in (a.source, a.built, a.site, a.work))
+    for tool, package in (("sox", "sox"), ("pngquant", "pngquant")):
+        if not shutil.which(tool):
+            fail(f"{tool} not found (Debian package {package}): run scripts/setup-web")
     os.makedirs(os.path.join(work, "sounds"), exist_ok=True)
     os.makedirs(os.path.join(work, "fonts"), exist_ok=True)
     os.makedirs(os.path.join(site, "packs"), exist_ok=True)
