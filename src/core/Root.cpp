@@ -35,9 +35,7 @@ void routineStep(const char* what, F&& f) {
 
 void Root::resetStatics() {
   inst = nullptr;
-  actor = nullptr;
-  pet = nullptr;
-  mainCamera = nullptr;
+  GameSession::reset();
 }
 
 void Root::onEnable() {
@@ -283,11 +281,7 @@ void Root::resetCarema(eng::Vec3 pos, bool atonce) {
     if (auto* ctl = a->getComponent<ThirdPersonControl>()) ctl->resetCamera(b, atonce);
 }
 
-float Root::disFromActor(eng::Node* g) const {
-  GameActor* a = actor.get();
-  if (!a || !g) return 0;
-  return eng::distance(g->position(), a->node()->position());
-}
+float Root::disFromActor(eng::Node* g) const { return GameSession::disFromActor(g); }
 
 eng::Node* Root::initObj(const std::string& path) { return world()->instantiate(path); }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "actors/ActorHooks.h"
 #include "actors/GameActor.h"
 #include "actors/GamePet.h"
 #include "actors/MouseControl.h"
@@ -11,12 +10,11 @@
 #include "combat/SceneMap.h"
 #include "core/Root.h"
 #include "hall/HallScripts.h"
-#include "tables/ModelCity.h"
 #include "platform/Animation.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Navigation.h"
 #include "platform/Physics.h"
-#include "platform/Input.h"
 #include "platform/Registry.h"
 #include "platform/Render.h"
 #include "platform/Time.h"
@@ -25,6 +23,7 @@
 #include "profile/StoreManager.h"
 #include "services/SoundManager.h"
 #include "story/NpcDialogPanel.h"
+#include "tables/ModelCity.h"
 #include "ui/PopupManager.h"
 #include "ui/UIBuild.h"
 #include "ui/UIManager.h"
