@@ -1,5 +1,6 @@
 #include "ui/PopupManager.h"
 
+#include "combat/GameSession.h"
 #include "combat/SceneMap.h"
 
 #include <cmath>
@@ -10,7 +11,6 @@
 #include "combat/SceneManager.h"
 #include "core/DEF.h"
 #include "core/Localization.h"
-#include "core/Root.h"
 #include "core/TextIds.h"
 #include "platform/App.h"
 #include "platform/Log.h"
@@ -37,7 +37,7 @@ const eng::Color kTextOnPanel{0.95f, 0.96f, 1, 1};
 
 /// Screen point of a world position through the main camera (screen centre without one).
 eng::Vec2 screenOf(eng::Vec3 world) {
-  if (auto* cam = Root::mainCamera.get()) {
+  if (auto* cam = GameSession::mainCamera.get()) {
     eng::Vec3 s = cam->worldToScreenPoint(world);
     return {s.x, s.y};
   }

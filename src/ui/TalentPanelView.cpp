@@ -5,8 +5,8 @@
 #include "actors/GameActor.h"
 #include "actors/GamePet.h"
 #include "actors/Talents.h"
+#include "combat/GameSession.h"
 #include "core/DEF.h"
-#include "core/Root.h"
 #include "core/TextIds.h"
 #include "platform/Registry.h"
 #include "platform/UI.h"
@@ -175,8 +175,8 @@ std::string TalentPanelView::stageName(int mode, int id) {
 }
 
 void TalentPanelView::refreshStats() {
-  if (GameActor* h = Root::actor.get()) h->loadProperty();
-  if (GamePet* p = Root::pet.get())
+  if (GameActor* h = GameSession::actor.get()) h->loadProperty();
+  if (GamePet* p = GameSession::pet.get())
     if (!p->isDead) p->loadProperty();
   if (UIManager* u = UIManager::inst) {
     u->updateGunEngry();
