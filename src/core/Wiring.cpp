@@ -9,7 +9,7 @@
 #include "actors/UIJoyStick.h"
 #include "combat/CombatEvents.h"
 #include "core/DEF.h"
-#include "core/LocalText.h"
+#include "ui/LocalText.h"
 #include "core/Localization.h"
 #include "core/Root.h"
 #include "platform/Log.h"

@@ -5,7 +5,7 @@
 
 #include "combat/SceneManager.h"
 #include "combat/SceneMap.h"
-#include "core/LocalText.h"
+#include "ui/LocalText.h"
 #include "core/Root.h"
 #include "platform/Input.h"
 #include "platform/Registry.h"

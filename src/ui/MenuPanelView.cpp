@@ -1,7 +1,7 @@
 #include "ui/MenuPanelView.h"
 
 #include "core/DEF.h"
-#include "core/LocalText.h"
+#include "ui/LocalText.h"
 #include "core/Root.h"
 #include "core/TextIds.h"
 #include "platform/Registry.h"

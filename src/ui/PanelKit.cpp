@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/DEF.h"
-#include "core/LocalText.h"
+#include "ui/LocalText.h"
 #include "core/Root.h"
 #include "platform/Animation.h"
 #include "platform/Log.h"
