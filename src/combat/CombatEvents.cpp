@@ -77,5 +77,12 @@ void logEvent(const std::string& event) { forward(CombatEvents::logEvent, event)
 void changeLevel() { forward(CombatEvents::changeLevel); }
 void showFightItem() { forward(CombatEvents::showFightItem); }
 void levelEntered(eng::Node* bornPoint, eng::Node* startArraw) { forward(CombatEvents::levelEntered, bornPoint, startArraw); }
+void hideFightItem() { forward(CombatEvents::hideFightItem); }
+void showLoadingFinished() { forward(CombatEvents::showLoadingFinished); }
+void initActor(eng::Vec3 pos, eng::Quat rot) { forward(CombatEvents::initActor, pos, rot); }
+void initPet() { forward(CombatEvents::initPet); }
+void loadPetProp() { forward(CombatEvents::loadPetProp); }
+void resetCarema(eng::Vec3 pos, bool atonce) { forward(CombatEvents::resetCarema, pos, atonce); }
+void setQuality() { forward(CombatEvents::setQuality); }
 
 }  // namespace combat

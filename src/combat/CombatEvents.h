@@ -1,6 +1,7 @@
 #pragma once
 // What the combat world, the hero, the pet and the controls tell the layers above them
-// (the HUD, the popups, sound, story, NPCs, analytics, the scene flow), in one seam.
+// (the HUD, the popups, sound, story, NPCs, analytics, the scene flow), in one seam; the
+// screens reach the scene flow (Root) through its last slots too.
 // The composition root (core/Wiring.cpp) installs every slot at boot. An empty slot
 // does nothing (the queries answer false; the reward still credits the store; the
 // hero's and the pet's deaths do their own part of the death screen), so the combat
@@ -75,7 +76,21 @@ class Node;
   /* Shows the hero, the HUD and the fight cameras. */                                            \
   X(showFightItem, void())                                                                        \
   /* A level's scene is ready: spawn the hero at `bornPoint`, facing `startArraw` (may be null). */\
-  X(levelEntered, void(eng::Node* bornPoint, eng::Node* startArraw))
+  X(levelEntered, void(eng::Node* bornPoint, eng::Node* startArraw))                              \
+  /* Hides the hero, the pet, the HUD and the fight cameras (a loading screen). */               \
+  X(hideFightItem, void())                                                                        \
+  /* The loading screen is done: the next scene loads. */                                         \
+  X(showLoadingFinished, void())                                                                  \
+  /* Spawns the hero anew at `pos` facing `rot` (an evolution, a revival). */                     \
+  X(initActor, void(eng::Vec3 pos, eng::Quat rot))                                                \
+  /* Spawns the pet anew beside the hero (or removes it while the HUD shows it dead). */          \
+  X(initPet, void())                                                                              \
+  /* The live pet reloads its stats. */                                                           \
+  X(loadPetProp, void())                                                                          \
+  /* The camera follows the hero again from `pos`, at once or easing. */                         \
+  X(resetCarema, void(eng::Vec3 pos, bool atonce))                                                \
+  /* Applies the profile's picture quality. */                                                    \
+  X(setQuality, void())
 
 struct CombatEvents {
   FC_COMBAT_EVENTS(FC_SLOT_DECLARE)
@@ -150,5 +165,12 @@ void logEvent(const std::string& event);
 void changeLevel();
 void showFightItem();
 void levelEntered(eng::Node* bornPoint, eng::Node* startArraw);
+void hideFightItem();
+void showLoadingFinished();
+void initActor(eng::Vec3 pos, eng::Quat rot);
+void initPet();
+void loadPetProp();
+void resetCarema(eng::Vec3 pos, bool atonce);
+void setQuality();
 
 }  // namespace combat

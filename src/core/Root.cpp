@@ -42,6 +42,8 @@ void Root::onEnable() {
   // Published early so managers waking in the same scene can reach the game UI.
   inst = this;
   mainCamera = camera;
+  GameSession::gameUI = gameUI;
+  GameSession::booted = true;
 }
 
 void Root::start() {
@@ -144,7 +146,10 @@ void Root::fixedRoutine() {
 
 void Root::onDestroy() {
   eng::log("ROOT", "game over");
-  if (inst == this) inst = nullptr;
+  if (inst == this) {
+    inst = nullptr;
+    GameSession::booted = false;
+  }
 }
 
 void Root::changeLevel() {

@@ -222,6 +222,27 @@ void installCombatEvents() {
   E::levelEntered = [](eng::Node* bornPoint, eng::Node* startArraw) {
     if (Root* r = Root::inst) r->loadingSceneEntryFinish(bornPoint, startArraw);
   };
+  E::hideFightItem = [] {
+    if (Root* r = Root::inst) r->hideFightItem();
+  };
+  E::showLoadingFinished = [] {
+    if (Root* r = Root::inst) r->showLoadingFinished();
+  };
+  E::initActor = [](eng::Vec3 pos, eng::Quat rot) {
+    if (Root* r = Root::inst) r->initActor(pos, rot);
+  };
+  E::initPet = [] {
+    if (Root* r = Root::inst) r->initPet();
+  };
+  E::loadPetProp = [] {
+    if (Root* r = Root::inst) r->loadPetProp();
+  };
+  E::resetCarema = [](eng::Vec3 pos, bool atonce) {
+    if (Root* r = Root::inst) r->resetCarema(pos, atonce);
+  };
+  E::setQuality = [] {
+    if (Root* r = Root::inst) r->setQuality();
+  };
 }
 
 // --- the HUD's panels and screen parts (ui/UIManager.h), the skill bar, the menu ---------------

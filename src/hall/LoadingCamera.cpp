@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
+#include "combat/CombatEvents.h"
+#include "combat/GameSession.h"
 #include "combat/SceneManager.h"
 #include "combat/SceneMap.h"
 
 #include "core/DEF.h"
-#include "core/Root.h"
 #include "platform/Registry.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
@@ -47,7 +48,7 @@ void LoadingCamera::start() {
   // 1. The paid hint, once boot has loaded a profile.
   if (eng::Node* p = paidHint.get()) {
     const ActorInfo& a = StoreManager::actorInfo;
-    const bool loaded = Root::inst != nullptr;
+    const bool loaded = GameSession::booted;
     p->setActive(loaded && a.gun.rank() + a.pet.rank() + a.hero.rank() > kPaidHintAbove);
   }
   // 2. Loading music.
@@ -57,16 +58,15 @@ void LoadingCamera::start() {
   eng::RenderSettings::current.fogColor = fogColor;
   if (DEF::randomInt(0, 2) == 0) div = 1;
   // 5. The previous scene's temporary UI goes before the next scene's NPCs make theirs.
-  if (UIManager* ui = UIManager::inst)
-    if (Root::inst) Root::inst->delChilds(ui->tempUIRoot.get());
+  combat::clearTempUI();
   loadingStartTime = eng::Time::time;
-  if (Root::inst) Root::inst->hideFightItem();
+  combat::hideFightItem();
   if (SoundManager::inst) SoundManager::inst->stopBG();
   // 6. A hint.
   hintId = DEF::randomInt(float(kFirstHint), float(kLastHint + 1));
   if (eng::Label* l = txtHint.get()) l->text = DEF::getLLStr(hintId);
   // 7. The main camera rests while this screen's own camera shows.
-  if (Root::mainCamera) Root::mainCamera->setEnabled(false);
+  if (GameSession::mainCamera) GameSession::mainCamera->setEnabled(false);
   if (eng::Image* b = bgimg.get()) bgAlpha = b->color.a;
   // 8. What the next city will build, read ahead while the screen holds (no draws).
   readAhead.clear();
@@ -95,7 +95,7 @@ void LoadingCamera::update() {
     // With a little slack: in float, 59 steps of 0.015 plus one more fall just short of 0.9.
     if (bgAlpha + kDarkenPerFrame >= kDarkLimit - kAlphaSlack) {
       onload = false;
-      if (Root::inst) Root::inst->showLoadingFinished();
+      combat::showLoadingFinished();
       return;
     }
     bgAlpha += kDarkenPerFrame;

@@ -12,7 +12,6 @@
 #include "combat/GameSession.h"
 #include "combat/SceneManager.h"
 #include "combat/SceneMap.h"
-#include "core/GameApp.h"
 #include "platform/Adverts.h"
 #include "platform/App.h"
 #include "platform/Input.h"
@@ -208,7 +207,7 @@ void AutoPlayer::update() {
     return;
   }
   // The boot scene runs before the profile is read: nothing to judge there yet.
-  if (world()->sceneName() == GameApp::kFirstScene) return;
+  if (world()->sceneName() == DEF::FIRST_SCENE) return;
   trackVisit();
   // Income and spending, for the progress lines.
   if (const int coin = StoreManager::actorInfo.coin; coin != coinSeen_) {
