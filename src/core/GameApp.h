@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DEF.h"
 #include "platform/App.h"
 #include "platform/Backend.h"
 #include "platform/FrameClock.h"
@@ -15,7 +16,7 @@
 class GameApp {
  public:
   /// Name of the first scene (Root, the managers, the boot screen).
-  static constexpr const char* kFirstScene = "main";
+  static constexpr const char* kFirstScene = DEF::FIRST_SCENE;
 
   /// Longest name --scene accepts.
   static constexpr size_t kMaxSceneName = 64;

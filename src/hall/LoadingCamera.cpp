@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "combat/CombatEvents.h"
+#include "combat/GameSession.h"
 #include "combat/SceneManager.h"
 #include "combat/SceneMap.h"
 
 #include "core/DEF.h"
 #include "core/TextIds.h"
-#include "core/Root.h"
 #include "platform/Registry.h"
 #include "platform/Log.h"
 #include "platform/Packs.h"
@@ -54,7 +55,7 @@ void LoadingCamera::start() {
   // 1. The paid hint, once boot has loaded a profile.
   if (eng::Node* p = paidHint.get()) {
     const ActorInfo& a = StoreManager::actorInfo;
-    const bool loaded = Root::inst != nullptr;
+    const bool loaded = GameSession::booted;
     p->setActive(loaded && a.gun.rank() + a.pet.rank() + a.hero.rank() > kPaidHintAbove);
   }
   // 2. Loading music.
@@ -64,16 +65,15 @@ void LoadingCamera::start() {
   eng::RenderSettings::current.fogColor = fogColor;
   if (DEF::randomInt(0, 2) == 0) div = 1;
   // 5. The previous scene's temporary UI goes before the next scene's NPCs make theirs.
-  if (UIManager* ui = UIManager::inst)
-    if (Root::inst) Root::inst->delChilds(ui->tempUIRoot.get());
+  combat::clearTempUI();
   loadingStartTime = eng::Time::time;
-  if (Root::inst) Root::inst->hideFightItem();
+  combat::hideFightItem();
   if (SoundManager::inst) SoundManager::inst->stopBG();
   // 6. A hint.
   hintId = DEF::randomInt(float(kFirstHint), float(kLastHint + 1));
   if (eng::Label* l = txtHint.get()) l->text = DEF::getLLStr(hintId);
   // 7. The main camera rests while this screen's own camera shows.
-  if (Root::mainCamera) Root::mainCamera->setEnabled(false);
+  if (GameSession::mainCamera) GameSession::mainCamera->setEnabled(false);
   if (eng::Image* b = bgimg.get()) bgAlpha = b->color.a;
   // 8. What the next city will build, read ahead while the screen holds (no draws).
   readAhead.clear();
@@ -105,7 +105,7 @@ void LoadingCamera::update() {
     // With a little slack: in float, 59 steps of 0.015 plus one more fall just short of 0.9.
     if (bgAlpha + kDarkenPerFrame >= kDarkLimit - kAlphaSlack) {
       onload = false;
-      if (Root::inst) Root::inst->showLoadingFinished();
+      combat::showLoadingFinished();
       return;
     }
     bgAlpha += kDarkenPerFrame;
@@ -124,8 +124,9 @@ void LoadingCamera::update() {
 void LoadingCamera::clickPaid() { eng::Services::openStorePage(companionStoreId); }
 
 void LoadingCamera::showDownload() {
-  if (!Root::inst) return;
-  const eng::packs::Status st = eng::packs::forScene(Root::inst->nextScene);
+  const std::string next = combat::nextScene();
+  if (next.empty()) return;
+  const eng::packs::Status st = eng::packs::forScene(next);
   eng::Node* panel = download.get();
   if (!panel) return;
   if (st.ready) {
@@ -150,7 +151,8 @@ void LoadingCamera::showDownload() {
 }
 
 void LoadingCamera::clickRetry() {
-  if (!Root::inst) return;
-  const eng::packs::Status st = eng::packs::forScene(Root::inst->nextScene);
+  const std::string next = combat::nextScene();
+  if (next.empty()) return;
+  const eng::packs::Status st = eng::packs::forScene(next);
   if (st.failed) eng::packs::retry(st.name);
 }

@@ -705,6 +705,16 @@ void StoreManager::addStn(int num) {
   call(StoreHooks::updateStn);
 }
 
+void StoreManager::grant(int mode, int n) {
+  switch (mode) {
+    case GRANT_COIN: addCoin(n); return;
+    case GRANT_DIAMOND: addDiamond(n); return;
+    case GRANT_ENERGY: addEngry(float(n)); return;
+    case GRANT_POTION: addStn(n); return;
+    default: return;
+  }
+}
+
 bool StoreManager::costStn(int d) {
   if (d <= 0) return false;
   if (actorInfo.stn < d) {

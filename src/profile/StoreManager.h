@@ -183,6 +183,12 @@ class StoreManager {
   /// Else stn -= d, save request, HUD potion button refresh, true.
   static bool costStn(int d);
 
+  /// What a reward pays in (combat::Money and PopupManager::MONEY_* name the same numbers).
+  static constexpr int GRANT_COIN = 0, GRANT_DIAMOND = 1, GRANT_ENERGY = 2, GRANT_POTION = 3;
+  /// Credits n of money mode `mode`: coins (addCoin), diamonds (addDiamond), gun energy
+  /// (addEngry) or stamina potions (addStn); any other mode credits nothing.
+  static void grant(int mode, int n);
+
   // --- bounded quantities (no save request; the periodic save covers them) --
   static void addHp(float hp);        ///< up to the hero's maxHp; no-op when at/above it
   static void remHp(float hp);        ///< floored at 0; no-op when m_hp <= 0
