@@ -52,7 +52,7 @@ struct ProfileSide {
     StoreManager::reset();
     prefs.open((dir / "prefs.db").string());
     StoreManager::useStore(&prefs);
-    StoreManager::storeValueKnown = true;
+    StoreManager::loadState = StoreManager::LoadState::Read;
     StoreManager::actorInfo = fullProfile();
   }
   ~ProfileSide() {
@@ -142,6 +142,27 @@ void BM_SaveByRootOverRaw(benchmark::State& state) {
       benchmark::Counter(std::chrono::duration<double, std::micro>(tr).count(), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_SaveByRootOverRaw)->Unit(benchmark::kMicrosecond);
+
+// What a frame that saves costs the main thread when the write goes to the
+// store's writer thread: the tick that stages the profile and hands it over
+// (goal: well under 1 ms; the disk is waited for off the clock).
+void BM_SaveTickInBackground(benchmark::State& state) {
+  eng::setLogToStderr(false);
+  ProfileSide side;
+  StoreManager::writeInBackground = true;
+  for (auto _ : state) {
+    ++StoreManager::actorInfo.dgt;
+    StoreManager::save();
+    StoreManager::tick();
+    state.PauseTiming();
+    side.prefs.waitForWrites();
+    StoreManager::tick();  // books the write
+    state.ResumeTiming();
+  }
+  if (StoreManager::writePending) state.SkipWithError("a background write failed");
+  state.counters["writes"] = StoreManager::writeCount;
+}
+BENCHMARK(BM_SaveTickInBackground)->Unit(benchmark::kMicrosecond);
 
 // The in-memory part alone: JSON, DES-CBC, Base64.
 void BM_GetMd5Json(benchmark::State& state) {
