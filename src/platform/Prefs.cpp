@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -736,6 +737,13 @@ PrefsStatus Prefs::flushInBackground() {
 }
 
 void Prefs::writerLoop() {
+#ifdef __linux__
+  // A batch thread does not preempt the game's thread when it wakes: on a
+  // busy (or single) core the commit's CPU work runs when the frame yields,
+  // not inside it. Its waits for the disk are unchanged.
+  sched_param none{};
+  sched_setscheduler(0, SCHED_BATCH, &none);
+#endif
   std::unique_lock<std::mutex> lock(mu_);
   for (;;) {
     wake_.wait(lock, [this] { return stop_ || busy_; });
