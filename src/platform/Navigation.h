@@ -67,6 +67,13 @@ struct NavHit {
   Vec3 normal;        ///< raycast: wall normal (horizontal) where it left the mesh
 };
 
+/// A boundary edge of the mesh: walkable on one side, nothing (a wall, a
+/// drop, the end of the ground) on the other.
+struct NavEdge {
+  Vec3 a, b;      ///< end points on the mesh [wu, world]
+  Vec3 inward;    ///< horizontal unit normal pointing onto the mesh
+};
+
 /// A computed path: corner points from start to end.
 struct NavPath {
   NavPathStatus status = NavPathStatus::Invalid;
@@ -252,6 +259,9 @@ class NavWorld {
   /// Walks the mesh surface from `from` towards `to`; true (hit filled) when it
   /// leaves the mesh on the way (a wall), false when `to` is reached.
   bool raycast(Vec3 from, Vec3 to, NavHit& hit) const;
+  /// Every boundary edge of the mesh's polygons (none without a mesh), in tile
+  /// and polygon order, so a seeded sample of them repeats.
+  std::vector<NavEdge> boundaryEdges() const;
 
   /// Runs the crowd for dt seconds (the Phase::Navigation hook calls it).
   void step(float dt);

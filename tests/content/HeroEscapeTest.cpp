@@ -27,6 +27,7 @@
 #include "platform/Input.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
+#include "platform/Navigation.h"
 #include "platform/Physics.h"
 #include "platform/Random.h"
 #include "platform/Resources.h"
@@ -336,6 +337,68 @@ TEST_F(PropEscape, SampledSpotsBesideTheScenery) {
     world.reset();
   }
   EXPECT_GT(tried, 250) << "too few spots sampled";
+}
+
+// Along the navigation mesh's edges of every shipped scene: where an enemy or
+// the pet can walk, the hero can too. At a sample of boundary edges the hero
+// stands just inside the mesh and pushes into the open (onto the mesh, both
+// ways along the edge, and the diagonals between) where the mesh goes on for
+// a while; each push must take it a good part of the way. A push that moves
+// it less than a tolerance is a wedge or a snag, and fails with its place.
+TEST_F(PropEscape, NoWedgeAlongTheNavigationMeshEdges) {
+  constexpr size_t kEdgesPerScene = 20;
+  constexpr float kMinEdge = 0.4f;       ///< shorter edges are corners of longer ones [wu]
+  constexpr float kInside = 0.05f;       ///< start this far onto the mesh [wu]
+  constexpr float kOpen = 1.2f;          ///< the mesh goes on this far in a pushed direction [wu]
+  constexpr int kFrames = 17;            ///< a push: 0.31 s, 1.24 wu at the walk speed
+  constexpr float kTolerance = 0.3f;     ///< a push moving less than this is a wedge [wu]
+  // The scenes the hero walks in: the hall and every city.
+  std::vector<std::string> scenes{"base"};
+  for (const ModelCity& c : DataTableManager::cityTable)
+    if (std::find(scenes.begin(), scenes.end(), c.scene) == scenes.end()) scenes.push_back(c.scene);
+  ASSERT_GE(scenes.size(), 45u);
+  int pushes = 0;
+  std::string wedges;
+  for (const std::string& scene : scenes) {
+    SCOPED_TRACE("scene " + scene);
+    world = std::make_unique<eng::World>();
+    eng::SceneIO::buildScene(*world, scene);
+    auto& pw = eng::PhysicsWorld::of(*world);
+    pw.syncTransforms();
+    auto& nav = eng::NavWorld::of(*world);
+    ASSERT_TRUE(nav.build());
+    makeHero();
+    std::vector<eng::NavEdge> edges;
+    for (const eng::NavEdge& e : nav.boundaryEdges())
+      if ((e.b - e.a).length() >= kMinEdge) edges.push_back(e);
+    if (edges.empty()) continue;
+    const size_t stride = std::max<size_t>(1, edges.size() / kEdgesPerScene);
+    for (size_t i = (std::hash<std::string>{}(scene) % stride); i < edges.size(); i += stride) {
+      const eng::NavEdge& e = edges[i];
+      const eng::Vec3 along = eng::Vec3{e.b.x - e.a.x, 0, e.b.z - e.a.z}.normalized();
+      eng::Vec3 at = (e.a + e.b) * 0.5f + e.inward * kInside;
+      eng::RaycastHit ground;
+      if (!pw.raycast(at + eng::Vec3{0, 0.6f, 0}, {0, -1, 0}, ground, 1.2f, ~eng::layerBit(heroNode->layer()))) continue;
+      at.y = ground.point.y + 0.02f;
+      const eng::Vec3 pushes5[] = {e.inward, along, -along, (e.inward + along).normalized(),
+                                   (e.inward - along).normalized()};
+      for (const eng::Vec3& d : pushes5) {
+        eng::NavHit left;
+        if (nav.raycast(at, at + d * kOpen, left)) continue;  // the mesh ends: not into the open
+        ++pushes;
+        standAt(at);
+        const eng::Vec3 from = heroNode->position();
+        walk(d * kSpeed, kFrames);
+        const eng::Vec3 to = heroNode->position();
+        const float moved = eng::Vec3{to.x - from.x, 0, to.z - from.z}.length();
+        if (moved < kTolerance)
+          wedges += "\n  " + scene + " at " + str(at) + " towards " + str(d) + ": moved " + std::to_string(moved);
+      }
+    }
+    world.reset();
+  }
+  EXPECT_GT(pushes, 45 * kEdgesPerScene) << "too few pushes into the open";
+  EXPECT_TRUE(wedges.empty()) << "wedged at:" << wedges;
 }
 
 }  // namespace
