@@ -360,7 +360,7 @@ dtCrowdAgentParams paramsOf(const NavAgent& a) {
   p.maxSpeed = a.isStopped ? 0.0f : speed;
   p.collisionQueryRange = p.radius * 12;
   p.pathOptimizationRange = p.radius * 30;
-  p.separationWeight = 2;
+  p.separationWeight = std::max(a.separationWeight, 0.0f);
   p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_SEPARATION;
   // A paused agent keeps its corridor as it is: shortcuts and replans wait
   // until it walks again.
@@ -412,6 +412,7 @@ void NavWorld::placeAgent(NavAgent* a) {
   a->appliedHeight_ = a->height;
   a->appliedStopped_ = a->isStopped;
   a->appliedAvoidance_ = a->avoidanceQuality;
+  a->appliedSeparation_ = a->separationWeight;
   a->nextPosition_ = a->steeredAt_ = p;
   a->velocity_ = a->drift_ = {};
   if (a->updatePosition) a->node()->setPosition(p);
@@ -513,7 +514,7 @@ void NavWorld::step(float dt) {
     }
     if (a->speed != a->appliedSpeed_ || a->acceleration != a->appliedAccel_ || a->radius != a->appliedRadius_ ||
         a->height != a->appliedHeight_ || a->isStopped != a->appliedStopped_ ||
-        a->avoidanceQuality != a->appliedAvoidance_) {
+        a->avoidanceQuality != a->appliedAvoidance_ || a->separationWeight != a->appliedSeparation_) {
       dtCrowdAgentParams p = paramsOf(*a);
       crowd.updateAgentParameters(a->crowdIndex_, &p);
       a->appliedSpeed_ = a->speed;
@@ -522,6 +523,7 @@ void NavWorld::step(float dt) {
       a->appliedHeight_ = a->height;
       a->appliedStopped_ = a->isStopped;
       a->appliedAvoidance_ = a->avoidanceQuality;
+      a->appliedSeparation_ = a->separationWeight;
     }
     if (a->wantsPath_) applyOrder(a);
   }
@@ -535,7 +537,19 @@ void NavWorld::step(float dt) {
   framesSinceSteer_ = 0;
   const float steerDt = unsteeredTime_;
   unsteeredTime_ = 0;
+  held_.clear();
+  for (NavAgent* a : agents_)
+    if (a->crowdIndex_ >= 0 && a->isStopped && a->holdsGround) held_.push_back({a, a->nextPosition_});
   if (steerDt > 0) crowd.update(steerDt, nullptr);
+  for (auto& [a, at] : held_)
+    if (dtCrowdAgent* ag = crowd.getEditableAgent(a->crowdIndex_); ag && ag->active) {
+      // Back along the mesh to where it stood, keeping its path.
+      ag->corridor.movePosition(fp(at), impl_->query.get(), &impl_->filter);
+      std::memcpy(ag->npos, ag->corridor.getPos(), sizeof ag->npos);
+      std::memset(ag->vel, 0, sizeof ag->vel);
+      std::memset(ag->nvel, 0, sizeof ag->nvel);
+      std::memset(ag->dvel, 0, sizeof ag->dvel);
+    }
   for (size_t i = 0; i < agents_.size(); ++i) {
     NavAgent* a = agents_[i];
     if (a->crowdIndex_ < 0 || !a->node()) continue;
