@@ -57,7 +57,7 @@ HEROES = [
     (120,   2.0, 2.5, 4.0, 1.0, 30,    800, 1,  5),
     (220,   4.0, 3.5, 4.2, 1.2, 35,    900, 1,  6),
     (360,   7.0, 5.0, 4.4, 1.4, 40,   1600, 1,  9),
-    (540,  11.0, 7.0, 4.6, 1.7, 45,   4000, 1, 13),
+    (540,  11.0, 7.0, 4.6, 1.7, 45,   3200, 1, 12),
     (800,  16.0, 9.5, 4.8, 2.0, 50,      0, 0,  0),
 ]
 HERO_NAMES = ["Scavenger", "Ranger", "Warden", "Vanguard", "Last Light"]
@@ -137,12 +137,12 @@ ENEMIES = [
     (102, "Sewer Queen",       102, 3, 14.0, 1.2, 2, 0, 0,  420, 11.5, 2.0, 11.0, 0.90, 0.9, 3.8, 14, 0.6, 1.0),
     (103, "King Viper",        103, 2, 14.0, 1.6, 4, 0, 1,  520, 7.5, 2.4, 13.0, 1.00, 1.0, 3.6, 15, 0.8, 1.2),
     (104, "Ghost Leopard",     104, 4, 15.0, 1.2, 0, 1, 0,  1000, 17.5, 2.2, 12.0, 0.90, 1.4, 5.4, 15, 0.6, 1.2),
-    (105, "Plague Colossus",   105, 5, 15.0, 2.2, 2, 0, 1,  850, 14.0, 2.8, 14.0, 1.40, 0.6, 2.6, 15, 1.2, 3.0),
+    (105, "Plague Colossus",   105, 5, 15.0, 2.2, 2, 0, 1,  850, 16.0, 2.8, 14.0, 1.40, 0.6, 2.6, 15, 1.2, 3.0),
     (106, "Sabretooth",        106, 6, 15.0, 1.4, 0, 0, 0,  1300, 19.5, 2.6, 12.0, 1.20, 1.3, 5.0, 16, 0.7, 1.6),
     (107, "Frost Wolf Alpha",  107, 7, 16.0, 1.1, 0, 1, 0,  1000, 15.0, 2.4, 12.0, 1.10, 1.4, 5.6, 16, 0.5, 1.4),
     (108, "Raptor Matriarch",  108, 9, 16.0, 1.1, 0, 0, 0,  760, 17.5, 2.6, 12.0, 1.10, 1.5, 5.8, 16, 0.5, 1.8),
     (109, "Gravemother",       109, 1, 16.0, 1.9, 3, 1, 1,  1000, 10.5, 3.0, 15.0, 1.40, 0.8, 3.2, 17, 1.0, 3.0),
-    (110, "Tyrant Rex",        110, 8, 18.0, 1.8, 0, 1, 1,  700, 13.5, 3.4, 14.0, 1.80, 1.0, 4.6, 18, 0.9, 3.4),
+    (110, "Tyrant Rex",        110, 8, 18.0, 1.8, 0, 1, 1,  700, 12.5, 3.4, 14.0, 1.80, 1.0, 4.6, 18, 0.9, 3.4),
 ]
 
 # --------------------------------------------------------------------------
@@ -155,7 +155,7 @@ LIFE_GROWTH = 1.065     # enemy hit points factor (bossLife), per city
 # and a factor per chapter on top: the first chapter's few slow zombies last long enough for a
 # city to be learnt; the middle chapters' ranged packs stay short (their reach is what kills);
 # the last chapters' fights last as long as the genre's levels.
-CHAPTER_LIFE = {1: 2.2, 2: 1.5, 3: 1.1, 4: 1.1, 5: 1.1, 6: 1.15, 7: 1.25, 8: 1.7, 9: 1.8, 10: 1.85}
+CHAPTER_LIFE = {1: 2.2, 2: 1.5, 3: 1.1, 4: 1.18, 5: 1.27, 6: 1.37, 7: 1.48, 8: 1.6, 9: 1.72, 10: 1.85}
 DAMAGE_GROWTH = 1.028   # enemy attack factor (bossDamage), per city
 BOSS_LIFE = 1.15        # extra factors of a chapter's boss city
 BOSS_DAMAGE = 1.0       # the boss itself is the damage spike; its escort hits as usual
