@@ -1,14 +1,17 @@
 #include "hall/LoadingCamera.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "combat/SceneManager.h"
 #include "combat/SceneMap.h"
 
 #include "core/DEF.h"
+#include "core/TextIds.h"
 #include "core/Root.h"
 #include "platform/Registry.h"
 #include "platform/Log.h"
+#include "platform/Packs.h"
 #include "platform/Render.h"
 #include "platform/SceneIO.h"
 #include "platform/Services.h"
@@ -25,9 +28,13 @@ FC_COMPONENT(LoadingCamera, [](LoadingCamera& c, const eng::Fields& f) {
   f.ref("camera", c.camera);
   f.ref("txtHint", c.txtHint);
   f.ref("paidHint", c.paidHint);
+  f.ref("download", c.download);
+  f.ref("downloadBar", c.downloadBar);
+  f.ref("txtDownload", c.txtDownload);
   c.speed = f.getFloat("speed", c.speed);
 });
 FC_UI_HANDLER(LoadingCamera, clickPaid);
+FC_UI_HANDLER(LoadingCamera, clickRetry);
 
 eng::Color LoadingCamera::fogFor(int draw) {
   auto c = [](int r, int g, int b) { return eng::Color(r / 255.0f, g / 255.0f, b / 255.0f, 1); };
@@ -74,6 +81,8 @@ void LoadingCamera::start() {
   if (SceneManager* sm = SceneManager::inst)
     for (std::string& t : sm->effectTemplates()) readAhead.push_back(std::move(t));
   std::reverse(readAhead.begin(), readAhead.end());  // taken from the back, in order
+  // 9. The next scene's files, if they still have to come, start coming now.
+  showDownload();
 }
 
 void LoadingCamera::readOneAhead() {
@@ -89,6 +98,7 @@ void LoadingCamera::readOneAhead() {
 }
 
 void LoadingCamera::update() {
+  showDownload();
   if (!onload) return;
   readOneAhead();
   if (eng::Time::time - loadingStartTime > kHoldSeconds) {
@@ -112,3 +122,35 @@ void LoadingCamera::update() {
 }
 
 void LoadingCamera::clickPaid() { eng::Services::openStorePage(companionStoreId); }
+
+void LoadingCamera::showDownload() {
+  if (!Root::inst) return;
+  const eng::packs::Status st = eng::packs::forScene(Root::inst->nextScene);
+  eng::Node* panel = download.get();
+  if (!panel) return;
+  if (st.ready) {
+    if (panel->activeSelf()) panel->setActive(false);
+    return;
+  }
+  if (!panel->activeSelf()) panel->setActive(true);
+  if (eng::Image* bar = downloadBar.get())
+    bar->fillAmount = st.total > 0 ? std::clamp(float(double(st.received) / double(st.total)), 0.0f, 1.0f) : 0.0f;
+  if (eng::Label* l = txtDownload.get()) {
+    if (st.failed) {
+      l->text = DEF::getLLStr(TextIds::LOADING_DOWNLOAD_FAILED);
+    } else {
+      auto mb = [](int64_t b) {
+        char s[32];
+        std::snprintf(s, sizeof s, "%.1f", double(b) / 1e6);
+        return std::string(s);
+      };
+      l->text = DEF::getLLStr(TextIds::LOADING_DOWNLOAD, mb(st.received) + " / " + mb(st.total));
+    }
+  }
+}
+
+void LoadingCamera::clickRetry() {
+  if (!Root::inst) return;
+  const eng::packs::Status st = eng::packs::forScene(Root::inst->nextScene);
+  if (st.failed) eng::packs::retry(st.name);
+}
