@@ -856,7 +856,7 @@ bool AutoPlayer::approachAndTap(Npc* n) {
   // A tap that starts on the HUD never reaches the world: from where the
   // character shows under a button, step closer first, as a player would.
   bool covered = false;
-  if (eng::Camera* cam = Root::mainCamera.get()) {
+  if (eng::Camera* cam = GameSession::mainCamera.get()) {
     const eng::Vec3 s = cam->worldToScreenPoint(at + eng::Vec3{0, 1, 0});
     covered = s.z > 0 && DEF::IsPointerOverUI(s);
   }
