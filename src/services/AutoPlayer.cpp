@@ -346,6 +346,16 @@ bool AutoPlayer::handleOverlays() {
     if (eng::Node* item = MaskManager::inst->item.get(); item && item->activeInHierarchy()) tapUI(item);
     return true;
   }
+  // A question lies over every other screen and takes every tap (a boss that falls with
+  // the hero asks the way home over the death screen).
+  if (PopupManager* pm = PopupManager::inst; pm && pm->confirmShown) {
+    // Yes to the hall after a boss; no to everything else.
+    const bool yes = pm->confirmMode == PopupManager::CONFIRM_MODE_GOTO_HALL;
+    eng::Node* box = findActive(*world(), pm->ratingShown ? "ratingObj" : "confirmBox");
+    if (box)
+      if (eng::Node* b = box->findDeep(yes ? "yes" : "no")) tapUI(b);
+    return true;
+  }
   UIManager* hud = UIManager::inst;
   if (hud && visible(hud->deadMask)) {
     releaseFire();
@@ -365,14 +375,6 @@ bool AutoPlayer::handleOverlays() {
     releaseFire();
     walk({});
     if (eng::Node* b = hud->stageClearPanel->findDeep("reward")) tapUI(b);
-    return true;
-  }
-  if (PopupManager* pm = PopupManager::inst; pm && pm->confirmShown) {
-    // Yes to the hall after a boss; no to everything else.
-    const bool yes = pm->confirmMode == PopupManager::CONFIRM_MODE_GOTO_HALL;
-    eng::Node* box = findActive(*world(), pm->ratingShown ? "ratingObj" : "confirmBox");
-    if (box)
-      if (eng::Node* b = box->findDeep(yes ? "yes" : "no")) tapUI(b);
     return true;
   }
   // A dialog: read it line by line.
@@ -852,7 +854,15 @@ bool AutoPlayer::approachAndTap(Npc* n) {
   GameActor* hero = GameSession::actor.get();
   if (!hero) return false;
   const eng::Vec3 at = n->node()->position();
-  if (eng::distance(hero->position(), at) > kTalkRange) {
+  const float d = eng::distance(hero->position(), at);
+  // A tap that starts on the HUD never reaches the world: from where the
+  // character shows under a button, step closer first, as a player would.
+  bool covered = false;
+  if (eng::Camera* cam = GameSession::mainCamera.get()) {
+    const eng::Vec3 s = cam->worldToScreenPoint(at + eng::Vec3{0, 1, 0});
+    covered = s.z > 0 && DEF::IsPointerOverUI(s);
+  }
+  if (d > kTalkRange || (covered && d > kTalkCloser)) {
     walkTo(at);
     return true;
   }

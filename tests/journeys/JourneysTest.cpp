@@ -200,11 +200,11 @@ void petReviveRefused(Journey& j) {
     a.stn = 0;
     a.m_pet_hp = 1;  // the first bite fells it
     // A strong hero and gun beside a first-stage pet, in a city whose enemies
-    // fell that pet (seeded: before the coins of a cleared city buy the pet a
-    // stage, which heals it) while the hero lives to see the fight end.
-    a.city = 11;
+    // fell that pet while the hero lives to see the fight end (seeded; in city
+    // 25 the pet no longer falls since spawns draw x before z).
+    a.city = 26;
     a.hero.id = 3;
-    a.gun.id = 5;
+    a.gun.id = 7;
   }));
   ASSERT_NO_FATAL_FAILURE(j.launch());
   // The revive button comes up when the fight around the fallen pet is over.
