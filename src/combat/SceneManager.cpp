@@ -301,9 +301,9 @@ void SceneManager::bulletShot(GameObj* spender, eng::Vec3 pos, float atk, GameOb
   eng::Quat rot = GameSession::mainCamera ? GameSession::mainCamera->node()->rotation() : eng::Quat{};
   for (int i = 0; i < count; ++i) {
     eng::Vec3 aim = recevier->getLoseBloodPos();
-    if (i > 0) {  // x drawn before z on every compiler (a call's arguments are in no set order)
-      const float ox = DEF::random(-kSpreadOffset, kSpreadOffset);
-      aim += eng::Vec3(ox, 0, DEF::random(-kSpreadOffset, kSpreadOffset));
+    if (i > 0) {  // z drawn before x on every compiler (a call's arguments are in no set order)
+      const float oz = DEF::random(-kSpreadOffset, kSpreadOffset);
+      aim += eng::Vec3(DEF::random(-kSpreadOffset, kSpreadOffset), 0, oz);
     }
     eng::Node* n = tmpl->empty() ? world()->createNode("Bullet") : spawn(*tmpl, pos, rot, nullptr);
     if (!n) return;

@@ -200,9 +200,8 @@ void petReviveRefused(Journey& j) {
     a.stn = 0;
     a.m_pet_hp = 1;  // the first bite fells it
     // A strong hero and gun beside a first-stage pet, in a city whose enemies
-    // fell that pet while the hero lives to see the fight end (seeded; in city
-    // 25 the pet no longer falls since spawns draw x before z).
-    a.city = 26;
+    // fell that pet while the hero lives to see the fight end.
+    a.city = 25;
     a.hero.id = 3;
     a.gun.id = 7;
   }));
