@@ -179,7 +179,9 @@ eng::Node* panelCanvas(eng::World& w) {
     if (eng::Node* ui = Root::inst->gameUI.get()) {
       if (eng::Node* found = ui->find("PanelsUI")) return found;
       eng::Node* c = uib::fill(ui, "PanelsUI");
-      c->addComponent<eng::Canvas>()->sortOrder = kSortOrder;
+      auto* cv = c->addComponent<eng::Canvas>();
+      cv->sortOrder = kSortOrder;
+      cv->scaleMode = eng::CanvasScaleMode::Expand;
       return c;
     }
   if (eng::Node* found = w.find("PanelsUI")) return found;

@@ -121,7 +121,9 @@ void UIManager::build() {
   eng::Node* parent = node();
   if (Root::inst && Root::inst->gameUI) parent = Root::inst->gameUI.get();
   eng::Node* root = uib::fill(parent, "HUD");
-  root->addComponent<eng::Canvas>()->sortOrder = kSortOrder;
+  auto* cv = root->addComponent<eng::Canvas>();
+  cv->sortOrder = kSortOrder;
+  cv->scaleMode = eng::CanvasScaleMode::Expand;  // the whole 1280x720 design on every screen shape
   hudRoot = root;
 
   // Hit flash under everything else, so buttons stay readable.
