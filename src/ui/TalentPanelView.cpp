@@ -344,10 +344,16 @@ TalentPanelView* TalentPanelView::build(eng::Node* canvas) {
 
   // Upgrade view over the cells (the preview window stays clear).
   {
+    const float shadeLeft = kWindow.xMax + 10;
+    eng::Node* shade = uib::rect(f.body, "upgradeShade", {0.5f, 0.5f}, {kBody.x * 0.5f - shadeLeft, kBody.y},
+                                 {(shadeLeft + kBody.x * 0.5f) * 0.5f, 0});
+    uib::image(shade, "image/ui/white", {0, 0, 0, 0.55f}, true);
+    shade->setActive(false);
+    v->upgradeShade = shade;
     eng::Node* u = uib::rect(f.body, "upgrade", {0.5f, 0.5f}, {660, 540}, {215, -20});
     uib::image(u, "image/ui/panel_medium", eng::Color::white(), true);
     auto* up = u->addComponent<TalentUpgradeView>();
-    up->talentName = pk::text(u, "name", {0.5f, 1}, {560, 56}, {0, -56}, 32, eng::TextAnchor::MiddleCenter,
+    up->talentName = pk::text(u, "name", {0.5f, 1}, {440, 56}, {0, -56}, 32, eng::TextAnchor::MiddleCenter,
                               DEF::COLOR_GOLD);
     up->talentName.get()->bold = true;
     up->desc = pk::text(u, "desc", {0.5f, 0.5f}, {560, 200}, {0, 40}, 24, eng::TextAnchor::MiddleCenter);
@@ -407,10 +413,14 @@ void TalentPanelView::showTalentCell() {
 
 void TalentPanelView::showUpgrade(int m, int tid) {
   if (TalentUpgradeView* u = upgradePanel.get()) u->init(m, tid);
+  pk::show(upgradeShade, true);
   pk::show(upgradeRoot, true);
 }
 
-void TalentPanelView::hideUpgrade() { pk::show(upgradeRoot, false); }
+void TalentPanelView::hideUpgrade() {
+  pk::show(upgradeRoot, false);
+  pk::show(upgradeShade, false);
+}
 
 void TalentPanelView::hide() {
   if (eng::Node* p = panelRoot.get()) p->setActive(false);

@@ -1,5 +1,6 @@
 #include "ui/UIManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "actors/GameActor.h"
@@ -242,11 +243,11 @@ void UIManager::build() {
   }
   // Pet buttons.
   {
-    eng::Button* fightBtn = uib::button(fight, "btnPetFight", {0, 1}, {64, 64}, {350, -190}, "image/ui/btn_pet_fight",
+    eng::Button* fightBtn = uib::button(fight, "btnPetFight", {0, 1}, {64, 64}, {372, -190}, "image/ui/btn_pet_fight",
                                         "", [this] { clickPetFightBtn(); });
     petFightFlag = uib::rect(fightBtn->node(), "petFightFlag", {0.5f, 0.5f}, {64, 64});
     uib::image(petFightFlag.get(), "image/ui/pet_fight_flag", eng::Color::white(), false);
-    petCmdBtn = uib::button(fight, "petCmdBtn", {0, 1}, {64, 64}, {424, -190}, "image/ui/btn_pet_cmd", "",
+    petCmdBtn = uib::button(fight, "petCmdBtn", {0, 1}, {64, 64}, {446, -190}, "image/ui/btn_pet_cmd", "",
                             [this] { clickPetAttackBtn(); })->node();
     petCmdBtn.get()->addComponent<eng::InputBinding>()->button = "Pet";
     petCmdBtn.get()->setActive(false);
@@ -783,6 +784,60 @@ void UIManager::showMoneyChange(bool ad, int num) {
 
 void UIManager::showTalk() { setShown(talkBtn, true); }
 void UIManager::hideTalk() { setShown(talkBtn, false); }
+void UIManager::placeWorldLabel(eng::RectTransform& label, eng::Vec2 px) {
+  label.setScreenPosition(px);
+  // The label with its shown parts (a speech bubble above the name).
+  eng::UIRect start = label.screenRect();
+  for (const auto& c : label.node()->children())
+    if (auto* crt = c->getComponent<eng::RectTransform>(); crt && c->activeSelf()) {
+      const eng::UIRect cr = crt->screenRect();
+      start = {std::min(start.xMin, cr.xMin), std::min(start.yMin, cr.yMin), std::max(start.xMax, cr.xMax),
+               std::max(start.yMax, cr.yMax)};
+    }
+  eng::UIRect r = start;
+  const eng::Canvas* canvas = label.node()->getComponentInParent<eng::Canvas>();
+  const float m = kWorldLabelMargin * (canvas ? canvas->scaleFactor() : 1);
+  const float W = float(eng::Screen::width), H = float(eng::Screen::height);
+  auto shift = [&r](float dx, float dy) { r = {r.xMin + dx, r.yMin + dy, r.xMax + dx, r.yMax + dy}; };
+  auto onScreen = [&] {
+    if (r.xMin < m) shift(m - r.xMin, 0);
+    if (r.xMax > W - m) shift(W - m - r.xMax, 0);
+    if (r.yMax > H - m) shift(0, H - m - r.yMax);
+    if (r.yMin < m) shift(0, m - r.yMin);
+  };
+  // The HUD's visible blocks: each shown child of the fight UI with a graphic of
+  // its own, or else its shown children that have one (the fire area's buttons).
+  std::vector<eng::UIRect> blocks;
+  auto visible = [](const eng::Node* n) {
+    const eng::Graphic* g = n->getComponent<eng::Graphic>();
+    return g && g->enabled() && g->color.a > 0.01f && n->getComponent<eng::RectTransform>();
+  };
+  if (eng::Node* f = fightUI.get(); f && f->activeInHierarchy())
+    for (const auto& c : f->children()) {
+      if (!c->activeSelf()) continue;
+      if (visible(c.get())) {
+        blocks.push_back(c->getComponent<eng::RectTransform>()->screenRect());
+        continue;
+      }
+      for (const auto& cc : c->children())
+        if (cc->activeSelf() && visible(cc.get())) blocks.push_back(cc->getComponent<eng::RectTransform>()->screenRect());
+    }
+  onScreen();
+  for (int pass = 0; pass < 4; ++pass) {
+    bool moved = false;
+    for (const eng::UIRect& b : blocks) {
+      if (r.xMax <= b.xMin || r.xMin >= b.xMax || r.yMax <= b.yMin || r.yMin >= b.yMax) continue;
+      if (b.center().y > H * 0.5f) shift(0, b.yMin - m - r.yMax);  // below a block of the top
+      else shift(0, b.yMax + m - r.yMin);                         // above a block of the bottom
+      moved = true;
+    }
+    onScreen();
+    if (!moved) break;
+  }
+  if (r.xMin != start.xMin || r.yMin != start.yMin)
+    label.setScreenPosition({px.x + r.xMin - start.xMin, px.y + r.yMin - start.yMin});
+}
+
 void UIManager::resetMap(float rot) {
   if (MiniMap* m = map.get()) m->reset(rot);
 }
