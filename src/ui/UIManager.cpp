@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "actors/GameActor.h"
 #include "actors/MouseControl.h"
@@ -805,22 +806,24 @@ void UIManager::placeWorldLabel(eng::RectTransform& label, eng::Vec2 px) {
     if (r.yMax > H - m) shift(0, H - m - r.yMax);
     if (r.yMin < m) shift(0, m - r.yMin);
   };
-  // The HUD's visible blocks: each shown child of the fight UI with a graphic of
-  // its own, or else its shown children that have one (the fire area's buttons).
+  // The HUD's visible blocks: each shown widget of the fight UI with a graphic
+  // of its own (the first one down each branch: a panel, not its parts), and the
+  // hall's promotion banner, on its own canvas.
   std::vector<eng::UIRect> blocks;
-  auto visible = [](const eng::Node* n) {
-    const eng::Graphic* g = n->getComponent<eng::Graphic>();
-    return g && g->enabled() && g->color.a > 0.01f && n->getComponent<eng::RectTransform>();
-  };
-  if (eng::Node* f = fightUI.get(); f && f->activeInHierarchy())
-    for (const auto& c : f->children()) {
+  std::function<void(const eng::Node*, int)> collect = [&](const eng::Node* n, int depth) {
+    for (const auto& c : n->children()) {
       if (!c->activeSelf()) continue;
-      if (visible(c.get())) {
-        blocks.push_back(c->getComponent<eng::RectTransform>()->screenRect());
-        continue;
-      }
-      for (const auto& cc : c->children())
-        if (cc->activeSelf() && visible(cc.get())) blocks.push_back(cc->getComponent<eng::RectTransform>()->screenRect());
+      const eng::Graphic* g = c->getComponent<eng::Graphic>();
+      auto* crt = c->getComponent<eng::RectTransform>();
+      if (g && g->enabled() && g->color.a > 0.01f && crt) blocks.push_back(crt->screenRect());
+      else if (depth < 3) collect(c.get(), depth + 1);
+    }
+  };
+  if (eng::Node* f = fightUI.get(); f && f->activeInHierarchy()) collect(f, 0);
+  if (eng::World* w = world())
+    if (eng::Node* promo = w->find("PromoUI"); promo && promo->activeInHierarchy()) {
+      auto* pc = promo->getComponent<eng::Canvas>();
+      if (pc && pc->enabled()) collect(promo, 2);
     }
   onScreen();
   for (int pass = 0; pass < 4; ++pass) {
