@@ -6,6 +6,7 @@
 #include "actors/GameActor.h"
 #include "combat/SceneManager.h"
 #include "core/DEF.h"
+#include "core/Localization.h"
 #include "core/Root.h"
 #include "core/TextIds.h"
 #include "platform/Log.h"
@@ -393,8 +394,8 @@ void CityPanelView::checkRewardState() {
   }
   const bool cleared = boss->id < a.city;
   pk::setColor(btnBonusImg, cleared ? eng::Color::white() : DEF::COLOR_DEEP_GREY);
-  pk::setColor(txtBonus, cleared ? DEF::COLOR_GREEN : eng::Color{1, 0.35f, 0.35f, 1});
-  pk::setText(txtBonus, "Bonus:" + std::to_string(boss->rewardCoin) + "$");
+  pk::setColor(txtBonus, cleared ? DEF::COLOR_ON_YELLOW : eng::Color{1, 0.35f, 0.35f, 1});
+  pk::setText(txtBonus, DEF::getLLStr(TextIds::LABEL_BONUS, boss->rewardCoin));
   pk::show(btnBonus, true);
 }
 

@@ -5,6 +5,7 @@
 #include "actors/GameActor.h"
 #include "combat/SceneMap.h"
 #include "core/DEF.h"
+#include "core/Localization.h"
 #include "core/Root.h"
 #include "core/TextIds.h"
 #include "platform/Log.h"
@@ -264,12 +265,12 @@ void WantedPanelView::reset() {
       m->localRotation = eng::Quat::euler(0, row->rot, 0);
       st->frameHeight(m);
     }
-  pk::setText(txtBonus, "Bonus:" + std::to_string(row->money) + "$");
+  pk::setText(txtBonus, DEF::getLLStr(TextIds::LABEL_BONUS, row->money));
   pk::setText(txtName, row->name);
   pk::setText(txtPos, L(TEXT_CHAPTER + row->chapter));
   pk::show(comp, a.cmf);
   pk::setColor(btnBonusImg, a.cmf ? eng::Color::white() : DEF::COLOR_DEEP_GREY);
-  pk::setColor(txtBonus, a.cmf ? DEF::COLOR_GREEN : kRedText);
+  pk::setColor(txtBonus, a.cmf ? DEF::COLOR_ON_YELLOW : kRedText);
 }
 
 void WantedPanelView::getReward() {
