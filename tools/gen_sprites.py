@@ -452,51 +452,87 @@ def save(s, root, path_):
 
 # ---------------------------------------------------------------- content
 
-PET_KINDS = [
-    # name, fur pair, muzzle, ears, extra
-    ("hound", ("#d9a066", "#8a5427"), "#f3dcc0", "floppy", None),
-    ("wolf", ("#c3c7d4", "#5d6275"), "#eceef3", "pointy", None),
-    ("fox", ("#ffab4a", "#c9541a"), "#fff3e3", "pointy", None),
-    ("panther", ("#5b4a7a", "#221a33"), "#7b6a9a", "round", None),
-    ("tiger", ("#ffaa3c", "#d06312"), "#fff3e0", "round", "stripes"),
-    ("bear", ("#9a6a44", "#4c2f1a"), "#d4ab82", "round", None),
-    ("raptor", ("#8fe06a", "#2d7f3a"), "#d8f5b8", "none", "spikes"),
-    ("lion", ("#ffd36b", "#d99a2a"), "#fff0c8", "round", "mane"),
-    ("snow tiger", ("#f4f6ff", "#b3bad6"), "#ffffff", "round", "stripes"),
-    ("dragon", ("#ff6b5b", "#a41f2a"), "#ffd0a0", "horns", "spikes"),
-]
+REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def model_colours(template):
+    """The first colour of each named part of a creature template (assets/prefabs/<template>.json)."""
+    import json
+    with open(os.path.join(REPO, "assets", "prefabs", template + ".json"), encoding="utf-8") as fh:
+        data = json.load(fh)
+    cols = {}
+
+    def walk(n):
+        for c in n.get("components", []):
+            if "color" in c and n.get("name") not in cols:
+                cols[n["name"]] = c["color"]
+        for ch in n.get("children", []):
+            walk(ch)
+    for n in data.get("nodes", [data]) if isinstance(data, dict) else data:
+        walk(n)
+    return cols
+
+
+def pet_kind(i):
+    """Icon of pet template i, drawn from the model: its shape from the parts it has, its colours
+    from theirs. (name, fur pair, muzzle, ears, extra, eye colour, mark colour)."""
+    c = model_colours(f"Pet/{i}")
+    body = c["body"]
+    fur = (shade(body, 0.18), shade(body, -0.3))
+    eye = c.get("eyeL", "#2a1a10")
+    if "seg1" in c:    # a snake; the hooded one is a cobra
+        return ("cobra" if "hood" in c else "snake", fur, c.get("throat", shade(body, 0.4)),
+                "hood" if "hood" in c else "none", "band", eye, c.get("band", OUT))
+    if "jaw" in c:     # a reptile on two legs
+        extra = "plates" if "plate1" in c else "crest"
+        return ("tyrant" if extra == "plates" else "raptor", fur, c.get("belly", shade(body, 0.4)), "none", extra, eye,
+                c.get("plate1", c.get("crest", OUT)))
+    muzzle = c.get("belly", shade(body, 0.4))
+    if "spot1" in c:
+        return ("leopard", fur, muzzle, "round", "spots", eye, c["spot1"])
+    if "stripe1" in c:
+        return ("white tiger" if sum(int(body[k:k + 2], 16) for k in (1, 3, 5)) > 600 else "tiger", fur, muzzle,
+                "round", "stripes", eye, c["stripe1"])
+    return ("wolf", fur, muzzle, "pointy", None, eye, OUT)
+
+
+PET_KINDS = [pet_kind(i) for i in range(1, 11)]
 
 
 def pet_head(s, kind, cx, cy, r):
-    name, fur, muzzle, ears, extra = kind
+    name, fur, muzzle, ears, extra, eye, mark = kind
     fill = s.grad(fur)
-    if extra == "mane":
-        path(s, poly(star_points(cx, cy, r * 1.25, r * 0.95, 12)), s.grad(("#e08a2a", "#9a4e12")), 4)
+    if ears == "hood":
+        s.add(f'<ellipse cx="{f(cx)}" cy="{f(cy + r * 0.1)}" rx="{f(r * 1.35)}" ry="{f(r * 1.1)}" fill="{shade(fur[1], 0.1)}" '
+              f'stroke="{OUT}" stroke-width="4"/>')
+        s.add(f'<ellipse cx="{f(cx)}" cy="{f(cy + r * 0.25)}" rx="{f(r * 0.95)}" ry="{f(r * 0.8)}" fill="{muzzle}" '
+              f'stroke="{OUT}" stroke-width="3"/>')
     if ears == "pointy":
         for sx in (-1, 1):
             path(s, poly([(cx + sx * r * 0.85, cy - r * 0.2), (cx + sx * r * 0.75, cy - r * 1.25), (cx + sx * r * 0.2, cy - r * 0.75)]), fill, 4)
     elif ears == "round":
         for sx in (-1, 1):
             circle(s, cx + sx * r * 0.7, cy - r * 0.7, r * 0.32, fill, 4)
-    elif ears == "floppy":
-        for sx in (-1, 1):
-            s.add(f'<ellipse cx="{f(cx + sx * r * 0.9)}" cy="{f(cy)}" rx="{f(r * 0.28)}" ry="{f(r * 0.55)}" '
-                  f'fill="{shade(fur[1], -0.2)}" stroke="{OUT}" stroke-width="4" transform="rotate({sx * 15} {f(cx + sx * r * 0.9)} {f(cy)})"/>')
-    elif ears == "horns":
-        for sx in (-1, 1):
-            path(s, f"M{f(cx + sx * r * 0.45)},{f(cy - r * 0.7)} C{f(cx + sx * r * 0.6)},{f(cy - r * 1.3)} "
-                    f"{f(cx + sx * r * 1.1)},{f(cy - r * 1.35)} {f(cx + sx * r * 1.2)},{f(cy - r * 1.2)} "
-                    f"C{f(cx + sx * r * 0.95)},{f(cy - r * 1.0)} {f(cx + sx * r * 0.85)},{f(cy - r * 0.8)} {f(cx + sx * r * 0.8)},{f(cy - r * 0.45)} Z",
-                 s.grad(("#fff3c0", "#c9a052")), 4)
-    if extra == "spikes":
+            circle(s, cx + sx * r * 0.7, cy - r * 0.7, r * 0.15, "#f3a0a8", 0)
+    if extra in ("crest", "plates"):
         for i in range(3):
             x = cx - r * 0.3 + i * r * 0.3
-            path(s, poly([(x - r * 0.12, cy - r * 0.85), (x, cy - r * 1.2), (x + r * 0.12, cy - r * 0.85)]), shade(fur[1], -0.2), 3)
-    if name == "raptor" or name == "dragon":
+            path(s, poly([(x - r * 0.14, cy - r * 0.85), (x, cy - r * 1.25), (x + r * 0.14, cy - r * 0.85)]), mark, 3)
+    if name in ("raptor", "tyrant"):
         s.add(f'<ellipse cx="{f(cx)}" cy="{f(cy)}" rx="{f(r * 0.85)}" ry="{f(r)}" fill="{fill}" stroke="{OUT}" stroke-width="4"/>')
         s.add(f'<ellipse cx="{f(cx)}" cy="{f(cy + r * 0.45)}" rx="{f(r * 0.6)}" ry="{f(r * 0.45)}" fill="{muzzle}" stroke="{OUT}" stroke-width="3"/>')
+        for k in range(-2, 3):   # teeth along the jaw line
+            x = cx + k * r * 0.2
+            path(s, poly([(x - r * 0.07, cy + r * 0.42), (x + r * 0.07, cy + r * 0.42), (x, cy + r * 0.58)]), "#ffffff", 2)
         for sx in (-1, 1):
-            circle(s, cx + sx * r * 0.18, cy + r * 0.3, r * 0.06, OUT, 0)
+            circle(s, cx + sx * r * 0.18, cy + r * 0.22, r * 0.06, OUT, 0)
+    elif name in ("cobra", "snake"):
+        s.add(f'<ellipse cx="{f(cx)}" cy="{f(cy)}" rx="{f(r * 0.75)}" ry="{f(r * 0.9)}" fill="{fill}" stroke="{OUT}" stroke-width="4"/>')
+        path(s, f"M{f(cx)},{f(cy + r * 0.85)} V{f(cy + r * 1.25)} M{f(cx)},{f(cy + r * 1.25)} L{f(cx - r * 0.14)},{f(cy + r * 1.42)} "
+                f"M{f(cx)},{f(cy + r * 1.25)} L{f(cx + r * 0.14)},{f(cy + r * 1.42)}", "none", 4, "#e23a4a")
+        for k in (-1, 1):  # the markings across the head
+            path(s, f"M{f(cx - r * 0.55)},{f(cy + k * r * 0.45 + r * 0.1)} Q{f(cx)},{f(cy + k * r * 0.45 + r * 0.25)} "
+                    f"{f(cx + r * 0.55)},{f(cy + k * r * 0.45 + r * 0.1)}", "none", r * 0.12, mark)
     else:
         circle(s, cx, cy, r, fill, 4)
         s.add(f'<ellipse cx="{f(cx)}" cy="{f(cy + r * 0.42)}" rx="{f(r * 0.55)}" ry="{f(r * 0.4)}" fill="{muzzle}" stroke="{OUT}" stroke-width="3"/>')
@@ -507,14 +543,19 @@ def pet_head(s, kind, cx, cy, r):
         for sx in (-1, 1):
             for i in range(3):
                 y = cy - r * 0.5 + i * r * 0.28
-                path(s, f"M{f(cx + sx * r * 0.98)},{f(y)} L{f(cx + sx * r * 0.62)},{f(y + r * 0.08)}", "none", r * 0.09, OUT)
+                path(s, f"M{f(cx + sx * r * 0.98)},{f(y)} L{f(cx + sx * r * 0.62)},{f(y + r * 0.08)}", "none", r * 0.09, mark)
         path(s, f"M{f(cx)},{f(cy - r * 0.98)} V{f(cy - r * 0.65)} M{f(cx - r * 0.18)},{f(cy - r * 0.9)} V{f(cy - r * 0.7)} "
-                f"M{f(cx + r * 0.18)},{f(cy - r * 0.9)} V{f(cy - r * 0.7)}", "none", r * 0.08, OUT)
-    # Eyes: white with a dark pupil and a spark, fierce brows.
+                f"M{f(cx + r * 0.18)},{f(cy - r * 0.9)} V{f(cy - r * 0.7)}", "none", r * 0.08, mark)
+    if extra == "spots":
+        for dx, dy, rr in ((-0.62, -0.35, 0.1), (0.6, -0.4, 0.09), (-0.35, -0.72, 0.08), (0.3, -0.75, 0.1), (0.72, 0.05, 0.08),
+                           (-0.75, 0.08, 0.09)):
+            circle(s, cx + dx * r, cy + dy * r, rr * r, mark, 0)
+    # Eyes: white with the model's iris colour and a spark, fierce brows.
     for sx in (-1, 1):
         ex, ey = cx + sx * r * 0.38, cy - r * 0.12
         s.add(f'<ellipse cx="{f(ex)}" cy="{f(ey)}" rx="{f(r * 0.17)}" ry="{f(r * 0.2)}" fill="#fffbe0" stroke="{OUT}" stroke-width="3"/>')
-        circle(s, ex + sx * r * 0.03, ey + r * 0.03, r * 0.1, "#2a1a10" if name != "snow tiger" else "#2a70d0", 0)
+        circle(s, ex + sx * r * 0.03, ey + r * 0.03, r * 0.1, eye, 0)
+        circle(s, ex + sx * r * 0.03, ey + r * 0.03, r * 0.05, OUT, 0)
         circle(s, ex - r * 0.02, ey - r * 0.05, r * 0.04, "#ffffff", 0)
         path(s, f"M{f(ex - sx * r * 0.22)},{f(ey - r * 0.34)} L{f(ex + sx * r * 0.2)},{f(ey - r * 0.22)}", "none", r * 0.08, OUT)
     gloss_ellipse(s, cx - r * 0.35, cy - r * 0.6, r * 0.3, r * 0.14, 0.3)
@@ -575,9 +616,11 @@ def gun_icon(s, kind, ox, oy, scale):
     s.add("</g>")
 
 
+HERO = model_colours("Hero/1")  # the player's head is drawn from the hero's model
+
 SPEAKERS = [
     # id, role, skin, hair colour, plate pair, look
-    (0, "the player (hero)", "#f1c27d", "#3b2a1a", GREEN, "cap"),
+    (0, "the player (hero)", HERO["head"], HERO["hair"], BLUE, "headband"),
     (1, "the doctor", "#f6d3b0", "#d9d9e3", CYAN, "doctor"),
     (2, "the trader", "#c98e5a", "#2a1a10", GOLD, "turban"),
     (3, "the thief", "#e8b88a", "#1b1830", PURPLE, "hood"),
@@ -599,7 +642,7 @@ def speaker_head(s, spk):
     ghost = look == "ghost"
     op = 'opacity="0.85"' if ghost else ""
     # Shoulders and clothing.
-    cloth = {"doctor": "#ffffff", "cap": "#4f7a3a", "turban": "#7a2fc2", "hood": "#2c2240", "helmet": "#3a5aa0",
+    cloth = {"doctor": "#ffffff", "headband": HERO["body"], "turban": "#7a2fc2", "hood": "#2c2240", "helmet": "#3a5aa0",
              "ponytail": "#2c3350", "bald": "#7a2a1a", "hat": "#6b4a2a", "tophat": "#1b1830", "ghost": "#bfe8ff"}[look]
     path(s, f"M{f(cx - W * 0.38)},{f(W - 6)} C{f(cx - W * 0.36)},{f(cy + r * 1.1)} {f(cx - r * 0.6)},{f(cy + r * 0.95)} {f(cx)},{f(cy + r * 0.95)} "
             f"C{f(cx + r * 0.6)},{f(cy + r * 0.95)} {f(cx + W * 0.36)},{f(cy + r * 1.1)} {f(cx + W * 0.38)},{f(W - 6)} Z", cloth, 4, extra=op)
@@ -614,12 +657,15 @@ def speaker_head(s, spk):
     for sx in (-1, 1):
         circle(s, cx + sx * r, cy + r * 0.05, r * 0.16, skin, 3, extra=op)
     # Hair and headwear.
-    if look in ("cap", "ponytail", "hat", "tophat", "doctor", "guard"):
+    if look in ("headband", "ponytail", "hat", "tophat", "doctor", "guard"):
         path(s, f"M{f(cx - r)},{f(cy - r * 0.05)} C{f(cx - r)},{f(cy - r * 1.2)} {f(cx + r)},{f(cy - r * 1.2)} {f(cx + r)},{f(cy - r * 0.05)} "
                 f"C{f(cx + r * 0.6)},{f(cy - r * 0.55)} {f(cx - r * 0.6)},{f(cy - r * 0.55)} {f(cx - r)},{f(cy - r * 0.05)} Z", hair, 4)
-    if look == "cap":
-        path(s, f"M{f(cx - r * 1.05)},{f(cy - r * 0.35)} C{f(cx - r)},{f(cy - r * 1.35)} {f(cx + r)},{f(cy - r * 1.35)} {f(cx + r * 1.05)},{f(cy - r * 0.35)} Z", "#4f7a3a", 4)
-        path(s, f"M{f(cx - r * 1.05)},{f(cy - r * 0.35)} H{f(cx + r * 1.5)} L{f(cx + r * 1.3)},{f(cy - r * 0.2)} H{f(cx - r * 1.05)} Z", "#3a5a2a", 4)
+    if look == "headband":  # short hair under a band tied at the side, as the model wears it
+        path(s, f"M{f(cx - r * 1.02)},{f(cy - r * 0.3)} C{f(cx - r * 0.9)},{f(cy - r * 0.62)} {f(cx + r * 0.9)},{f(cy - r * 0.62)} "
+                f"{f(cx + r * 1.02)},{f(cy - r * 0.3)} L{f(cx + r * 0.98)},{f(cy - r * 0.52)} C{f(cx + r * 0.85)},{f(cy - r * 0.85)} "
+                f"{f(cx - r * 0.85)},{f(cy - r * 0.85)} {f(cx - r * 0.98)},{f(cy - r * 0.52)} Z", HERO["headband"], 3)
+        path(s, f"M{f(cx + r * 0.95)},{f(cy - r * 0.45)} L{f(cx + r * 1.4)},{f(cy - r * 0.2)} L{f(cx + r * 1.3)},{f(cy - r * 0.6)} Z",
+             HERO["headband"], 3)
     elif look == "doctor":
         circle(s, cx, cy - r * 0.75, r * 0.25, "#e0e6f0", 3)
         circle(s, cx, cy - r * 0.75, r * 0.1, "#6cc4ff", 2)

@@ -422,6 +422,8 @@ void StoreManager::load() {
                   " s; playing a new profile in memory; whatever the store holds is kept aside before the first save");
     initUserInfo();
     loadState = LoadState::Unreadable;
+    // A returning player who sees city 1 must know the progress is not lost.
+    pendingUnreadableNotice = NOT_READ_NOTICE;
     save();
     return;
   }

@@ -69,6 +69,8 @@ class StoreManager {
   static constexpr size_t FALLBACK_CHAPTERS = 16;
   /// Name of the copy of the last profile read or written at exit, beside the store file.
   static inline const std::string LAST_GOOD_FILE = "profile.last-good";
+  /// Notice key for a store that could not be read at boot (nothing is kept aside yet).
+  static inline const std::string NOT_READ_NOTICE = "(not read)";
 
   // --- load state -------------------------------------------------------------
   enum class LoadState {

@@ -83,6 +83,11 @@ void PopupManager::noticeSaveUnavailable(const std::string&) {
 }
 
 void PopupManager::showProfileKept(const std::string& backupName) {
+  if (backupName == StoreManager::NOT_READ_NOTICE) {
+    showMsg(DEF::getLLStr(TextIds::NOTICE_PROFILE_NOT_READ));
+    eng::log("POPUP", "notice: stored profile not read: ", msgText);
+    return;
+  }
   if (backupName == StoreManager::LAST_GOOD_FILE)
     showMsg(DEF::getLLStr(TextIds::NOTICE_PROFILE_FROM_COPY));
   else

@@ -321,8 +321,12 @@ def locked(seconds):
         c.expect(rc == 0, "exit %s" % rc)
         if seconds < 1:
             c.expect(g.has("the store answered after"), "no retry read the store")
+            c.expect(not g.has("POPUP: notice: stored profile not read"), "a notice for a store that answered")
             c.intact("after the lock")
         else:
+            # Told at once that the progress is not lost, then how to get it back.
+            c.expect(g.has("POPUP: notice: stored profile not read: Your saved game cannot be read right now."),
+                     "no notice while the store does not answer")
             c.expect(g.has("POPUP: notice: stored profile kept as backup"), "no notice to the player")
             c.expect(g.has("It was kept as a backup; to get it back, quit and run: feral-cities --restore-backup "
                            + STORE_KEY + ".unreadable."), "the notice does not show the way back")
