@@ -6,7 +6,6 @@
 #include "actors/GameActor.h"
 #include "combat/SceneManager.h"
 #include "core/DEF.h"
-#include "core/Localization.h"
 #include "core/Root.h"
 #include "core/TextIds.h"
 #include "platform/Log.h"

@@ -348,9 +348,11 @@ TalentPanelView* TalentPanelView::build(eng::Node* canvas) {
 
   // Upgrade view over the cells (the preview window stays clear).
   {
-    const float shadeLeft = kWindow.xMax + 10;
-    eng::Node* shade = uib::rect(f.body, "upgradeShade", {0.5f, 0.5f}, {kBody.x * 0.5f - shadeLeft, kBody.y},
-                                 {(shadeLeft + kBody.x * 0.5f) * 0.5f, 0});
+    // Clear of the preview window and of the panel's close button (top-right corner), which closes both.
+    const float shadeLeft = kWindow.xMax + 10, shadeTop = kBody.y * 0.5f - 70;
+    eng::Node* shade = uib::rect(f.body, "upgradeShade", {0.5f, 0.5f},
+                                 {kBody.x * 0.5f - shadeLeft, shadeTop + kBody.y * 0.5f},
+                                 {(shadeLeft + kBody.x * 0.5f) * 0.5f, (shadeTop - kBody.y * 0.5f) * 0.5f});
     uib::image(shade, "image/ui/white", {0, 0, 0, 0.55f}, true);
     shade->setActive(false);
     v->upgradeShade = shade;

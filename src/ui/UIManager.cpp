@@ -815,7 +815,9 @@ void UIManager::placeWorldLabel(eng::RectTransform& label, eng::Vec2 px) {
       if (!c->activeSelf()) continue;
       const eng::Graphic* g = c->getComponent<eng::Graphic>();
       auto* crt = c->getComponent<eng::RectTransform>();
-      if (g && g->enabled() && g->color.a > 0.01f && crt) blocks.push_back(crt->screenRect());
+      const auto* text = dynamic_cast<const eng::Label*>(g);
+      const bool seen = g && g->enabled() && g->color.a > 0.01f && !(text && text->text.empty());
+      if (seen && crt) blocks.push_back(crt->screenRect());
       else if (depth < 3) collect(c.get(), depth + 1);
     }
   };
@@ -825,17 +827,36 @@ void UIManager::placeWorldLabel(eng::RectTransform& label, eng::Vec2 px) {
       auto* pc = promo->getComponent<eng::Canvas>();
       if (pc && pc->enabled()) collect(promo, 2);
     }
+  // The nearest place on screen that lies on no block: the head itself, or just
+  // below, above, left or right of a block it would meet.
+  auto clear = [&](const eng::UIRect& q) {
+    for (const eng::UIRect& b : blocks)
+      if (q.xMax > b.xMin && q.xMin < b.xMax && q.yMax > b.yMin && q.yMin < b.yMax) return false;
+    return true;
+  };
   onScreen();
-  for (int pass = 0; pass < 4; ++pass) {
-    bool moved = false;
+  const eng::UIRect home = r;
+  if (!clear(home)) {
+    std::vector<eng::Vec2> moves;
     for (const eng::UIRect& b : blocks) {
-      if (r.xMax <= b.xMin || r.xMin >= b.xMax || r.yMax <= b.yMin || r.yMin >= b.yMax) continue;
-      if (b.center().y > H * 0.5f) shift(0, b.yMin - m - r.yMax);  // below a block of the top
-      else shift(0, b.yMax + m - r.yMin);                         // above a block of the bottom
-      moved = true;
+      moves.push_back({0, b.yMin - m - home.yMax});
+      moves.push_back({0, b.yMax + m - home.yMin});
+      moves.push_back({b.xMin - m - home.xMax, 0});
+      moves.push_back({b.xMax + m - home.xMin, 0});
     }
-    onScreen();
-    if (!moved) break;
+    float best = -1;
+    eng::UIRect found = home;
+    for (const eng::Vec2 d : moves) {
+      r = {home.xMin + d.x, home.yMin + d.y, home.xMax + d.x, home.yMax + d.y};
+      onScreen();
+      if (!clear(r)) continue;
+      const float dx = r.xMin - home.xMin, dy = r.yMin - home.yMin, dist = dx * dx + dy * dy;
+      if (best < 0 || dist < best) {
+        best = dist;
+        found = r;
+      }
+    }
+    r = found;  // no clear place: on screen at the head
   }
   if (r.xMin != start.xMin || r.yMin != start.yMin)
     label.setScreenPosition({px.x + r.xMin - start.xMin, px.y + r.yMin - start.yMin});

@@ -118,8 +118,9 @@ class UIManager : public eng::Component {
   void resetMap(float rot);
   /// Places a world-space label (under tempUIRoot) with its pivot at screen point
   /// `px` [px], then moves it wholly onto the screen, kWorldLabelMargin inside
-  /// its edges, and off every HUD widget it would lie on (below those in the
-  /// screen's upper half, above those in its lower half).
+  /// its edges, and to the nearest place (just beside a widget it would meet)
+  /// where it lies on no visible HUD widget; where no place is clear it stays
+  /// on screen at the point.
   void placeWorldLabel(eng::RectTransform& label, eng::Vec2 px);
   static constexpr float kWorldLabelMargin = 6;  ///< [canvas units]
   void gotoStoryMode();

@@ -115,6 +115,9 @@ std::vector<std::string> faultsOf(const eng::UITree& t) {
 struct Screen {
   const char* name;
   std::function<void()> open, close;
+  /// A card shown while a finger holds an item: it lies over the list by design,
+  /// so only its text and its place on screen are checked.
+  bool heldCard = false;
 };
 
 class ScreenLayout : public GameTest {
@@ -132,7 +135,8 @@ class ScreenLayout : public GameTest {
       eng::Screen::height = z.h;
       frames(1);  // world-space labels follow the camera of this size
       for (const std::string& f : faultsOf(eng::UISystem::captureTree()))
-        found[s.name + std::string(": ") + f].insert(std::to_string(z.w) + "x" + std::to_string(z.h) + "/" +
+        if (!s.heldCard || f.rfind("text overflows", 0) == 0 || f.rfind("off screen", 0) == 0)
+          found[s.name + std::string(": ") + f].insert(std::to_string(z.w) + "x" + std::to_string(z.h) + "/" +
                                                      std::to_string(lan));
     }
     if (s.close) s.close();
@@ -162,7 +166,7 @@ TEST_F(ScreenLayout, EveryScreenFitsEverySizeInEveryLanguage) {
   frames(30);
   GamePanels* p = GamePanels::inst;
   PopupManager* pop = PopupManager::inst;
-  ASSERT_TRUE(p && pop && p->city && p->menu && p->evolute && p->talent && p->mission);
+  ASSERT_TRUE(p && pop && p->city && p->menu && p->evolute && p->talent && p->mission && p->wanted);
   ASSERT_NE(LanGridView::selectLan, nullptr);
 
   std::vector<Screen> hall = {
@@ -172,6 +176,20 @@ TEST_F(ScreenLayout, EveryScreenFitsEverySizeInEveryLanguage) {
       {"city map", [p] { p->city->show(); }, [p] { p->city->hide(); }},
       {"city map chapter 5", [p] { p->city->show(); p->city->showSubCityList(5); }, [p] { p->city->hide(); }},
       {"mission", [p] { p->mission->show(); }, [p] { p->mission->hide(); }},
+      {"wanted", [p] { p->wanted->show(); }, [p] { p->wanted->hide(); }},
+      {"city detail", [p] { p->city->show(); p->city->showCityDetail(&DataTableManager::cityTable.at(2)); },
+       [p] { p->city->hide(); }},
+      {"item info over the missions",
+       [p, pop] {
+         p->mission->show();
+         pop->showSaleItemInfo("image/ui/icon_coin", DEF::getLLStr(TextIds::LABEL_STAMINA_POTION),
+                               DEF::getLLStr(TextIds::NOTICE_SAVE_UNAVAILABLE));
+       },
+       [p, pop] {
+         pop->hideSaleItemInfo();
+         p->mission->hide();
+       },
+       true},
       {"quit question", [pop] { pop->showConfirmQuitGame(); }, [pop] { pop->clickCancel(); }},
       {"message", [pop] { pop->showMsg(DEF::getLLStr(TextIds::NOTICE_SAVE_UNAVAILABLE)); }, [pop] { pop->hideMsg(); }},
   };
@@ -209,6 +227,7 @@ TEST_F(ScreenLayout, EveryScreenFitsEverySizeInEveryLanguage) {
   std::vector<Screen> city = {
       {"city HUD", [] {}, nullptr},
       {"exit question", [pop] { pop->showExit(); }, [pop] { pop->hideExit(); }},
+      {"back-to-base question", [pop] { pop->showConfirmGotoHall(); }, [pop] { pop->clickCancel(); }},
       {"skill info", [pop, longText] { pop->showSkillInfo(longText); }, [pop] { pop->hideSkillInfo(); }},
       {"tip", [pop, longText] { pop->showTips(longText); pop->showTipsTop(longText); }, nullptr},
       {"stage clear (first)", [ui] { ui->showStageClearPanel(0); },

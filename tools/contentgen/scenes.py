@@ -35,15 +35,16 @@ def image(sprite="", color=None, raycast=False):
 
 
 def label(text="", size=24, color="#ffffff", align="MiddleCenter", bold=False):
-    c = {"type": "Label", "text": text, "fontSize": size, "color": color, "alignment": align}
+    # "fit": shrinks, then wraps at words, to fit its box in every language.
+    c = {"type": "Label", "fit": True, "text": text, "fontSize": size, "color": color, "alignment": align}
     if bold:
         c["bold"] = True
     return c
 
 
 def canvas(sort=0):
-    return {"type": "Canvas", "referenceResolution": [1280, 720], "scaleMode": "ScaleWithScreenSize",
-            "matchWidthOrHeight": 1, "sortOrder": sort}
+    # "Expand": the whole 1280x720 design on every screen shape.
+    return {"type": "Canvas", "referenceResolution": [1280, 720], "scaleMode": "Expand", "sortOrder": sort}
 
 
 # ---------------------------------------------------------------------------
