@@ -52,7 +52,7 @@ struct ProfileSide {
     StoreManager::reset();
     prefs.open((dir / "prefs.db").string());
     StoreManager::useStore(&prefs);
-    StoreManager::storeValueKnown = true;
+    StoreManager::loadState = StoreManager::LoadState::Read;
     StoreManager::actorInfo = fullProfile();
   }
   ~ProfileSide() {
@@ -71,11 +71,13 @@ struct RawSide {
   sqlite3* db = nullptr;
   sqlite3_stmt* up = nullptr;
   std::string value;
-  explicit RawSide(size_t bytes) : value(bytes, 'A') {
+  /// `synchronous`: FULL (the store's setting) or NORMAL (a commit does not wait
+  /// for the disk; the log reaches it at the next checkpoint).
+  explicit RawSide(size_t bytes, const char* synchronous = "FULL") : value(bytes, 'A') {
     sqlite3_open((dir / "raw.db").string().c_str(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+    sqlite3_exec(db, (std::string("PRAGMA journal_mode=WAL; PRAGMA synchronous=") + synchronous + ";"
                      "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL,"
-                     " updated INTEGER NOT NULL DEFAULT 0)",
+                     " updated INTEGER NOT NULL DEFAULT 0)").c_str(),
                  nullptr, nullptr, nullptr);
     sqlite3_prepare_v2(db,
                        "INSERT INTO prefs(key,value,updated) VALUES(?1,?2,?3) ON CONFLICT(key) DO UPDATE "
@@ -118,6 +120,18 @@ void BM_RawUpsertCommit(benchmark::State& state) {
 }
 BENCHMARK(BM_RawUpsertCommit)->Unit(benchmark::kMicrosecond);
 
+// The other way to keep the commit's disk wait off the frame: a log whose
+// commits do not wait for the disk (synchronous=NORMAL), made durable by a
+// checkpoint elsewhere. This is what the frame would still pay per commit
+// (and a commit then survives a crash of the game but not a power loss until
+// the checkpoint): compare with BM_SaveTickInBackground.
+void BM_RawUpsertCommitNoSync(benchmark::State& state) {
+  RawSide side(storedBytes(), "NORMAL");
+  for (auto _ : state)
+    if (!side.once()) state.SkipWithError("raw upsert failed");
+}
+BENCHMARK(BM_RawUpsertCommitNoSync)->Unit(benchmark::kMicrosecond);
+
 // Both sides interleaved in one loop, so disk weather hits them alike; the
 // counter "ratio" is total profile time over total raw time.
 void BM_SaveByRootOverRaw(benchmark::State& state) {
@@ -142,6 +156,27 @@ void BM_SaveByRootOverRaw(benchmark::State& state) {
       benchmark::Counter(std::chrono::duration<double, std::micro>(tr).count(), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_SaveByRootOverRaw)->Unit(benchmark::kMicrosecond);
+
+// What a frame that saves costs the main thread when the write goes to the
+// store's writer thread: the tick that stages the profile and hands it over
+// (goal: well under 1 ms; the disk is waited for off the clock).
+void BM_SaveTickInBackground(benchmark::State& state) {
+  eng::setLogToStderr(false);
+  ProfileSide side;
+  StoreManager::writeInBackground = true;
+  for (auto _ : state) {
+    ++StoreManager::actorInfo.dgt;
+    StoreManager::save();
+    StoreManager::tick();
+    state.PauseTiming();
+    side.prefs.waitForWrites();
+    StoreManager::tick();  // books the write
+    state.ResumeTiming();
+  }
+  if (StoreManager::writePending) state.SkipWithError("a background write failed");
+  state.counters["writes"] = StoreManager::writeCount;
+}
+BENCHMARK(BM_SaveTickInBackground)->Unit(benchmark::kMicrosecond);
 
 // The in-memory part alone: JSON, DES-CBC, Base64.
 void BM_GetMd5Json(benchmark::State& state) {

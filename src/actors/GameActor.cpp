@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <optional>
 
-#include "actors/ActorHooks.h"
 #include "actors/GamePet.h"
+#include "actors/HeroMotion.h"
 #include "actors/Talents.h"
-#include "actors/ThirdPersonControl.h"
+#include "combat/CombatEvents.h"
 #include "combat/CombatRules.h"
 #include "combat/Enemy.h"
+#include "combat/GameSession.h"
 #include "combat/LevelProps.h"
 #include "combat/SceneManager.h"
 #include "core/DEF.h"
-#include "core/Root.h"
 #include "platform/Log.h"
 #include "platform/Registry.h"
 #include "platform/Render.h"
@@ -20,11 +20,9 @@
 #include "platform/Time.h"
 #include "platform/World.h"
 #include "profile/StoreManager.h"
-#include "services/AnalyticsManager.h"
 #include "services/SoundIds.h"
 #include "tables/DataTableManager.h"
 #include "tables/ModelEnemy.h"
-#include "ui/MiniMap.h"
 
 
 namespace {
@@ -56,17 +54,17 @@ void GameActor::awake() {
     }
     gunFire = f;
   }
-  fs = getComponent<ThirdPersonControl>();
+  fs = getComponent<HeroMotion>();
 }
 
 void GameActor::onDestroy() {
-  if (Root::actor.get() == this) Root::actor = nullptr;
+  if (GameSession::actor.get() == this) GameSession::actor = nullptr;
 }
 
 // --- stats -----------------------------------------------------------------------
 
 void GameActor::initGun() {
-  if (!fs) fs = getComponent<ThirdPersonControl>();
+  if (!fs) fs = getComponent<HeroMotion>();
   gm = &DataTableManager::gunTable.at(info().gun.id);
   if (eng::Node* root = gunRoot.get()) {
     eng::World* w = root->world();
@@ -120,7 +118,7 @@ void GameActor::loadProperty() {
     fs->runSpeed = posion == 1 ? speedReduce * m_walk_speed : m_walk_speed;
     fs->rollSpeed = heroT(1) * 1.8f + 7;
   }
-  destroyNode(blood);  // the hero's hit points show on the HUD only
+  destroyNode(blood);  // the hero's hit points show on the HUD only, never on an overhead bar
 }
 
 // --- frame --------------------------------------------------------------------------
@@ -128,9 +126,7 @@ void GameActor::loadProperty() {
 bool GameActor::moving() const { return fs && (fs->isMoving || fs->onKeyMove); }
 
 void GameActor::update() {
-  if (eng::Node* b = blood.get())
-    if (auto* bar = b->getComponent<BloodBarView>()) bar->update();
-  if (!fs) fs = getComponent<ThirdPersonControl>();
+  if (!fs) fs = getComponent<HeroMotion>();
   if (!fs) return;
   if (GunFire* gf = gunFire.get())
     if (eng::Node* flash = gf->bindPos.get())
@@ -147,7 +143,7 @@ void GameActor::update() {
       if (idleTime > float(idledeay)) {
         idleTime = 0;
         idledeay = DEF::randomInt(30, 50);
-        ActorHooks::sound(SoundIds::SOUND_BREATH_MAN, node());
+        combat::playSound(SoundIds::SOUND_BREATH_MAN, node());
       }
       break;
     case STATE_RUN:
@@ -191,11 +187,11 @@ void GameActor::recHp() {
     destroyNode(Skill4Eft);
   }
   if (t - lastRecTime < kRecPeriod) return;
-  if (!isDead && !ActorHooks::inTalk()) {  // a dialog pauses regeneration
+  if (!isDead && !combat::talkMode()) {  // a dialog pauses regeneration
     lastRecTime = t;
     ActorInfo& ai = StoreManager::actorInfo;
     if (posion == 0 && ai.m_hp < maxHp && !DEF::ON_FIGHT) StoreManager::addHp(m_rec);
-    if (GamePet* p = Root::pet.get())
+    if (GamePet* p = GameSession::pet.get())
       if (!p->isDead && p->posion == 0 && ai.m_pet_hp < p->maxHp && !DEF::ON_FIGHT) StoreManager::addPetHp(p->m_rec);
     if (ai.m_eng < m_max_engry && !isFiring()) StoreManager::addEngry(m_engry_rec);
     if (ai.m_str < kMaxStamina) StoreManager::addStrmina(m_str_rec);
@@ -212,7 +208,7 @@ void GameActor::shotBtnDown() {
   if (isDead || state == STATE_DEAD) return;
   if (!gm) return;
   if (info().m_eng < gm->cost) {
-    ActorHooks::tip(TIP_NO_ENERGY);
+    combat::tip(TIP_NO_ENERGY);
     return;
   }
   if (!shotStat && shotTime - now() < kRaiseDelay) shotTime = now() + kRaiseDelay;
@@ -223,11 +219,11 @@ void GameActor::shotBtnDown() {
 }
 
 void GameActor::shot() {
-  if (ActorHooks::inTalk()) return;
+  if (combat::talkMode()) return;
   if (now() < shotTime) return;
   shotTime = now() + m_shot_delay;  // the cadence advances whether or not a shot leaves
   if (info().m_eng < gm->cost) {
-    ActorHooks::tip(TIP_NO_ENERGY);
+    combat::tip(TIP_NO_ENERGY);
     return;
   }
   StoreManager::reduceEngry(gm->cost);
@@ -236,7 +232,7 @@ void GameActor::shot() {
     gf->lastTime = now();
   }
   if (SceneManager* sm = SceneManager::inst) sm->shotEnemy(myEnemy.get());  // aim, tracer and hit
-  ActorHooks::sound(gm->sound, node());
+  combat::playSound(gm->sound, node());
   ++shotNum;
   if (!fireKeyDown) {
     shotNum = 0;
@@ -261,7 +257,7 @@ void GameActor::shotBtnUp() {
 
 void GameActor::addBuff(int id) {
   if (isDead || state == STATE_DEAD) return;
-  auto lockPanel = [] { ActorHooks::lockSkills(true); };
+  auto lockPanel = [] { combat::lockSkills(true); };
   auto effect = [this](int eft, float height) -> eng::Node* {
     return SceneManager::inst ? SceneManager::inst->playSkillEft(node(), eft, height) : nullptr;
   };
@@ -277,7 +273,7 @@ void GameActor::addBuff(int id) {
       m_bulletSpeed = gm->bulletSpeed + kRapidFireBulletBonus;
       destroyNode(Skill1Eft);
       Skill1Eft = effect(1, 1.85f);
-      ActorHooks::sound(SoundIds::SOUND_CAST_SKILL, node());
+      combat::playSound(SoundIds::SOUND_CAST_SKILL, node());
       break;
     }
     case 2:
@@ -291,7 +287,7 @@ void GameActor::addBuff(int id) {
       buff4Time = now() + kShieldSeconds;
       destroyNode(Skill4Eft);
       Skill4Eft = effect(2, 1.5f);
-      ActorHooks::sound(SoundIds::SOUND_CAST_SKILL, node());
+      combat::playSound(SoundIds::SOUND_CAST_SKILL, node());
       break;
     default:
       break;
@@ -303,7 +299,7 @@ void GameActor::throwGrenade() {
 }
 
 void GameActor::ChangeStateEndGrenade() {
-  ActorHooks::lockSkills(false);
+  combat::lockSkills(false);
   if (isDead || state == STATE_DEAD) return;
   if (moving())
     ChangeStateRun();
@@ -347,13 +343,13 @@ void GameActor::ChangeStateRunFire() {
 void GameActor::ChangeStateGrenade() {
   state = STATE_GRENADE;
   if (fs) fs->changeStateGranade();
-  ActorHooks::sound(SoundIds::SOUND_CRY_3, node());
+  combat::playSound(SoundIds::SOUND_CRY_3, node());
 }
 
 void GameActor::ChangeStateRoll() {
   state = STATE_ROLL;
   if (fs) fs->changeStateRoll();
-  ActorHooks::sound(SoundIds::SOUND_CRY_2, node());
+  combat::playSound(SoundIds::SOUND_CRY_2, node());
   if (SceneManager* sm = SceneManager::inst; sm && gm) sm->reduceHate(gm->dmg * kRollHateFactor);
   StoreManager::addStrmina(1);
 }
@@ -370,11 +366,11 @@ void GameActor::ChangeStateDead() {
 // --- hits and poison ------------------------------------------------------------------
 
 void GameActor::underAttack(GameObj* e, float atk, bool /*isPosion*/) {
-  if (ActorHooks::inTalk() || isDead) return;
-  ActorHooks::hit();
+  if (combat::talkMode() || isDead) return;
+  combat::hit();
   if (buff4Time > 0) return;  // shield
   if (state == STATE_ROLL && DEF::randomInt(0, 100) < kRollDodgeBelow) {
-    ActorHooks::damage(getLoseBloodPos(), combat::DamageNumber::Miss, 0);
+    combat::damage(getLoseBloodPos(), combat::DamageNumber::Miss, 0);
     return;
   }
   const float dmg = combat::damageTaken(atk, m_armor, posion == 1, maxHp);
@@ -383,21 +379,21 @@ void GameActor::underAttack(GameObj* e, float atk, bool /*isPosion*/) {
     deathSequence();
   } else if (now() - lastCryTime >= kCryGap) {
     lastCryTime = now();
-    ActorHooks::sound(SoundIds::SOUND_ROLL, node());
+    combat::playSound(SoundIds::SOUND_ROLL, node());
   }
   if (auto* en = dynamic_cast<Enemy*>(e)) setPosion(en->poisonType, en->me ? en->me->poisonRank : 0);
-  ActorHooks::damage(getLoseBloodPos(), combat::takenNumber(posion == 1), int(dmg));
+  combat::damage(getLoseBloodPos(), combat::takenNumber(posion == 1), int(dmg));
 }
 
 void GameActor::deathSequence() {
   isDead = true;
-  if (!ActorHooks::dead()) {  // without a HUD: the part of its death screen that is the hero's
+  if (!combat::dead()) {  // without a HUD: the part of its death screen that is the hero's
     ChangeStateDead();
     StoreManager::save();
   }
   shotBtnUp();
-  ActorHooks::sound(SoundIds::SOUND_ACTOR_DEAD, node());
-  AnalyticsManager::log("dead_" + std::to_string(SceneManager::curCity ? SceneManager::curCity->id : 0));
+  combat::playSound(SoundIds::SOUND_ACTOR_DEAD, node());
+  combat::logEvent("dead_" + std::to_string(SceneManager::curCity ? SceneManager::curCity->id : 0));
 }
 
 void GameActor::setPosion(int type, int rank) {
@@ -420,7 +416,7 @@ void GameActor::onPoison(int kind) {
 }
 
 void GameActor::checkPosion() {
-  if (ActorHooks::inTalk() || posion == 0) return;
+  if (combat::talkMode() || posion == 0) return;
   switch (combat::poisonStep(posion, now(), startPosionTime, posionDealy, lastPosionHurtTime)) {
     case combat::PoisonStep::End: endPoison(); break;
     case combat::PoisonStep::Tick: undePosion(posionAttack); break;
@@ -430,9 +426,9 @@ void GameActor::checkPosion() {
 
 void GameActor::undePosion(float amount) {
   if (isDead) return;
-  ActorHooks::hit();
+  combat::hit();
   StoreManager::remHp(amount);
-  ActorHooks::damage(getLoseBloodPos(), combat::DamageNumber::Poison, int(amount));
+  combat::damage(getLoseBloodPos(), combat::DamageNumber::Poison, int(amount));
   if (info().m_hp <= 0) deathSequence();
 }
 
@@ -458,21 +454,16 @@ void GameActor::openFlash(bool b) {
 }
 
 void GameActor::setBlackWhite(bool show) {
-  if (ActorHooks::setBlackWhite) ActorHooks::setBlackWhite(show);
+  combat::setBlackWhite(show);
 }
 
 void GameActor::updateHp() {
-  if (eng::Node* b = blood.get())
-    if (auto* bar = b->getComponent<BloodBarView>()) {
-      bar->updateValue(float(info().m_hp), maxHp);
-      return;
-    }
-  ActorHooks::actorBlood(info().m_hp, maxHp);
+  combat::actorBlood(info().m_hp, maxHp);
 }
 
 void GameActor::updatePetHp() {
-  const double petMax = Root::pet.get() ? Root::pet.get()->maxHp : 0;
-  ActorHooks::petBlood(info().m_pet_hp, petMax);
+  const double petMax = GameSession::pet.get() ? GameSession::pet.get()->maxHp : 0;
+  combat::petBlood(info().m_pet_hp, petMax);
 }
 
 eng::Vec3 GameActor::getBulletRoot() {

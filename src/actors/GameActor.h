@@ -4,14 +4,15 @@
 // outside fights; takes hits through armour; can be poisoned; dies. Its hit
 // points, energy and stamina live in the profile and change only through the
 // save store. Root drives update(); Root's 0.1 s routine calls testTarget()
-// and recHp(). Movement, facing, animation and camera are ThirdPersonControl's.
+// and recHp(). Movement, facing, animation and camera are its body's (HeroMotion,
+// implemented by ThirdPersonControl).
 #include "combat/GameObj.h"
 #include "platform/Math.h"
 #include "platform/Node.h"
 
 class Enemy;
 class ShotPoint;  // combat/LevelProps.h: the gun model's muzzle marker
-class ThirdPersonControl;
+class HeroMotion;
 class ModelGun;
 class ModelHero;
 
@@ -60,7 +61,7 @@ class GameActor : public GameObj {
   eng::Ref<eng::Node> gunFireNode;  ///< as set on the template (gunFire is found or made on it)
 
   // --- runtime ----------------------------------------------------------------------
-  ThirdPersonControl* fs = nullptr;
+  HeroMotion* fs = nullptr;
   eng::Ref<Enemy> myEnemy;          ///< locked target (set by the lock pass)
   const ModelGun* gm = nullptr;
   const ModelHero* mh = nullptr;

@@ -4,28 +4,27 @@
 #include <cmath>
 #include <optional>
 
-#include "actors/ActorHooks.h"
 #include "actors/GameActor.h"
+#include "actors/HeroMotion.h"
 #include "actors/Talents.h"
-#include "actors/ThirdPersonControl.h"
+#include "combat/CombatEvents.h"
 #include "combat/CombatRules.h"
 #include "combat/Enemy.h"
+#include "combat/GameSession.h"
 #include "combat/MyAnimator.h"
 #include "combat/SceneManager.h"
 #include "core/DEF.h"
-#include "core/Root.h"
 #include "platform/Log.h"
 #include "platform/Registry.h"
 #include "platform/Time.h"
 #include "profile/StoreManager.h"
-#include "services/AnalyticsManager.h"
 #include "services/SoundIds.h"
 #include "tables/DataTableManager.h"
 #include "tables/ModelEnemy.h"
 
 namespace {
 double now() { return eng::Time::time; }
-GameActor* hero() { return Root::actor.get(); }
+GameActor* hero() { return GameSession::actor.get(); }
 bool heroDead() {
   GameActor* a = hero();
   return !a || a->isDead;
@@ -167,10 +166,10 @@ void GamePet::changeStateAttack() {
 
 void GamePet::changeStateDead() {
   tstate = STATE_ON_DIE;
-  ActorHooks::markPetDeadIcon();
+  combat::markPetDeadIcon();
   aget.enabled = false;
   play("dead");
-  ActorHooks::sound(SoundIds::SOUND_DEAD, node());
+  combat::playSound(SoundIds::SOUND_DEAD, node());
 }
 
 bool GamePet::commandAttack() {
@@ -210,7 +209,7 @@ void GamePet::cry() {
     default:
       break;
   }
-  ActorHooks::sound(s, node());
+  combat::playSound(s, node());
 }
 
 // --- frame ----------------------------------------------------------------------------------
@@ -315,21 +314,21 @@ void GamePet::update() {
 // --- hits and poison ------------------------------------------------------------------------
 
 void GamePet::underAttack(GameObj* e, float atk, bool /*isPosion*/) {
-  if (ActorHooks::inTalk() || isDead) return;
+  if (combat::talkMode() || isDead) return;
   const float dmg = combat::damageTaken(atk, m_armor, posion == 1, maxHp);
   StoreManager::remPetHp(dmg);
   if (StoreManager::actorInfo.m_pet_hp <= 0) deathSequence();
   if (auto* en = dynamic_cast<Enemy*>(e)) setPosion(en->poisonType, en->me ? en->me->poisonRank : 0);
-  ActorHooks::damage(getLoseBloodPos(), combat::takenNumber(posion == 1), int(dmg));
+  combat::damage(getLoseBloodPos(), combat::takenNumber(posion == 1), int(dmg));
 }
 
 void GamePet::deathSequence() {
   isDead = true;
-  if (!ActorHooks::petDeadScreen()) {  // without a HUD: the part of its pet screen that is the pet's
+  if (!combat::petDeadScreen()) {  // without a HUD: the part of its pet screen that is the pet's
     changeStateDead();
     StoreManager::save();
   }
-  AnalyticsManager::log("petDead_" + std::to_string(SceneManager::curCity ? SceneManager::curCity->id : 0));
+  combat::logEvent("petDead_" + std::to_string(SceneManager::curCity ? SceneManager::curCity->id : 0));
 }
 
 void GamePet::setPosion(int type, int rank) {
@@ -351,13 +350,13 @@ void GamePet::onPoison(int kind) {
 }
 
 void GamePet::checkPosion() {
-  if (ActorHooks::inTalk() || posion == 0) return;
+  if (combat::talkMode() || posion == 0) return;
   switch (combat::poisonStep(posion, now(), startPosionTime, posionDealy, lastPosionHurtTime)) {
     case combat::PoisonStep::End: endPoison(); break;
     case combat::PoisonStep::Tick:
       if (isDead) return;
       StoreManager::remPetHp(posionAttack);
-      ActorHooks::damage(getLoseBloodPos(), combat::DamageNumber::Poison, int(posionAttack));
+      combat::damage(getLoseBloodPos(), combat::DamageNumber::Poison, int(posionAttack));
       if (StoreManager::actorInfo.m_pet_hp <= 0) deathSequence();
       break;
     case combat::PoisonStep::None: break;

@@ -1,8 +1,7 @@
 #include "actors/MouseControl.h"
 
-#include "actors/ActorHooks.h"
-#include "combat/CombatLinks.h"
-#include "core/Root.h"
+#include "combat/CombatEvents.h"
+#include "combat/GameSession.h"
 #include "platform/Input.h"
 #include "platform/Physics.h"
 #include "platform/Registry.h"
@@ -10,7 +9,7 @@
 #include "platform/Time.h"
 
 void MouseControl::update() {
-  if (ActorHooks::inStory()) return;
+  if (combat::storyMode()) return;
   std::vector<TouchPoint> pts;
   for (const eng::Touch& t : eng::Input::touches())
     pts.push_back({t.fingerId, Phase(int(t.phase)), t.position});
@@ -21,7 +20,7 @@ void MouseControl::track(const std::vector<TouchPoint>& touches) {
   const double now = eng::Time::time;
   for (const TouchPoint& t : touches) {
     if (!drag) {
-      if (t.phase == Phase::Began && !ActorHooks::overUI(t.position)) {
+      if (t.phase == Phase::Began && !combat::overUI(t.position)) {
         drag = true;
         fingerId = t.fingerId;
         startPosition = oldPosition = endPosition = t.position;
@@ -44,7 +43,7 @@ void MouseControl::track(const std::vector<TouchPoint>& touches) {
 }
 
 eng::Node* MouseControl::pick(eng::Vec2 p) {
-  eng::Camera* cam = Root::mainCamera.get();
+  eng::Camera* cam = GameSession::mainCamera.get();
   if (!cam) return nullptr;
   eng::Vec3 o, d;
   cam->screenPointToRay(p, o, d);
@@ -59,14 +58,11 @@ void MouseControl::onTap() {
   if (!a) return;
   eng::Node* b = pick(endPosition);
   if (a != b) return;  // started on one object, ended on another
-  if (ActorHooks::clickNpc)
-    ActorHooks::clickNpc(a);
-  else
-    combat::npcClick(a);
+  combat::npcClick(a);
 }
 
 void MouseControl::RotatieViewerPC(float dragDeltaX) {
-  eng::Camera* cam = Root::mainCamera.get();
+  eng::Camera* cam = GameSession::mainCamera.get();
   if (!cam) return;
   if (!hasLockObj) {
     eng::Vec3 o, d;

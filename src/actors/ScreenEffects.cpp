@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "actors/GameActor.h"
+#include "combat/CombatEvents.h"
+#include "combat/GameSession.h"
 #include "core/DEF.h"
-#include "core/Root.h"
 #include "platform/Physics.h"
 #include "platform/Registry.h"
 #include "platform/Time.h"
 #include "platform/World.h"
-#include "services/SoundManager.h"
-#include "ui/MaskManager.h"
+#include "services/SoundIds.h"
 
 FC_COMPONENT(Black_white, [](Black_white& c, const eng::Fields& f) { c.grayScaleAmount = f.getFloat("grayScaleAmount", 1); });
 FC_COMPONENT(ScreencolorsAdjuster, [](ScreencolorsAdjuster& c, const eng::Fields& f) {
@@ -123,7 +123,7 @@ void XrayEffect::lateUpdate() {
 // --- small scripts ---------------------------------------------------------------------------
 
 void Gatling::update() {
-  GameActor* h = Root::actor.get();
+  GameActor* h = GameSession::actor.get();
   const bool firing = h && h->isFiring();
   SpinUpTimer = std::clamp(SpinUpTimer + (firing ? 1 : -1) * eng::Time::deltaTime, 0.0f, SpinUpTime);
   const float deg = SpinUpTimer / SpinUpTime * MaxSpinRate * eng::Time::deltaTime;
@@ -143,7 +143,7 @@ void RandomSize::start() {
 }
 
 void FaceCamera::fixedUpdate() {
-  eng::Camera* cam = Root::mainCamera.get();
+  eng::Camera* cam = GameSession::mainCamera.get();
   if (!cam) return;
   const eng::Vec3 p = node()->position(), c = cam->node()->position();
   const eng::Vec3 f{p.x - c.x, p.y, p.z - c.z};
@@ -151,12 +151,12 @@ void FaceCamera::fixedUpdate() {
 }
 
 void Close::close() {
-  SoundManager::playButton();
+  combat::playSound(SoundIds::SOUND_BUTTON, nullptr);
   node()->setActive(false);
-  if (MaskManager::onHint && MaskManager::inst) MaskManager::inst->nextGuide();
+  combat::nextGuide();
 }
 
 void Open::open() {
-  SoundManager::playButton();
+  combat::playSound(SoundIds::SOUND_BUTTON, nullptr);
   if (auto* o = obj.get()) o->setActive(true);
 }

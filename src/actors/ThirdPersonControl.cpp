@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "actors/ActorHooks.h"
 #include "actors/GameActor.h"
 #include "actors/UIJoyStick.h"
+#include "combat/CombatEvents.h"
 #include "combat/Enemy.h"
+#include "combat/GameSession.h"
 #include "core/DEF.h"
-#include "core/Root.h"
 #include "platform/Animation.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -16,7 +16,6 @@
 #include "platform/Render.h"
 #include "platform/Time.h"
 #include "profile/StoreManager.h"
-#include "services/SoundManager.h"
 
 namespace {
 constexpr uint32_t kBelow = 4;  // collision flag: standing on something
@@ -139,7 +138,7 @@ void ThirdPersonControl::tick() {
   if (st != GameActor::STATE_DEAD) collisionFlags = moveBy(disp * dt);
 
   // Camera follow, every state.
-  if (eng::Camera* cam = Root::mainCamera.get()) {
+  if (eng::Camera* cam = GameSession::mainCamera.get()) {
     eng::Node* cn = cam->node();
     cn->setPosition(eng::lerp(cn->position(), node()->position() + cameraOff, kCameraFollow));
   }
@@ -166,7 +165,7 @@ void ThirdPersonControl::resetCamera(eng::Node* obj, bool atonce) {
   f.y = 0;
   forward = f.sqrLength() > 1e-12f ? f.normalized() : eng::Vec3::forward();
   cameraOff = obj->rotation() * cameraOffsetFor(StoreManager::actorInfo.mapH);
-  if (eng::Camera* cam = Root::mainCamera.get()) {
+  if (eng::Camera* cam = GameSession::mainCamera.get()) {
     cam->node()->setRotation(eng::Quat::euler(kCameraPitch, cameraRot.y, 0));
     if (atonce) cam->node()->setPosition(obj->position() + cameraOff);
   }
@@ -205,7 +204,7 @@ void ThirdPersonControl::RollEnd() {
   if (GameActor* a = hero()) a->ChangeStateEndGrenade();
 }
 void ThirdPersonControl::footBob1() {
-  if (SoundManager* sm = SoundManager::inst) sm->playFoot(node(), DEF::randomInt(51, 55));
+  combat::playFoot(node());
 }
 void ThirdPersonControl::footBob2() { footBob1(); }
 

@@ -8,12 +8,13 @@
 #include <cstdint>
 #include <string>
 
+#include "actors/HeroMotion.h"
 #include "platform/Math.h"
 #include "platform/Node.h"
 
 class GameActor;
 
-class ThirdPersonControl : public eng::Behaviour {
+class ThirdPersonControl : public HeroMotion {
  public:
   // --- tunables ---------------------------------------------------------------
   /// Input magnitude that starts joystick movement (either axis must exceed it).
@@ -25,8 +26,7 @@ class ThirdPersonControl : public eng::Behaviour {
   static constexpr float kRollFadeSeconds = 0.1f; ///< cross-fade of "roll" [s]
   static constexpr float kCameraPitch = 45;       ///< [deg]
 
-  float runSpeed = 6;                  ///< ground speed while moving [wu/s]
-  float rollSpeed = 6;                 ///< speed during a roll [wu/s]
+  // runSpeed, rollSpeed, isMoving and onKeyMove are HeroMotion's (the hero's rules set them).
   float gravity = 20;                  ///< [wu/s^2]
   float inAirControlAcceleration = 3;  ///< steering while airborne [wu/s^2]
   eng::Vec3 moveDirection;             ///< unit direction of travel, kept when input stops
@@ -34,8 +34,6 @@ class ThirdPersonControl : public eng::Behaviour {
   float verticalSpeed = 0;             ///< [wu/s]
   eng::Vec3 inAirVelocity;             ///< cleared on landing [wu/s]
   uint32_t collisionFlags = 0;         ///< result of the last move (4 = below: grounded)
-  bool isMoving = false;               ///< the joystick is steering the hero
-  bool onKeyMove = false;              ///< a keyboard/gamepad axis is non-zero
   eng::Vec3 forward;                   ///< camera heading on the ground (stick "up")
   eng::Quat look;                      ///< last wanted facing
   float lastGroundedTime = 0;          ///< [s]
@@ -62,20 +60,20 @@ class ThirdPersonControl : public eng::Behaviour {
   bool onAnimationEvent(std::string_view name) override;
 
   /// The frame step: input, movement, facing, camera (called by GameActor::update).
-  void tick();
+  void tick() override;
   /// Loads the animation set "Prefabs/Hero/hero_" + type and clears lastAction.
-  void changeGun(int type);
+  void changeGun(int type) override;
   /// Heading and camera offset from `obj` (a birth point); at once or easing.
-  void resetCamera(eng::Node* obj, bool atonce);
+  void resetCamera(eng::Node* obj, bool atonce) override;
 
-  void changeStateIdle() { fade(idle, kFadeSeconds, false); }
-  void changeStateRun() { fade(run, kFadeSeconds, false); }
-  void changeStateRunFire() { fade(runFire, kFadeSeconds, false); }
-  void changeStateRunBackFire() { fade(backFire, kFadeSeconds, false); }
-  void changeStateStandFire() { fade(standFire, kFadeSeconds, false); }
-  void changeStateGranade() { fade(grenade, kFadeSeconds, true); }
-  void changeStateDead() { fade(dead, kFadeSeconds, true); }
-  void changeStateRoll() { fade(roll, kRollFadeSeconds, true); }
+  void changeStateIdle() override { fade(idle, kFadeSeconds, false); }
+  void changeStateRun() override { fade(run, kFadeSeconds, false); }
+  void changeStateRunFire() override { fade(runFire, kFadeSeconds, false); }
+  void changeStateRunBackFire() override { fade(backFire, kFadeSeconds, false); }
+  void changeStateStandFire() override { fade(standFire, kFadeSeconds, false); }
+  void changeStateGranade() override { fade(grenade, kFadeSeconds, true); }
+  void changeStateDead() override { fade(dead, kFadeSeconds, true); }
+  void changeStateRoll() override { fade(roll, kRollFadeSeconds, true); }
 
   // Animation event handlers (the contract with the hero's clips).
   void throwGrenade();

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include "profile/StoreManager.h"
 #include "tables/ModelCity.h"
+
+// The money modes are the store's grant modes.
+static_assert(combat::Money::Coin == StoreManager::GRANT_COIN && combat::Money::Diamond == StoreManager::GRANT_DIAMOND &&
+              combat::Money::Energy == StoreManager::GRANT_ENERGY && combat::Money::Potion == StoreManager::GRANT_POTION);
 
 namespace combat {
 

@@ -29,7 +29,7 @@ struct DamageNumber {
   };
 };
 
-/// What a reward pays in (the flying icon and the currency credited).
+/// What a reward pays in (the flying icon and the currency StoreManager::grant credits).
 struct Money {
   enum : int { Coin = 0, Diamond = 1, Energy = 2, Potion = 3 };
 };

@@ -5,14 +5,14 @@
 
 #include "actors/GameActor.h"
 #include "actors/GamePet.h"
-#include "combat/CombatLinks.h"
+#include "combat/CombatEvents.h"
 #include "combat/CombatRules.h"
+#include "combat/GameSession.h"
 #include "combat/LevelProps.h"
 #include "combat/MyAnimator.h"
 #include "combat/SceneManager.h"
 #include "combat/SceneMap.h"
 #include "core/DEF.h"
-#include "core/Root.h"
 #include "platform/Log.h"
 #include "platform/Navigation.h"
 #include "platform/Registry.h"
@@ -21,7 +21,6 @@
 #include "profile/StoreManager.h"
 #include "services/SoundIds.h"
 #include "tables/DataTableManager.h"
-#include "ui/PopupManager.h"
 
 namespace {
 using S = SoundIds;
@@ -30,8 +29,8 @@ float now() { return float(eng::Time::time); }
 
 bool alive(GameObj* o) { return o && !o->isDead; }
 
-GameActor* hero() { return Root::actor.get(); }
-GamePet* pet() { return Root::pet.get(); }
+GameActor* hero() { return GameSession::actor.get(); }
+GamePet* pet() { return GameSession::pet.get(); }
 
 // Cry rules: chance per call, shared gap between any two cries.
 constexpr int kIdleCryChance = 20;     // randomInt(0, 100) <= this
@@ -454,7 +453,7 @@ void Enemy::updatePosion() {
   eng::Vec3 at = getLoseBloodPos();
   float dmg = posionDmg;
   underAttack(posionSpender.get(), dmg, true);
-  if (PopupManager* pm = PopupManager::inst) pm->setLoseBlootEft(combat::DamageNumber::Poison, int(dmg), at);
+  combat::damage(at, combat::DamageNumber::Poison, int(dmg));
 }
 
 void Enemy::setCold() {
@@ -617,7 +616,7 @@ int familyCry(int div) {
 void Enemy::idleCry() {
   if (!me || DEF::randomInt(0, 100) > kIdleCryChance) return;
   if (!cryReady(kIdleCryGap)) return;
-  if (!Root::inst || !hero() || Root::inst->disFromActor(node()) > kIdleCryHeroRange) return;
+  if (!hero() || GameSession::disFromActor(node()) > kIdleCryHeroRange) return;
   int id = familyCry(me->div);
   if (id >= 0) playCry(id);
 }
@@ -660,8 +659,7 @@ void Enemy::deadLogic() {
   const combat::Drop d = combat::dropFor({isBoss, isElite}, SceneManager::curCity, {lastNodrop, lastNodrop1},
                                          StoreManager::actorInfo.sh);
   if (d.pays) {
-    if (PopupManager* pm = PopupManager::inst) pm->addMoney(position(), d.count, d.mode, 0);
-    else PopupManager::credit(d.count, d.mode, 0);
+    combat::reward(position(), d.count, d.mode);
   }
   if (isBoss) {
     ActorInfo& ai = StoreManager::actorInfo;

@@ -4,14 +4,14 @@
 
 #include "actors/GameActor.h"
 #include "actors/GamePet.h"
+#include "combat/GameSession.h"
 #include "combat/SceneManager.h"
-#include "core/Root.h"
 #include "platform/Registry.h"
 #include "platform/World.h"
 
 void SceneEntry::fixedUpdate() {
   eng::Node* tp = trigerPoint.get();
-  GameActor* a = Root::actor.get();
+  GameActor* a = GameSession::actor.get();
   if (!tp || !a) return;
   eng::Vec3 d = a->position() - tp->position();
   if (d.length() < float(range) && std::fabs(d.y) < kHeightTolerance) {
@@ -28,12 +28,12 @@ void SceneEntry::fixedUpdate() {
 
 void DropedItem::fixedUpdate() {
   if (!isDrag) return;
-  GameActor* a = Root::actor.get();
+  GameActor* a = GameSession::actor.get();
   if (!a) return;
   eng::Vec3 here = node()->position();
   if (std::fabs(here.y - a->position().y) >= kFloorHeight) return;
   if (SceneManager* sm = SceneManager::inst) sm->clearHightHate(kOtherFloor);
-  if (GamePet* p = Root::pet.get()) {
+  if (GamePet* p = GameSession::pet.get()) {
     p->node()->setPosition(here);
     p->enemy = nullptr;
     if (p->tstate != GamePet::STATE_ON_DIE) p->changeStateIdle();

@@ -1,7 +1,7 @@
 #include "combat/LoseBlood.h"
 
+#include "combat/GameSession.h"
 #include "core/DEF.h"
-#include "core/Root.h"
 #include "platform/Registry.h"
 #include "platform/Render.h"
 
@@ -61,7 +61,7 @@ void LoseBlood::setEft(int id, int value, eng::Vec3 pos, bool isDeath) {
     ll = 25;
     upSpd = 0.5f;
   }
-  if (eng::Camera* cam = Root::mainCamera.get()) {
+  if (eng::Camera* cam = GameSession::mainCamera.get()) {
     eng::Vec3 s = cam->worldToScreenPoint(pos);
     screenPos = {s.x, s.y};
   }
@@ -71,7 +71,7 @@ void LoseBlood::setEft(int id, int value, eng::Vec3 pos, bool isDeath) {
 void LoseBlood::update() {
   if (!onShow) return;
   dy += upSpd;
-  eng::Camera* cam = Root::mainCamera.get();
+  eng::Camera* cam = GameSession::mainCamera.get();
   if (!cam) cam = eng::Camera::main();
   if (cam) {
     eng::Vec3 s = cam->worldToScreenPoint(opos);

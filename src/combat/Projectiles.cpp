@@ -6,8 +6,8 @@
 #include "actors/GameActor.h"
 #include "actors/GamePet.h"
 #include "combat/Enemy.h"
+#include "combat/GameSession.h"
 #include "combat/SceneManager.h"
-#include "core/Root.h"
 #include "platform/Log.h"
 #include "platform/Registry.h"
 #include "platform/Time.h"
@@ -50,7 +50,7 @@ void ActorBullet::aim(eng::Vec3 from) {
 void ActorBullet::setTarget(Enemy* e, eng::Vec3 start, eng::Vec3 pos) {
   enemy = e;
   chasing = e != nullptr;
-  GameActor* hero = Root::actor.get();
+  GameActor* hero = GameSession::actor.get();
   spd = hero ? hero->m_bulletSpeed : 0;
   if (spd <= 0) eng::logWarn("SHOT", "tracer speed ", spd, " is not above 0; the shot lands at once");
   endPos = {pos.x, start.y, pos.z};
@@ -85,7 +85,7 @@ void ActorBullet::release() {
 
 void ActorBullet::update() {
   if (isFree) return;
-  if (!Root::actor) {
+  if (!GameSession::actor) {
     release();
     return;
   }
@@ -113,7 +113,7 @@ void ActorBullet::update() {
 
 void ActorBullet::arrive() {
   SceneManager* sm = SceneManager::inst;
-  GameActor* hero = Root::actor.get();
+  GameActor* hero = GameSession::actor.get();
   Enemy* e = enemy.get();
   // Read the position first: a single-use tracer is destroyed by release.
   eng::Vec3 here = node()->position();
@@ -162,7 +162,7 @@ void ActorGrenade::setTarget(Enemy* e, eng::Vec3 start, eng::Vec3 pos, int m) {
   dTime = 0;
   endPos = pos;
   damPct = 1;
-  GameActor* hero = Root::actor.get();
+  GameActor* hero = GameSession::actor.get();
   float heroY = hero ? hero->position().y : pos.y;
   end = e ? e->position() : eng::Vec3(pos.x, heroY, pos.z);
   node()->setPosition(start);
@@ -186,7 +186,7 @@ void ActorGrenade::release() {
 
 void ActorGrenade::update() {
   if (!flying) return;
-  if (!Root::actor) {
+  if (!GameSession::actor) {
     release();
     return;
   }
@@ -212,7 +212,7 @@ void ActorGrenade::land() {
   Enemy* e = enemy.get();
   eng::Vec3 centre = e ? e->getLoseBloodPos() : end;
   if (sm) {
-    sm->attackRangeTargetByPct(Root::actor.get(), centre, r, kDamagePct, kDamage, mode == MODE_ICE,
+    sm->attackRangeTargetByPct(GameSession::actor.get(), centre, r, kDamagePct, kDamage, mode == MODE_ICE,
                                mode == MODE_POISON, true);
     sm->playHitEft(mode, here);
   }

@@ -5,14 +5,14 @@
 
 #include "actors/GameActor.h"
 #include "actors/GamePet.h"
-#include "combat/CombatLinks.h"
+#include "combat/CombatEvents.h"
 #include "combat/Enemy.h"
+#include "combat/GameSession.h"
 #include "combat/HitEffect.h"
 #include "combat/LevelProps.h"
 #include "combat/Projectiles.h"
 #include "combat/SceneMap.h"
 #include "core/DEF.h"
-#include "core/Root.h"
 #include "platform/Log.h"
 #include "platform/Registry.h"
 #include "platform/World.h"
@@ -20,7 +20,6 @@
 #include "services/SoundIds.h"
 #include "tables/ModelCity.h"
 #include "tables/ModelGun.h"
-#include "ui/PopupManager.h"
 
 #include "platform/Physics.h"
 
@@ -29,14 +28,14 @@ bool living(const Enemy* e) { return e && !e->isDead; }
 float flat(eng::Vec3 a, eng::Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 float cityEvd() { return SceneManager::curCity ? SceneManager::curCity->evd : 0; }
 void number(int kind, float value, eng::Vec3 at) {
-  if (PopupManager* pm = PopupManager::inst) pm->setLoseBlootEft(kind, int(value), at);
+  combat::damage(at, kind, int(value));
 }
 using combat::DamageNumber;
 /// First hit of a shot ray, passing through the shooter's own body and the pet's
 /// (the muzzle sits beside the hero's capsule: a shot at an enemy behind crossed it).
 bool shotRay(eng::Vec3 from, eng::Vec3 dir, float reach, eng::RaycastHit& out) {
-  const GameActor* a = Root::actor.get();
-  const GamePet* pet = Root::pet.get();
+  const GameActor* a = GameSession::actor.get();
+  const GamePet* pet = GameSession::pet.get();
   const eng::Node* self = a ? a->node()->root() : nullptr;
   const eng::Node* own = pet ? pet->node()->root() : nullptr;
   for (const eng::RaycastHit& h : eng::Physics::raycastAll(from, dir, reach)) {
@@ -104,7 +103,7 @@ Enemy* SceneManager::getRandomFightingEnemy() {
 }
 
 Enemy* SceneManager::getActortEnemy() {
-  GameActor* a = Root::actor.get();
+  GameActor* a = GameSession::actor.get();
   Enemy* e = a ? a->myEnemy.get() : nullptr;
   return living(e) && e->hadEnemy ? e : nullptr;
 }
@@ -132,7 +131,7 @@ Enemy* SceneManager::getOneNearTarget(eng::Vec3 pos, float r, const std::vector<
 
 void SceneManager::testTarget() {
   SceneMap* m = sceneMap.get();
-  GameActor* a = Root::actor.get();
+  GameActor* a = GameSession::actor.get();
   if (!m || !a) return;
   float range = a->m_shotRange;
   eng::Vec3 hp = a->position();
@@ -157,15 +156,15 @@ void SceneManager::testTarget() {
 }
 
 void SceneManager::lockEnemy(Enemy* e) {
-  if (GameActor* a = Root::actor.get()) a->myEnemy = e;
+  if (GameActor* a = GameSession::actor.get()) a->myEnemy = e;
 }
 
 void SceneManager::unlockEnemy() {
-  if (GameActor* a = Root::actor.get()) a->myEnemy = nullptr;
+  if (GameActor* a = GameSession::actor.get()) a->myEnemy = nullptr;
 }
 
 void SceneManager::shotEnemy(Enemy* e) {
-  GameActor* a = Root::actor.get();
+  GameActor* a = GameSession::actor.get();
   if (!a) return;
   eng::Vec3 m = a->getBulletRoot();
   if (e) {
@@ -192,7 +191,7 @@ void SceneManager::shotEnemy(Enemy* e) {
 // --- hero shots -------------------------------------------------------------------------
 
 void SceneManager::gunShotBullet(Enemy* e, eng::Vec3 start, eng::Vec3 end) {
-  GameActor* a = Root::actor.get();
+  GameActor* a = GameSession::actor.get();
   const ModelGun* gm = a ? a->gm : nullptr;
   if (!gm) return;
   int b = gm->bullet;
@@ -221,7 +220,7 @@ void SceneManager::gunShotBullet(Enemy* e, eng::Vec3 start, eng::Vec3 end) {
 
 void SceneManager::shotTarget(Enemy* e, float dmgPct) {
   if (!living(e)) return;
-  GameActor* a = Root::actor.get();
+  GameActor* a = GameSession::actor.get();
   if (!a) return;
   const combat::HitRoll h = combat::heroShot(a->m_atk, a->m_atk_pct, a->m_hit_rate, a->m_crit_rate, cityEvd(), dmgPct);
   if (!h.hit) {
@@ -250,7 +249,7 @@ void SceneManager::attackRangeTarget(GameObj* obj, eng::Vec3 pos, float r, float
 }
 
 void SceneManager::throwGrenade(Enemy* e, int id) {
-  GameActor* a = Root::actor.get();
+  GameActor* a = GameSession::actor.get();
   ActorGrenade* g = grenade.get();
   if (!a || !g) return;
   eng::Vec3 start = a->getGrenadeRoot();
@@ -299,7 +298,7 @@ void SceneManager::bulletShot(GameObj* spender, eng::Vec3 pos, float atk, GameOb
     }
   }
   if (tmpl->empty()) tmpl = &bulletNormal;
-  eng::Quat rot = Root::mainCamera ? Root::mainCamera->node()->rotation() : eng::Quat{};
+  eng::Quat rot = GameSession::mainCamera ? GameSession::mainCamera->node()->rotation() : eng::Quat{};
   for (int i = 0; i < count; ++i) {
     eng::Vec3 aim = recevier->getLoseBloodPos();
     if (i > 0) aim += eng::Vec3(DEF::random(-kSpreadOffset, kSpreadOffset), 0, DEF::random(-kSpreadOffset, kSpreadOffset));
@@ -334,7 +333,7 @@ void SceneManager::enemyUnderPetAttack(Enemy* e, GamePet* p, const PetAttackStat
 
 void SceneManager::reduceHate(float h) {
   SceneMap* m = sceneMap.get();
-  GameActor* a = Root::actor.get();
+  GameActor* a = GameSession::actor.get();
   if (!m || !a) return;
   for (auto& [k, r] : m->enemyMap)
     if (Enemy* e = r.get(); living(e) && e->myEnemy.get() == a) e->reduceHate(h);
@@ -342,7 +341,7 @@ void SceneManager::reduceHate(float h) {
 
 void SceneManager::clearHightHate(int high) {
   SceneMap* m = sceneMap.get();
-  GameActor* a = Root::actor.get();
+  GameActor* a = GameSession::actor.get();
   if (!m || !a) return;
   float y = a->position().y;
   for (auto& [k, r] : m->enemyMap) {
@@ -356,7 +355,7 @@ void SceneManager::clearHightHate(int high) {
 
 void SceneManager::gotoCity(const ModelCity* mc) {
   curCity = mc;
-  if (Root::inst) Root::inst->changeLevel();
+  combat::changeLevel();
 }
 
 void SceneManager::gotoHall() {
@@ -368,7 +367,7 @@ void SceneManager::gotoHall() {
   levelPass = true;
   curLevel = 0;
   eng::log("LEVEL", "go to hall ");
-  if (Root::inst) Root::inst->changeLevel();
+  combat::changeLevel();
 }
 
 // --- effects ---------------------------------------------------------------------------------------

@@ -6,19 +6,18 @@
 
 #include "actors/GameActor.h"
 #include "actors/GamePet.h"
-#include "combat/CombatLinks.h"
+#include "combat/CombatEvents.h"
 #include "combat/Enemy.h"
+#include "combat/GameSession.h"
 #include "combat/LevelProps.h"
 #include "combat/SceneManager.h"
 #include "core/DEF.h"
-#include "core/Root.h"
 #include "platform/Log.h"
 #include "platform/Registry.h"
 #include "platform/Render.h"
 #include "platform/Time.h"
 #include "platform/World.h"
 #include "profile/StoreManager.h"
-#include "services/AnalyticsManager.h"
 #include "tables/DataTableManager.h"
 
 namespace {
@@ -86,7 +85,7 @@ void SceneMap::start() {
   }
   initFightMap();
   BORN_SCENE_NAME = DEF::getLLStr(TEXT_HALL);
-  if (Root::inst) Root::inst->showFightItem();
+  combat::showFightItem();
   if (SceneManager::curCity) {
     combat::sceneChange(DEF::getLLStr(TEXT_LEVEL) + " " + std::to_string(SceneManager::curLevel), 1);
     checkGuide();
@@ -111,7 +110,7 @@ void SceneMap::initActor() {
     eng::logError("LEVEL", "hero start point ", i + 1, " is gone");
     return;
   }
-  if (Root::inst) Root::inst->loadingSceneEntryFinish(bp, startArraw.get());
+  combat::levelEntered(bp, startArraw.get());
 }
 
 void SceneMap::checkGuide() {
@@ -319,10 +318,10 @@ void SceneMap::checkLevelPass() {
       passedTime = now();
       ActorInfo& ai = StoreManager::actorInfo;
       if (ai.city > city->id) {
-        AnalyticsManager::log("pass_" + std::to_string(city->id));
+        combat::logEvent("pass_" + std::to_string(city->id));
         rewardMode = 1;
       } else {
-        AnalyticsManager::log("firstPass_" + std::to_string(ai.city));
+        combat::logEvent("firstPass_" + std::to_string(ai.city));
         ai.city += 1;
         StoreManager::save();
         rewardMode = 0;
@@ -345,7 +344,7 @@ void SceneMap::checkLevelPass() {
       return;
     case 3: {
       if (now() - passedTime <= kExitDelay || city->isboss != 0) return;
-      GameActor* a = Root::actor.get();
+      GameActor* a = GameSession::actor.get();
       eng::Node* exit = endPostion ? endPostion->node() : nullptr;
       if (!a || !exit || eng::distance(a->position(), exit->position()) >= kExitRange) return;
       // After the last city there is no next one: stay, the HUD offers the hall.
@@ -394,7 +393,7 @@ void SceneMap::updateDeadEnemy() {
 // --- NPCs and scene settings ---------------------------------------------------------------------
 
 void SceneMap::checkNPC() {
-  GameActor* a = Root::actor.get();
+  GameActor* a = GameSession::actor.get();
   if (npcList.empty() || !a) return;
   eng::Vec3 hp = a->position();
   for (auto& r : npcList) {
@@ -419,7 +418,7 @@ bool SceneMap::pointNpc() {
 }
 
 void SceneMap::checkNpcMission() {
-  if (npcList.empty() || !Root::actor) return;
+  if (npcList.empty() || !GameSession::actor) return;
   for (auto& r : npcList)
     if (eng::Node* n = r.get()) combat::npcCheckMission(n);
 }

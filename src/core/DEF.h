@@ -28,6 +28,7 @@ class DEF {
   static constexpr float PRICE_CURE_PET = 0.2f;
   static constexpr float PRICE_AMMO = 0.3f;
   static constexpr float CURE_PCT = 0.25f;
+  static constexpr const char* FIRST_SCENE = "main";  ///< the scene boot loads (Root and the managers)
   static constexpr int LAYER_UI = 5;
   static constexpr int LAYER_SEE_THROUGH = 9;  ///< walls the camera looks through
   static constexpr int LAYER_ENEMY = 10;       ///< enemies' models (the templates' layer)

@@ -281,7 +281,12 @@ void GameApp::noteFrameTimes(double busy) {
     perfBusy_ += busy;
     perfWall_.add(busy);
     perfCpu_.add(cpu);
+    if (StoreManager::writesStarted != perfWrites_) {
+      perfSaveWall_.add(busy, perfWall_.frames);
+      perfSaveCpu_.add(cpu, perfWall_.frames);
+    }
   }
+  perfWrites_ = StoreManager::writesStarted;
   if (!hallReached_ && scene == "base") {
     hallReached_ = true;
     const double wall = eng::monotonicSeconds() - gProcessStart;
@@ -295,12 +300,12 @@ constexpr double kSpreadFloor = 1e-6;  // [s] the first bucket's upper edge
 constexpr double kSpreadStep = 1.02;   // each bucket 2 % wider than the last
 }  // namespace
 
-void GameApp::FrameSpread::add(double seconds) {
+void GameApp::FrameSpread::add(double seconds, size_t frame) {
   ++frames;
   sum += seconds;
   if (seconds > worst || frames == 1) {
     worst = seconds;
-    worstFrame = frames;
+    worstFrame = frame ? frame : frames;
   }
   const size_t b = seconds <= kSpreadFloor ? 0 : size_t(std::ceil(std::log(seconds / kSpreadFloor) / std::log(kSpreadStep)));
   if (b >= buckets.size()) buckets.resize(b + 1, 0);
@@ -328,10 +333,13 @@ void GameApp::logScenePerf() {
   eng::log("PERF", "scene '", perfScene_, "': ", game, " s game time in ", perfBusy_, " s busy wall (",
            perfBusy_ > 0 ? game / perfBusy_ : 0.0, "x), of which the loading frame ", perfLoad_, " s; ", cpu,
            " s on the CPU after it; ", perfWall_.frames, " frames after it: wall ", perfWall_.text(), "; CPU ",
-           perfCpu_.text());
+           perfCpu_.text(), "; ", perfSaveWall_.frames, " of them started a profile write: wall ",
+           perfSaveWall_.text(), "; CPU ", perfSaveCpu_.text());
   perfScene_.clear();
   perfWall_ = {};
   perfCpu_ = {};
+  perfSaveWall_ = {};
+  perfSaveCpu_ = {};
 }
 
 int GameApp::run() {
@@ -452,6 +460,10 @@ bool GameApp::openStore(bool writable) {
                  "profile; progress cannot be saved");
   if (status != eng::PrefsStatus::Ok)
     eng::logWarn("APP", "the save store could not be opened; the game retries reading it before it plays");
+#ifndef __EMSCRIPTEN__
+  // The frame never waits for the disk; the exit paths still do (flushNow).
+  StoreManager::writeInBackground = true;
+#endif
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DEF.h"
 #include "platform/App.h"
 #include "platform/Backend.h"
 #include "platform/FrameClock.h"
@@ -15,7 +16,7 @@
 class GameApp {
  public:
   /// Name of the first scene (Root, the managers, the boot screen).
-  static constexpr const char* kFirstScene = "main";
+  static constexpr const char* kFirstScene = DEF::FIRST_SCENE;
 
   /// Longest name --scene accepts.
   static constexpr size_t kMaxSceneName = 64;
@@ -114,12 +115,16 @@ class GameApp {
     double sum = 0;    ///< [s]
     double worst = 0;  ///< [s]
     size_t worstFrame = 0;  ///< 1 = the first frame after the loading frame
-    void add(double seconds);
+    /// `frame`: the visit's frame number (0: the count of frames added).
+    void add(double seconds, size_t frame = 0);
     /// "worst W ms (frame K), p99 P ms, mean M ms"
     std::string text() const;
   };
   /// Each frame of the visit after the loading frame: busy wall, and the main
   /// thread's CPU time since the end of the frame before.
   FrameSpread perfWall_, perfCpu_;
+  /// The same for the frames of the visit in which a profile write started.
+  FrameSpread perfSaveWall_, perfSaveCpu_;
+  int perfWrites_ = 0;  ///< StoreManager::writesStarted at the end of the last frame
   bool hallReached_ = false;
 };

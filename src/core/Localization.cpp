@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "combat/SceneMap.h"
-#include "core/LocalText.h"
+#include "ui/LocalText.h"
 #include "platform/Log.h"
 #include "platform/UI.h"
 #include "profile/StoreManager.h"

@@ -35,15 +35,15 @@ void routineStep(const char* what, F&& f) {
 
 void Root::resetStatics() {
   inst = nullptr;
-  actor = nullptr;
-  pet = nullptr;
-  mainCamera = nullptr;
+  GameSession::reset();
 }
 
 void Root::onEnable() {
   // Published early so managers waking in the same scene can reach the game UI.
   inst = this;
   mainCamera = camera;
+  GameSession::gameUI = gameUI;
+  GameSession::booted = true;
 }
 
 void Root::start() {
@@ -146,7 +146,10 @@ void Root::fixedRoutine() {
 
 void Root::onDestroy() {
   eng::log("ROOT", "game over");
-  if (inst == this) inst = nullptr;
+  if (inst == this) {
+    inst = nullptr;
+    GameSession::booted = false;
+  }
 }
 
 void Root::changeLevel() {
@@ -283,11 +286,7 @@ void Root::resetCarema(eng::Vec3 pos, bool atonce) {
     if (auto* ctl = a->getComponent<ThirdPersonControl>()) ctl->resetCamera(b, atonce);
 }
 
-float Root::disFromActor(eng::Node* g) const {
-  GameActor* a = actor.get();
-  if (!a || !g) return 0;
-  return eng::distance(g->position(), a->node()->position());
-}
+float Root::disFromActor(eng::Node* g) const { return GameSession::disFromActor(g); }
 
 eng::Node* Root::initObj(const std::string& path) { return world()->instantiate(path); }
 

@@ -4,6 +4,7 @@
 // routines). One instance lives in the first scene and survives every load.
 #include <string>
 
+#include "combat/GameSession.h"
 #include "platform/Math.h"
 #include "platform/Node.h"
 #include "platform/Render.h"
@@ -26,9 +27,11 @@ class Root : public eng::Behaviour {
 
   // --- class-wide ---------------------------------------------------------
   static inline Root* inst = nullptr;
-  static inline eng::Ref<GameActor> actor;
-  static inline eng::Ref<GamePet> pet;
-  static inline eng::Ref<eng::Camera> mainCamera;
+  // The hero, the pet and the main camera live in the game session, which the combat
+  // world reads; these names are the same values.
+  static inline eng::Ref<GameActor>& actor = GameSession::actor;
+  static inline eng::Ref<GamePet>& pet = GameSession::pet;
+  static inline eng::Ref<eng::Camera>& mainCamera = GameSession::mainCamera;
 
   // --- fields (references placed in the first scene) ----------------------
   int state = STATE_LOADING;

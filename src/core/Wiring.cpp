@@ -3,12 +3,13 @@
 #include <optional>
 #include <string>
 
-#include "actors/ActorHooks.h"
 #include "actors/GameActor.h"
 #include "actors/GamePet.h"
 #include "actors/ScreenEffects.h"
-#include "combat/CombatLinks.h"
+#include "actors/UIJoyStick.h"
+#include "combat/CombatEvents.h"
 #include "core/DEF.h"
+#include "ui/LocalText.h"
 #include "core/Localization.h"
 #include "core/Root.h"
 #include "platform/Log.h"
@@ -16,21 +17,21 @@
 #include "platform/World.h"
 #include "profile/StoreHooks.h"
 #include "profile/StoreManager.h"
+#include "services/AnalyticsManager.h"
+#include "services/SoundIds.h"
 #include "services/SoundManager.h"
 #include "story/Npc.h"
 #include "story/NpcDialogPanel.h"
 #include "story/StoryUIManager.h"
-#include "actors/UIJoyStick.h"
-#include "core/LocalText.h"
 #include "ui/CityPanelView.h"
 #include "ui/EvolutePanelView.h"
 #include "ui/GamePanels.h"
 #include "ui/MaskManager.h"
 #include "ui/MenuPanelView.h"
 #include "ui/MissionPanelView.h"
-#include "ui/TalentPanelView.h"
 #include "ui/PopupManager.h"
 #include "ui/SkillPanelView.h"
+#include "ui/TalentPanelView.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -90,14 +91,20 @@ void installStoreHooks() {
   };
 }
 
-// --- the hero, the pet and the controls (actors/ActorHooks.h) -------------------------------
-void installActorHooks() {
-  // HUD (UIManager).
-  ActorHooks::onHit = [] {
+// --- the combat world, the hero, the pet and the controls (combat/CombatEvents.h) -----------
+Npc* npcOf(eng::Node* n) { return n ? n->getComponentInParent<Npc>() : nullptr; }
+
+void installCombatEvents() {
+  using E = CombatEvents;
+  // Story (StoryUIManager).
+  E::talkMode = [] { return StoryUIManager::talkMode; };
+  E::storyMode = [] { return StoryUIManager::storyMode; };
+  // HUD (UIManager). Without a HUD, the death hooks do the part of the death screen that is
+  // the hero's (or the pet's).
+  E::onHit = [] {
     if (UIManager* u = UIManager::inst) u->onHit();
   };
-  // Without a HUD, the part of the death screen that is the hero's (or the pet's).
-  ActorHooks::onDead = [] {
+  E::onDead = [] {
     if (UIManager* u = UIManager::inst) {
       u->onDead();
     } else if (GameActor* a = Root::actor.get()) {
@@ -105,7 +112,7 @@ void installActorHooks() {
       StoreManager::save();
     }
   };
-  ActorHooks::onPetDead = [] {
+  E::onPetDead = [] {
     if (UIManager* u = UIManager::inst) {
       u->onPetDead();
     } else if (GamePet* p = Root::pet.get()) {
@@ -113,90 +120,78 @@ void installActorHooks() {
       StoreManager::save();
     }
   };
-  ActorHooks::markPetDead = [] {
+  E::markPetDead = [] {
     if (UIManager* u = UIManager::inst) u->petDead = true;
   };
-  ActorHooks::updateActorBlood = [](double hp, double maxHp) {
+  E::updateActorBlood = [](double hp, double maxHp) {
     if (UIManager* u = UIManager::inst) u->updateActorBlood(float(hp), float(maxHp));
   };
-  ActorHooks::updatePetBlood = [](double hp, double maxHp) {
+  E::updatePetBlood = [](double hp, double maxHp) {
     if (UIManager* u = UIManager::inst) u->updatePetBlood(float(hp), float(maxHp));
   };
   // Skill bar (SkillPanelView).
-  ActorHooks::lockSkillPanel = [](bool locked) {
+  E::lockSkillPanel = [](bool locked) {
     if (SkillPanelView* sp = SkillPanelView::inst) sp->lockSkillPanel(locked);
   };
-  // Screen effects (Black_white on the main camera).
-  ActorHooks::setBlackWhite = [](bool on) {
-    eng::Camera* cam = Root::mainCamera.get();
-    if (!cam) return;
-    if (Black_white* bw = cam->node()->getComponent<Black_white>()) bw->setEnabled(on);
-  };
-  // Popups (PopupManager).
-  ActorHooks::showTips = [](int textId) {
-    if (PopupManager* pm = PopupManager::inst) pm->showTips(DEF::getLLStr(textId));
-  };
-  ActorHooks::showDamage = [](eng::Vec3 pos, int kind, int value) {
-    if (PopupManager* pm = PopupManager::inst) pm->setLoseBlootEft(kind, value, pos);
-  };
-  // Sound (SoundManager).
-  ActorHooks::playSound = [](int soundId, eng::Node* at) {
-    if (SoundManager* sm = SoundManager::inst) sm->play(at, soundId);
-  };
-  // UI toolkit (DEF's hit test over the game's canvases).
-  ActorHooks::pointerOverUI = [](eng::Vec2 p) { return DEF::IsPointerOverUI(p); };
-  // NPCs (Npc, NpcDialogPanel), through the combat world's NPC link.
-  ActorHooks::clickNpc = [](eng::Node* n) {
-    combat::npcClick(n);
-    return true;
-  };
-}
-
-// --- the combat world (combat/CombatLinks.h) ------------------------------------------------
-Npc* npcOf(eng::Node* n) { return n ? n->getComponentInParent<Npc>() : nullptr; }
-
-void installCombatLinks() {
-  // Story (StoryUIManager).
-  CombatLinks::talkMode = [] { return StoryUIManager::talkMode; };
-  CombatLinks::storyMode = [] { return StoryUIManager::storyMode; };
-  // Sound (SoundManager).
-  CombatLinks::playSound = [](int id, eng::Node* at) {
-    if (SoundManager* s = SoundManager::inst) s->play(at, id);
-  };
-  CombatLinks::playFightMusic = [] {
-    if (SoundManager* s = SoundManager::inst) s->playBG(1);
-  };
-  CombatLinks::playTongGuan = [] { SoundManager::playTongGuan(); };
-  // HUD (UIManager).
-  CombatLinks::showStageClearPanel = [](int rewardMode) {
+  E::showStageClearPanel = [](int rewardMode) {
     if (UIManager* ui = UIManager::inst) ui->showStageClearPanel(rewardMode);
   };
-  CombatLinks::sceneChange = [](const std::string& title, int mode) {
+  E::sceneChange = [](const std::string& title, int mode) {
     if (UIManager* ui = UIManager::inst) ui->sceneChange(title, mode);
   };
-  CombatLinks::gobackHall = [] {
+  E::gobackHall = [] {
     if (UIManager* ui = UIManager::inst) ui->gobackHall();
   };
-  CombatLinks::showTalk = [] {
+  E::showTalk = [] {
     if (UIManager* ui = UIManager::inst) ui->showTalk();
   };
-  CombatLinks::hideTalk = [] {
+  E::hideTalk = [] {
     if (UIManager* ui = UIManager::inst) ui->hideTalk();
   };
-  CombatLinks::clearTempUI = [] {
+  E::clearTempUI = [] {
     UIManager* ui = UIManager::inst;
     eng::Node* root = ui ? ui->tempUIRoot.get() : nullptr;
     if (!root || !root->world()) return;
     for (size_t i = 0; i < root->childCount(); ++i) root->world()->destroy(root->child(i));
   };
+  // Screen effects (Black_white on the main camera).
+  E::setBlackWhite = [](bool on) {
+    eng::Camera* cam = Root::mainCamera.get();
+    if (!cam) return;
+    if (Black_white* bw = cam->node()->getComponent<Black_white>()) bw->setEnabled(on);
+  };
+  // Popups (PopupManager).
+  E::showTips = [](int textId) {
+    if (PopupManager* pm = PopupManager::inst) pm->showTips(DEF::getLLStr(textId));
+  };
+  E::showDamage = [](eng::Vec3 pos, int kind, int value) {
+    if (PopupManager* pm = PopupManager::inst) pm->setLoseBlootEft(kind, value, pos);
+  };
+  E::showReward = [](eng::Vec3 pos, int count, int mode) {
+    if (PopupManager* pm = PopupManager::inst) pm->addMoney(pos, count, mode, 0);
+    else StoreManager::grant(mode, count);
+  };
+  // Sound (SoundManager).
+  E::playSound = [](int id, eng::Node* at) {
+    if (SoundManager* s = SoundManager::inst) s->play(at, id);
+  };
+  E::playFoot = [](eng::Node* at) {
+    if (SoundManager* s = SoundManager::inst) s->playFoot(at, DEF::randomInt(SoundIds::SOUND_FEET1, SoundIds::SOUND_FEET4 + 1));
+  };
+  E::playFightMusic = [] {
+    if (SoundManager* s = SoundManager::inst) s->playBG(1);
+  };
+  E::playTongGuan = [] { SoundManager::playTongGuan(); };
+  // UI toolkit (DEF's hit test over the game's canvases).
+  E::pointerOverUI = [](eng::Vec2 p) { return DEF::IsPointerOverUI(p); };
   // NPCs (Npc; the hall's story characters through NpcDialogPanel).
-  CombatLinks::npcShowTalk = [](eng::Node* npc, bool on) {
+  E::npcShowTalk = [](eng::Node* npc, bool on) {
     if (Npc* n = npcOf(npc)) n->showTalk(on);
   };
-  CombatLinks::npcResetName = [](eng::Node* npc) {
+  E::npcResetName = [](eng::Node* npc) {
     if (Npc* n = npcOf(npc)) n->resetName();
   };
-  CombatLinks::npcClick = [](eng::Node* npc) {
+  E::npcClick = [](eng::Node* npc) {
     // A service NPC opens its panel; a story character of the hall talks.
     if (Npc* n = npcOf(npc)) {
       n->clickNPC();
@@ -205,12 +200,49 @@ void installCombatLinks() {
     const int speaker = NpcDialogPanel::speakerOf(npc);
     if (speaker >= 0 && NpcDialogPanel::inst) NpcDialogPanel::inst->talkTo(speaker);
   };
-  CombatLinks::npcCheckMission = [](eng::Node* npc) {
+  E::npcCheckMission = [](eng::Node* npc) {
     if (Npc* n = npcOf(npc)) n->checkMissoin();
   };
   // Guide spotlight (MaskManager).
-  CombatLinks::startGuide = [] {
+  E::startGuide = [] {
     if (MaskManager* m = MaskManager::inst) m->startGuide();
+  };
+  E::nextGuide = [] {
+    if (MaskManager::onHint && MaskManager::inst) MaskManager::inst->nextGuide();
+  };
+  // Analytics (AnalyticsManager).
+  E::logEvent = [](const std::string& event) { AnalyticsManager::log(event); };
+  // Scene flow (Root).
+  E::changeLevel = [] {
+    if (Root* r = Root::inst) r->changeLevel();
+  };
+  E::showFightItem = [] {
+    if (Root* r = Root::inst) r->showFightItem();
+  };
+  E::levelEntered = [](eng::Node* bornPoint, eng::Node* startArraw) {
+    if (Root* r = Root::inst) r->loadingSceneEntryFinish(bornPoint, startArraw);
+  };
+  E::hideFightItem = [] {
+    if (Root* r = Root::inst) r->hideFightItem();
+  };
+  E::nextScene = [] { return Root::inst ? Root::inst->nextScene : std::string(); };
+  E::showLoadingFinished = [] {
+    if (Root* r = Root::inst) r->showLoadingFinished();
+  };
+  E::initActor = [](eng::Vec3 pos, eng::Quat rot) {
+    if (Root* r = Root::inst) r->initActor(pos, rot);
+  };
+  E::initPet = [] {
+    if (Root* r = Root::inst) r->initPet();
+  };
+  E::loadPetProp = [] {
+    if (Root* r = Root::inst) r->loadPetProp();
+  };
+  E::resetCarema = [](eng::Vec3 pos, bool atonce) {
+    if (Root* r = Root::inst) r->resetCarema(pos, atonce);
+  };
+  E::setQuality = [] {
+    if (Root* r = Root::inst) r->setQuality();
   };
 }
 
@@ -273,8 +305,7 @@ void installHudLinks() {
 
 void Wiring::install() {
   installStoreHooks();
-  installActorHooks();
-  installCombatLinks();
+  installCombatEvents();
   installHudLinks();
   int slots = 0;
   forEachSlot([&](std::string_view seam, std::string_view slot, bool on) {
@@ -286,8 +317,7 @@ void Wiring::install() {
 
 void Wiring::forEachSlot(const std::function<void(std::string_view, std::string_view, bool)>& f) {
   StoreHooks::forEachSlot([&](std::string_view slot, bool on) { f("StoreHooks", slot, on); });
-  ActorHooks::forEachSlot([&](std::string_view slot, bool on) { f("ActorHooks", slot, on); });
-  CombatLinks::forEachSlot([&](std::string_view slot, bool on) { f("CombatLinks", slot, on); });
+  CombatEvents::forEachSlot([&](std::string_view slot, bool on) { f("CombatEvents", slot, on); });
   UIManager::forEachSlot([&](std::string_view slot, bool on) { f("UIManager", slot, on); });
   f("SkillPanelView", "castSkill", static_cast<bool>(SkillPanelView::castSkill));
   f("LanGridView", "selectLan", LanGridView::selectLan != nullptr);

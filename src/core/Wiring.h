@@ -1,6 +1,6 @@
 #pragma once
 // The composition root: the one place that installs every seam of the game
-// (StoreHooks, ActorHooks, CombatLinks, the HUD's panels and screen parts, the
+// (StoreHooks, CombatEvents, the HUD's panels and screen parts, the
 // skill bar's cast and the menu's language choice), each slot
 // answered by the subsystem named beside it in Wiring.cpp. GameApp::boot calls
 // install() once, before the first scene loads; no other game file assigns a

@@ -1,14 +1,18 @@
 #include "hall/LoadingCamera.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "combat/CombatEvents.h"
+#include "combat/GameSession.h"
 #include "combat/SceneManager.h"
 #include "combat/SceneMap.h"
 
 #include "core/DEF.h"
-#include "core/Root.h"
+#include "core/TextIds.h"
 #include "platform/Registry.h"
 #include "platform/Log.h"
+#include "platform/Packs.h"
 #include "platform/Render.h"
 #include "platform/SceneIO.h"
 #include "platform/Services.h"
@@ -25,9 +29,13 @@ FC_COMPONENT(LoadingCamera, [](LoadingCamera& c, const eng::Fields& f) {
   f.ref("camera", c.camera);
   f.ref("txtHint", c.txtHint);
   f.ref("paidHint", c.paidHint);
+  f.ref("download", c.download);
+  f.ref("downloadBar", c.downloadBar);
+  f.ref("txtDownload", c.txtDownload);
   c.speed = f.getFloat("speed", c.speed);
 });
 FC_UI_HANDLER(LoadingCamera, clickPaid);
+FC_UI_HANDLER(LoadingCamera, clickRetry);
 
 eng::Color LoadingCamera::fogFor(int draw) {
   auto c = [](int r, int g, int b) { return eng::Color(r / 255.0f, g / 255.0f, b / 255.0f, 1); };
@@ -47,7 +55,7 @@ void LoadingCamera::start() {
   // 1. The paid hint, once boot has loaded a profile.
   if (eng::Node* p = paidHint.get()) {
     const ActorInfo& a = StoreManager::actorInfo;
-    const bool loaded = Root::inst != nullptr;
+    const bool loaded = GameSession::booted;
     p->setActive(loaded && a.gun.rank() + a.pet.rank() + a.hero.rank() > kPaidHintAbove);
   }
   // 2. Loading music.
@@ -57,16 +65,15 @@ void LoadingCamera::start() {
   eng::RenderSettings::current.fogColor = fogColor;
   if (DEF::randomInt(0, 2) == 0) div = 1;
   // 5. The previous scene's temporary UI goes before the next scene's NPCs make theirs.
-  if (UIManager* ui = UIManager::inst)
-    if (Root::inst) Root::inst->delChilds(ui->tempUIRoot.get());
+  combat::clearTempUI();
   loadingStartTime = eng::Time::time;
-  if (Root::inst) Root::inst->hideFightItem();
+  combat::hideFightItem();
   if (SoundManager::inst) SoundManager::inst->stopBG();
   // 6. A hint.
   hintId = DEF::randomInt(float(kFirstHint), float(kLastHint + 1));
   if (eng::Label* l = txtHint.get()) l->text = DEF::getLLStr(hintId);
   // 7. The main camera rests while this screen's own camera shows.
-  if (Root::mainCamera) Root::mainCamera->setEnabled(false);
+  if (GameSession::mainCamera) GameSession::mainCamera->setEnabled(false);
   if (eng::Image* b = bgimg.get()) bgAlpha = b->color.a;
   // 8. What the next city will build, read ahead while the screen holds (no draws).
   readAhead.clear();
@@ -74,6 +81,8 @@ void LoadingCamera::start() {
   if (SceneManager* sm = SceneManager::inst)
     for (std::string& t : sm->effectTemplates()) readAhead.push_back(std::move(t));
   std::reverse(readAhead.begin(), readAhead.end());  // taken from the back, in order
+  // 9. The next scene's files, if they still have to come, start coming now.
+  showDownload();
 }
 
 void LoadingCamera::readOneAhead() {
@@ -89,13 +98,14 @@ void LoadingCamera::readOneAhead() {
 }
 
 void LoadingCamera::update() {
+  showDownload();
   if (!onload) return;
   readOneAhead();
   if (eng::Time::time - loadingStartTime > kHoldSeconds) {
     // With a little slack: in float, 59 steps of 0.015 plus one more fall just short of 0.9.
     if (bgAlpha + kDarkenPerFrame >= kDarkLimit - kAlphaSlack) {
       onload = false;
-      if (Root::inst) Root::inst->showLoadingFinished();
+      combat::showLoadingFinished();
       return;
     }
     bgAlpha += kDarkenPerFrame;
@@ -112,3 +122,37 @@ void LoadingCamera::update() {
 }
 
 void LoadingCamera::clickPaid() { eng::Services::openStorePage(companionStoreId); }
+
+void LoadingCamera::showDownload() {
+  const std::string next = combat::nextScene();
+  if (next.empty()) return;
+  const eng::packs::Status st = eng::packs::forScene(next);
+  eng::Node* panel = download.get();
+  if (!panel) return;
+  if (st.ready) {
+    if (panel->activeSelf()) panel->setActive(false);
+    return;
+  }
+  if (!panel->activeSelf()) panel->setActive(true);
+  if (eng::Image* bar = downloadBar.get())
+    bar->fillAmount = st.total > 0 ? std::clamp(float(double(st.received) / double(st.total)), 0.0f, 1.0f) : 0.0f;
+  if (eng::Label* l = txtDownload.get()) {
+    if (st.failed) {
+      l->text = DEF::getLLStr(TextIds::LOADING_DOWNLOAD_FAILED);
+    } else {
+      auto mb = [](int64_t b) {
+        char s[32];
+        std::snprintf(s, sizeof s, "%.1f", double(b) / 1e6);
+        return std::string(s);
+      };
+      l->text = DEF::getLLStr(TextIds::LOADING_DOWNLOAD, mb(st.received) + " / " + mb(st.total));
+    }
+  }
+}
+
+void LoadingCamera::clickRetry() {
+  const std::string next = combat::nextScene();
+  if (next.empty()) return;
+  const eng::packs::Status st = eng::packs::forScene(next);
+  if (st.failed) eng::packs::retry(st.name);
+}

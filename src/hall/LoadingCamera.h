@@ -4,6 +4,8 @@
 // It also empties the HUD's temporary UI root before the next scene builds,
 // so the labels the next scene's NPCs create at their start are never swept.
 // While it holds it reads the next city's templates ahead (SceneIO::preload).
+// Where the next scene's files are still downloading (the browser build), it
+// shows the bytes received, and a failed download with a tap to try again.
 #include <string>
 #include <vector>
 
@@ -32,6 +34,9 @@ class LoadingCamera : public eng::Behaviour {
   eng::Ref<eng::Node> camera;    ///< the loading scene's camera
   eng::Ref<eng::Label> txtHint;
   eng::Ref<eng::Node> paidHint;
+  eng::Ref<eng::Node> download;      ///< the download panel (hidden while nothing downloads)
+  eng::Ref<eng::Image> downloadBar;  ///< its bar, filled by the bytes received
+  eng::Ref<eng::Label> txtDownload;  ///< its label: MB received of the total, or the failure
   float speed = 0.1f;            ///< forward drift [wu/s]
   float div = -1;                ///< turn sign
   bool onload = true;
@@ -50,6 +55,10 @@ class LoadingCamera : public eng::Behaviour {
   void update() override;
   /// The paid hint's tap: the companion app's store page.
   void clickPaid();
+  /// The download panel's tap: a failed download of the next scene starts again.
+  void clickRetry();
+  /// Shows the next scene's download (hides the panel when its files are here).
+  void showDownload();
   /// Reads the next template of readAhead (a bad one is logged and skipped).
   void readOneAhead();
   /// Fog colour of a draw in 0..109.

@@ -128,6 +128,35 @@ double Audio::wavLength(const std::filesystem::path& file, int* sampleRate, int*
   return -1;
 }
 
+double Audio::oggLength(const std::filesystem::path& file, int* sampleRate, int* channels) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return -1;
+  // First page: the Vorbis identification header (channels, rate) is its packet.
+  unsigned char page[27];
+  if (!in.read(reinterpret_cast<char*>(page), 27) || std::memcmp(page, "OggS", 4) != 0) return -1;
+  in.seekg(page[26], std::ios::cur);  // the segment table
+  unsigned char id[16];
+  if (!in.read(reinterpret_cast<char*>(id), 16) || id[0] != 1 || std::memcmp(id + 1, "vorbis", 6) != 0) return -1;
+  const int chans = id[11];
+  const uint32_t rate = le32(id + 12);
+  if (rate == 0 || chans == 0) return -1;
+  // Last page: its granule position is the number of samples of the stream.
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  const std::streamoff tail = std::min<std::streamoff>(size, 65536);
+  std::string buf(size_t(tail), '\0');
+  in.seekg(size - tail);
+  if (!in.read(buf.data(), tail)) return -1;
+  const size_t at = buf.rfind("OggS");
+  if (at == std::string::npos || at + 14 > buf.size()) return -1;
+  uint64_t granule = 0;
+  for (int i = 7; i >= 0; --i) granule = granule << 8 | static_cast<unsigned char>(buf[at + 6 + size_t(i)]);
+  if (granule == 0 || granule == ~uint64_t(0)) return -1;
+  if (sampleRate) *sampleRate = int(rate);
+  if (channels) *channels = chans;
+  return double(granule) / double(rate);
+}
+
 const AudioClip* Audio::clip(std::string_view path) {
   if (auto it = clips_.find(path); it != clips_.end()) return it->second.get();
   auto c = std::make_unique<AudioClip>();
@@ -135,7 +164,8 @@ const AudioClip* Audio::clip(std::string_view path) {
   std::string_view name = path;
   if (name.substr(0, 6) == "sound/") name.remove_prefix(6);
   c->file = Resources::soundFile(name);
-  double len = wavLength(c->file, &c->sampleRate, &c->channels);
+  double len = c->file.extension() == ".ogg" ? oggLength(c->file, &c->sampleRate, &c->channels)
+                                             : wavLength(c->file, &c->sampleRate, &c->channels);
   if (len > 0) {
     c->found = true;
     c->length = float(len);

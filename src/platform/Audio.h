@@ -28,7 +28,7 @@ class World;
 /// One sound, loaded once and shared by every channel that plays it.
 struct AudioClip {
   std::string id;               ///< resource path as asked for, e.g. "sound/button"
-  std::filesystem::path file;   ///< the WAV file it maps to
+  std::filesystem::path file;   ///< the WAV (or Ogg Vorbis) file it maps to
   float length = 0;             ///< [s, > 0] duration of one pass
   bool found = false;           ///< false: no readable file (length is the default)
   int sampleRate = 0;           ///< [Hz] from the header (0 when not found)
@@ -114,6 +114,9 @@ class Audio {
   const AudioClip* clip(std::string_view path);
   /// Length of a WAV file [s]; a negative value when it is no readable WAV.
   static double wavLength(const std::filesystem::path& file, int* sampleRate = nullptr, int* channels = nullptr);
+  /// Duration [s] of an Ogg Vorbis file (the last page's sample count over the
+  /// rate), or -1 when it is not one; fills rate and channels when given.
+  static double oggLength(const std::filesystem::path& file, int* sampleRate = nullptr, int* channels = nullptr);
 
   /// Advances playback by dt [s, >= 0] and mirrors volume changes to the output.
   void advance(double dt);

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -12,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <system_error>
 
 #include "platform/Log.h"
 #ifdef __EMSCRIPTEN__
@@ -133,6 +135,7 @@ void Prefs::finalize() {
 }
 
 PrefsStatus Prefs::open(const std::string& path, Mode mode) {
+  settle();
   finalize();
   path_ = path;
   mode_ = mode;
@@ -517,7 +520,11 @@ PrefsStatus Prefs::migrate() {
 }
 
 void Prefs::close() {
+  settle();
+  stopWriter();
   finalize();
+  handed_.clear();
+  outcome_.reset();
   mode_ = Mode::ReadWrite;
   damagedCopy_.clear();
   damage_.clear();
@@ -531,6 +538,7 @@ void Prefs::close() {
 }
 
 std::optional<std::string> Prefs::readStored(const std::string& key) const {
+  waitForWrites();
   if (!selectStmt_) return std::nullopt;
   auto* self = const_cast<Prefs*>(this);  // status is bookkeeping, not state
   sqlite3_reset(selectStmt_);
@@ -552,8 +560,10 @@ std::optional<std::string> Prefs::readStored(const std::string& key) const {
 }
 
 std::optional<int64_t> Prefs::storedSize(const std::string& key) const {
-  if (auto it = staged_.find(key); it != staged_.end())
-    return it->second ? std::optional<int64_t>(int64_t(it->second->size())) : std::nullopt;
+  for (const Changes* c : {&staged_, &handed_})
+    if (auto it = c->find(key); it != c->end())
+      return it->second ? std::optional<int64_t>(int64_t(it->second->size())) : std::nullopt;
+  waitForWrites();
   if (!db_) return std::nullopt;
   auto* self = const_cast<Prefs*>(this);
   sqlite3_stmt* st = nullptr;
@@ -571,6 +581,7 @@ std::optional<int64_t> Prefs::storedSize(const std::string& key) const {
 }
 
 PrefsStatus Prefs::copyStored(const std::string& from, const std::string& to) {
+  settle();  // the file as the last write left it, a failed write's changes staged again
   if (!db_) return fail(PrefsStatus::NotOpen, "no store file is open");
   if (mode_ == Mode::ReadOnly) return fail(PrefsStatus::ReadOnly, "opened read-only");
   if (auto it = staged_.find(from); it != staged_.end()) {
@@ -595,8 +606,8 @@ PrefsStatus Prefs::copyStored(const std::string& from, const std::string& to) {
 bool Prefs::has(const std::string& key) const { return get(key).has_value(); }
 
 std::optional<std::string> Prefs::get(const std::string& key) const {
-  auto it = staged_.find(key);
-  if (it != staged_.end()) return it->second;
+  for (const Changes* c : {&staged_, &handed_})
+    if (auto it = c->find(key); it != c->end()) return it->second;
   return readStored(key);
 }
 
@@ -607,6 +618,7 @@ std::string Prefs::get(const std::string& key, const std::string& fallback) cons
 
 std::vector<std::string> Prefs::keys(const std::string& prefix) const {
   std::map<std::string, bool> found;  // key -> present
+  waitForWrites();
   if (keysStmt_) {
     auto* self = const_cast<Prefs*>(this);
     sqlite3_reset(keysStmt_);
@@ -619,8 +631,9 @@ std::vector<std::string> Prefs::keys(const std::string& prefix) const {
     if (rc != SQLITE_DONE) self->fail(classify(db_, rc), "cannot list keys: " + sqlMessage(db_, rc));
     sqlite3_reset(keysStmt_);
   }
-  for (const auto& [k, v] : staged_)
-    if (k.compare(0, prefix.size(), prefix) == 0) found[k] = v.has_value();
+  for (const Changes* c : {&handed_, &staged_})  // staged changes are the newer
+    for (const auto& [k, v] : *c)
+      if (k.compare(0, prefix.size(), prefix) == 0) found[k] = v.has_value();
   std::vector<std::string> out;
   for (const auto& [k, present] : found)
     if (present) out.push_back(k);
@@ -632,6 +645,7 @@ void Prefs::set(const std::string& key, const std::string& value) { staged_[key]
 void Prefs::remove(const std::string& key) { staged_[key] = std::nullopt; }
 
 PrefsStatus Prefs::flush() {
+  settle();  // a background write first: its failed changes are written with these
   if (mode_ == Mode::ReadOnly && !staged_.empty()) return fail(PrefsStatus::ReadOnly, "opened read-only");
   if (!db_) {
     if (path_.empty()) return fail(PrefsStatus::NotOpen, "no store file was opened");
@@ -641,9 +655,23 @@ PrefsStatus Prefs::flush() {
     }
   }
   if (staged_.empty()) return status_ = PrefsStatus::Ok;
+  PrefsStatus c = PrefsStatus::Ok;
+  std::string m;
+  if (writeChanges(staged_, c, m) != SQLITE_OK) return fail(c, m);
+  staged_.clear();
+#ifdef __EMSCRIPTEN__
+  web::persistData();  // the committed files reach IndexedDB only when copied there
+#endif
+  if (failureLogged_) log("PREFS", "store ", path_, " works again");
+  failureLogged_ = false;
+  lastError_.clear();
+  return status_ = PrefsStatus::Ok;
+}
+
+int Prefs::writeChanges(const Changes& changes, PrefsStatus& status, std::string& message) {
   int rc = execSql(db_, "BEGIN IMMEDIATE");
   const auto now = static_cast<sqlite3_int64>(std::time(nullptr));
-  for (auto it = staged_.begin(); rc == SQLITE_OK && it != staged_.end(); ++it) {
+  for (auto it = changes.begin(); rc == SQLITE_OK && it != changes.end(); ++it) {
     const std::string& k = it->first;
     sqlite3_stmt* st = it->second ? upsertStmt_ : deleteStmt_;
     sqlite3_reset(st);
@@ -659,19 +687,128 @@ PrefsStatus Prefs::flush() {
   }
   if (rc == SQLITE_OK) rc = execSql(db_, "COMMIT");
   if (rc != SQLITE_OK) {
-    std::string m = sqlMessage(db_, rc);
-    PrefsStatus c = classify(db_, rc);
+    message = "cannot write " + std::to_string(changes.size()) + " value(s): " + sqlMessage(db_, rc);
+    status = classify(db_, rc);
     if (!sqlite3_get_autocommit(db_)) execSql(db_, "ROLLBACK");
-    return fail(c, "cannot write " + std::to_string(staged_.size()) + " value(s): " + m);
   }
-  staged_.clear();
+  return rc;
+}
+
+// --- the writer thread ----------------------------------------------------------
+
+PrefsStatus Prefs::flushInBackground() {
 #ifdef __EMSCRIPTEN__
-  web::persistData();  // the committed files reach IndexedDB only when copied there
+  // No threads in the browser: written here, the outcome taken as a background one's.
+  const PrefsStatus s = flush();
+  if (s == PrefsStatus::Ok) outcome_ = s;
+  return s;
+#else
+  settle();
+  // Refusals that need no disk are answered at once, as flush() answers them.
+  if (mode_ == Mode::ReadOnly && !staged_.empty()) return fail(PrefsStatus::ReadOnly, "opened read-only");
+  if (!db_) {
+    if (path_.empty()) return fail(PrefsStatus::NotOpen, "no store file was opened");
+    if (openFile() != PrefsStatus::Ok) {
+      finalize();
+      return status_;
+    }
+  }
+  if (staged_.empty()) return status_ = PrefsStatus::Ok;
+  if (!writer_.joinable()) {
+    try {
+      writer_ = std::thread([this] { writerLoop(); });
+    } catch (const std::system_error& e) {
+      // No thread to be had: the write is made here, as flush() makes it.
+      logWarn("PREFS", "no writer thread (", e.what(), "); the store writes on the calling thread");
+      const PrefsStatus s = flush();
+      if (s == PrefsStatus::Ok) outcome_ = s;
+      return s;
+    }
+  }
+  handed_ = std::move(staged_);
+  staged_.clear();
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    busy_ = true;
+  }
+  wake_.notify_one();
+  return PrefsStatus::Ok;
 #endif
-  if (failureLogged_) log("PREFS", "store ", path_, " works again");
-  failureLogged_ = false;
-  lastError_.clear();
-  return status_ = PrefsStatus::Ok;
+}
+
+void Prefs::writerLoop() {
+#ifdef __linux__
+  // A batch thread does not preempt the game's thread when it wakes: on a
+  // busy (or single) core the commit's CPU work runs when the frame yields,
+  // not inside it. Its waits for the disk are unchanged.
+  sched_param none{};
+  sched_setscheduler(0, SCHED_BATCH, &none);
+#endif
+  std::unique_lock<std::mutex> lock(mu_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stop_ || busy_; });
+    if (!busy_) return;  // stopped, nothing handed over
+    lock.unlock();
+    Written w;
+    writeChanges(handed_, w.status, w.message);
+    lock.lock();
+    result_ = std::move(w);
+    busy_ = false;
+    idle_.notify_all();
+  }
+}
+
+bool Prefs::writing() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return busy_;
+}
+
+void Prefs::waitForWrites() const {
+  std::unique_lock<std::mutex> lock(mu_);
+  idle_.wait(lock, [this] { return !busy_; });
+}
+
+void Prefs::settle() {
+  std::optional<Written> w;
+  {
+    std::unique_lock<std::mutex> lock(mu_);
+    idle_.wait(lock, [this] { return !busy_; });
+    w = std::move(result_);
+    result_.reset();
+  }
+  if (!w) return;
+  if (w->status == PrefsStatus::Ok) {
+    handed_.clear();
+    if (failureLogged_) log("PREFS", "store ", path_, " works again");
+    failureLogged_ = false;
+    lastError_.clear();
+    status_ = PrefsStatus::Ok;
+  } else {
+    // Nothing of it was written: staged again, under changes made since.
+    for (auto& [k, v] : handed_) staged_.try_emplace(k, std::move(v));
+    handed_.clear();
+    fail(w->status, w->message);
+  }
+  outcome_ = w->status;
+}
+
+std::optional<PrefsStatus> Prefs::takeWritten() {
+  if (writing()) return std::nullopt;
+  settle();
+  std::optional<PrefsStatus> o = outcome_;
+  outcome_.reset();
+  return o;
+}
+
+void Prefs::stopWriter() {
+  if (!writer_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  writer_.join();
+  stop_ = false;
 }
 
 }  // namespace eng

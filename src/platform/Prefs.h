@@ -2,17 +2,23 @@
 // Stored preferences: a persistent string key-value store in one SQLite file.
 // set() only stages a value in memory; flush() writes every staged value in
 // one transaction with synchronous=FULL, so after a crash or power loss the
-// file holds either all of a flush or none of it. Errors never throw: each
+// file holds either all of a flush or none of it. flushInBackground() makes
+// the same transaction on the store's writer thread, so the caller does not
+// wait for the disk; its outcome is taken on the calling thread (takeWritten)
+// and reported the same way as flush()'s. Errors never throw: each
 // operation reports a status, the first failure of a streak is logged once,
 // and a store that could not be opened is opened again on the next flush.
 //
 // Opening checks the whole file (integrity and schema). A damaged file is
 // copied aside whole (<file>.corrupt.<stamp>), its readable rows are recovered
 // into a new file in its place, and the store goes on; a key never has two rows.
+#include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct sqlite3;
@@ -54,7 +60,7 @@ class Prefs {
   /// 2: adds column updated (seconds since 1970 of the last write; diagnostics).
   static constexpr int SCHEMA_VERSION = 2;
   /// How long a write waits for another process's lock [ms]. Kept short: the
-  /// game's main thread calls flush.
+  /// game's main thread calls flush (at exit, and where there are no threads).
   static constexpr int BUSY_TIMEOUT_MS = 50;
   /// Files up to this size get the full integrity check at open (it also
   /// compares every index with its table); larger ones the quick check [bytes].
@@ -112,8 +118,30 @@ class Prefs {
   /// on permanent storage. On failure nothing is written and the changes stay
   /// staged for the next flush. Reopens the file first when it is not open.
   PrefsStatus flush();
-  /// Number of staged changes not yet written.
-  size_t pending() const { return staged_.size(); }
+  /// Number of staged changes not yet written (a background write's included
+  /// until its outcome is taken).
+  size_t pending() const { return staged_.size() + handed_.size(); }
+
+  /// Hands every staged change to the store's writer thread, which writes them
+  /// as flush() does (one transaction, on permanent storage when it ends), and
+  /// returns at once. Ok when handed over or nothing was staged; a failure,
+  /// handing nothing over, when the store refuses at once (read-only, cannot
+  /// be opened; logged as by flush). Called while a write runs, it first waits
+  /// for that one. Where there are no threads (the browser) it writes here.
+  /// Until the outcome is taken, reads see the handed-over values; a call that
+  /// must reach the file itself (a stored value, keys, copyStored, flush,
+  /// close) waits for the write first.
+  PrefsStatus flushInBackground();
+  /// True while a background write has not finished.
+  bool writing() const;
+  /// The outcome of the last background write, once it has finished: Ok when
+  /// it reached permanent storage, else its failure, set in status() and
+  /// lastError() and logged as flush() does, with its changes staged again
+  /// (under any newer ones) for the next flush. nullopt while the write runs
+  /// or when none was started since the last take.
+  std::optional<PrefsStatus> takeWritten();
+  /// Waits until no background write runs (its outcome stays to be taken).
+  void waitForWrites() const;
 
   /// Status of the last operation that touched the file, and its message.
   PrefsStatus status() const { return status_; }
@@ -129,6 +157,15 @@ class Prefs {
   PrefsStatus migrate();
   std::optional<std::string> readStored(const std::string& key) const;
   void finalize();
+  using Changes = std::map<std::string, std::optional<std::string>>;  ///< nullopt = removal
+  /// One transaction writing `changes`: SQLITE_OK, or the failing code with
+  /// `status` and `message` set (rolled back). Touches nothing but the file.
+  int writeChanges(const Changes& changes, PrefsStatus& status, std::string& message);
+  /// Applies a finished background write's outcome on the calling thread
+  /// (status, log, changes staged again on failure); keeps it for takeWritten.
+  void settle();
+  void writerLoop();
+  void stopWriter();
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* selectStmt_ = nullptr;
@@ -140,11 +177,28 @@ class Prefs {
   std::string damagedCopy_;
   std::string damage_;  ///< what checkFile found wrong
   int recoveredRows_ = 0;
-  std::map<std::string, std::optional<std::string>> staged_;  ///< nullopt = removal
+  Changes staged_;
   PrefsStatus status_ = PrefsStatus::NotOpen;
   std::string lastError_;
   bool failureLogged_ = false;
   int openedVersion_ = 0;
+
+  // The writer thread. While busy_, it alone uses db_ and its statements and
+  // reads handed_; every call that touches the file waits for it first, so
+  // the connection is never used by two threads at once. mu_ guards busy_,
+  // stop_ and result_.
+  struct Written {
+    PrefsStatus status = PrefsStatus::Ok;
+    std::string message;
+  };
+  Changes handed_;  ///< handed to the writer; written, or staged again, when settled
+  mutable std::mutex mu_;
+  mutable std::condition_variable wake_, idle_;
+  std::thread writer_;
+  bool busy_ = false;
+  bool stop_ = false;
+  std::optional<Written> result_;         ///< finished, not yet settled
+  std::optional<PrefsStatus> outcome_;    ///< settled, not yet taken
 };
 
 }  // namespace eng

@@ -19,7 +19,15 @@ struct Screen {
   static inline float dpi = 96;
   static inline int targetFrameRate = 55;
   static inline bool fullScreen = false;
-  static void reset() { width = 1280; height = 720; dpi = 96; targetFrameRate = 55; fullScreen = false; }
+  /// Pixels the last frame's 3D view was drawn at [px] (the UI draws at width x height).
+  static inline int viewWidth = 1280, viewHeight = 720;
+  static void reset() {
+    width = viewWidth = 1280;
+    height = viewHeight = 720;
+    dpi = 96;
+    targetFrameRate = 55;
+    fullScreen = false;
+  }
 };
 
 /// Graphics quality 0 (fastest) .. 3 (best): shadows, effects, resolution scale.

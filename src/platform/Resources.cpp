@@ -51,7 +51,13 @@ fs::path Resources::templateFile(std::string_view path) {
 }
 fs::path Resources::textFile(std::string_view path) { return gAssets / (std::string(path) + ".txt"); }
 fs::path Resources::spriteFile(std::string_view path) { return gBuilt / (std::string(path) + ".png"); }
-fs::path Resources::soundFile(std::string_view id) { return gBuilt / "sounds" / (std::string(id) + ".wav"); }
+fs::path Resources::soundFile(std::string_view id) {
+  // The browser's package carries Ogg Vorbis (a tenth of the bytes); the desktop WAV.
+  fs::path ogg = gBuilt / "sounds" / (std::string(id) + ".ogg");
+  std::error_code ec;
+  if (fs::exists(ogg, ec)) return ogg;
+  return gBuilt / "sounds" / (std::string(id) + ".wav");
+}
 fs::path Resources::sceneFile(std::string_view name) { return gAssets / "scenes" / (std::string(name) + ".json"); }
 
 std::string Resources::displayPath(const fs::path& p) {

@@ -3,7 +3,8 @@
 //   "Prefabs/Hero/1"  -> <assets>/prefabs/Hero/1.json     (object templates)
 //   "data/gun"        -> <assets>/data/gun.txt             (text assets)
 //   "image/icon/x"    -> <built>/image/icon/x.png          (sprites, rasterized from assets/image/*.svg)
-//   "sound/NAME"      -> <built>/sounds/NAME.wav           (clips, synthesized from assets/sounds/*.txt)
+//   "sound/NAME"      -> <built>/sounds/NAME.wav           (clips, synthesized from assets/sounds/*.txt;
+//                        NAME.ogg instead where it exists, as in the browser's package)
 //   scene "base"      -> <assets>/scenes/base.json
 // A missing resource throws ResourceError naming the path and the file looked for.
 #include <filesystem>

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <map>
 
+#include "platform/Packs.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"
 #include "platform/UISystem.h"
@@ -263,7 +264,9 @@ bool spritePixelSize(const std::string& path, Vec2& out) {
     return out.x > 0;
   }
   Vec2 size;
-  std::ifstream in(Resources::spriteFile(path), std::ios::binary);
+  const std::filesystem::path file = Resources::spriteFile(path);
+  if (!packs::forFile(file).ready) return false;  // not kept: measured once its package is here
+  std::ifstream in(file, std::ios::binary);
   unsigned char h[24];
   if (in.read(reinterpret_cast<char*>(h), 24) && h[1] == 'P' && h[2] == 'N' && h[3] == 'G') {
     auto be = [&](int o) { return float((uint32_t(h[o]) << 24) | (uint32_t(h[o + 1]) << 16) | (uint32_t(h[o + 2]) << 8) | h[o + 3]); };

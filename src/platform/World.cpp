@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "platform/Log.h"
+#include "platform/Packs.h"
 #include "platform/SceneIO.h"
 #include "platform/Time.h"
 
@@ -290,7 +291,9 @@ void World::step(float dt) {
   runHooks(Phase::Audio, frameDelta);
 
   applyDestroys();
-  if (!pendingScene_.empty()) {
+  // A scene whose package is still on its way (browser build) waits: the
+  // current scene (the loading screen) goes on and shows the download.
+  if (!pendingScene_.empty() && packs::forScene(pendingScene_).ready) {
     std::string name = std::move(pendingScene_);
     pendingScene_.clear();
     doLoadScene(name);

@@ -90,7 +90,8 @@ class World {
   /// Throws ResourceError/DataError naming the path when it cannot be read.
   Node* instantiate(std::string_view templatePath, Node* parent = nullptr);
   Node* instantiate(std::string_view templatePath, Vec3 pos, Quat rot, Node* parent = nullptr);
-  /// Requests loading scene `name` at the end of this frame.
+  /// Requests loading scene `name` at the end of this frame (or of the first
+  /// frame its package is in: see platform/Packs.h).
   void loadScene(std::string name);
   /// Loads a scene immediately (boot and tests; not from inside a frame).
   void loadSceneNow(const std::string& name);

@@ -561,7 +561,9 @@ bool StoreManager::saveActor() {
 }
 
 namespace {
-bool writeProfile() {
+/// Stages the profile for a write, first keeping aside a value that was never
+/// read (Unreadable). False when the store cannot take it now.
+bool stageProfile() {
   eng::Prefs& st = StoreManager::store();
   if (!st.isOpen()) {
     st.flush();  // reopens the file when it can
@@ -581,45 +583,74 @@ bool writeProfile() {
     }
     StoreManager::loadState = size ? StoreManager::LoadState::Read : StoreManager::LoadState::Empty;
   }
-  if (!StoreManager::saveActor()) return false;
-  return st.flush() == eng::PrefsStatus::Ok;
+  return StoreManager::saveActor();
 }
-}  // namespace
 
-bool StoreManager::saveByRoot() {
-  if (loadState == LoadState::NotRead) return false;  // nothing read yet: nothing may be written
-  saveTime = static_cast<float>(eng::Time::time);
-  saveFlag = false;
-  if (writeProfile()) {
-    ++writeCount;
-    if (writePending)
+/// The bookkeeping of a write that ended (here or on the writer thread): counted,
+/// or logged once per streak and retried with back-off.
+bool wrote(bool ok) {
+  using SM = StoreManager;
+  if (ok) {
+    ++SM::writeCount;
+    if (SM::writePending)
       eng::log(kLog, "profile saved again after ", gFailedAttempts, " failed attempt(s)");
-    writePending = false;
-    retryDelay = 0;
+    SM::writePending = false;
+    SM::retryDelay = 0;
     gFailedAttempts = 0;
     gFailureLogged = false;
     return true;
   }
   ++gFailedAttempts;
-  writePending = true;
-  retryDelay = retryDelay <= 0 ? RETRY_FIRST : std::min(retryDelay * 2, RETRY_MAX);
-  retryAt = eng::Time::time + retryDelay;
+  SM::writePending = true;
+  SM::retryDelay = SM::retryDelay <= 0 ? SM::RETRY_FIRST : std::min(SM::retryDelay * 2, SM::RETRY_MAX);
+  SM::retryAt = eng::Time::time + SM::retryDelay;
   if (!gFailureLogged) {
-    eng::logError(kLog, "cannot save the profile (", eng::toString(store().status()), ": ",
-                  store().lastError(), "); it is kept in memory and saving is retried");
+    eng::logError(kLog, "cannot save the profile (", eng::toString(SM::store().status()), ": ",
+                  SM::store().lastError(), "); it is kept in memory and saving is retried");
     gFailureLogged = true;
   }
-  if (store().readOnly() && pendingSaveUnavailableNotice.empty() && !gSaveUnavailableTold) {
-    pendingSaveUnavailableNotice = "read-only data directory";
+  if (SM::store().readOnly() && SM::pendingSaveUnavailableNotice.empty() && !gSaveUnavailableTold) {
+    SM::pendingSaveUnavailableNotice = "read-only data directory";
     gSaveUnavailableTold = true;
   }
   return false;
 }
 
+/// A background write that has finished since the last look: its outcome booked.
+void collectWrite() {
+  if (auto done = StoreManager::store().takeWritten()) wrote(*done == eng::PrefsStatus::Ok);
+}
+
+/// Starts a write on the store's writer thread; a refusal that needs no disk is booked at once.
+void startWrite() {
+  ++StoreManager::writesStarted;
+  StoreManager::saveTime = static_cast<float>(eng::Time::time);
+  StoreManager::saveFlag = false;
+  if (!stageProfile() || StoreManager::store().flushInBackground() != eng::PrefsStatus::Ok) wrote(false);
+}
+}  // namespace
+
+bool StoreManager::saveByRoot() {
+  if (loadState == LoadState::NotRead) return false;  // nothing read yet: nothing may be written
+  // A background write in flight is waited for and booked first; a failed one's
+  // changes are staged again and go with this write.
+  store().waitForWrites();
+  collectWrite();
+  ++writesStarted;
+  saveTime = static_cast<float>(eng::Time::time);
+  saveFlag = false;
+  return wrote(stageProfile() && store().flush() == eng::PrefsStatus::Ok);
+}
+
 void StoreManager::tick() {
   if (loadState == LoadState::NotRead) return;
+  collectWrite();
   const bool want = saveFlag || writePending;
-  if (want && (!writePending || eng::Time::time >= retryAt)) saveByRoot();
+  const bool due = !writePending || eng::Time::time >= retryAt;
+  if (want && due && !store().writing()) {
+    if (writeInBackground) startWrite();
+    else saveByRoot();
+  }
   if (!pendingUnreadableNotice.empty() && StoreHooks::onProfileUnreadable) {
     std::string key = std::move(pendingUnreadableNotice);
     pendingUnreadableNotice.clear();
@@ -639,10 +670,13 @@ bool StoreManager::flushNow() {
 }
 
 void StoreManager::reset() {
+  // The store is not touched (it may be gone): a Prefs waits for its own writes when closed.
+  writeInBackground = false;
   actorInfo = ActorInfo{};
   saveFlag = false;
   saveTime = 0;
   writeCount = 0;
+  writesStarted = 0;
   writePending = false;
   retryAt = 0;
   retryDelay = 0;
@@ -703,6 +737,16 @@ void StoreManager::addStn(int num) {
                                                        std::numeric_limits<int>::max()));
   save();
   call(StoreHooks::updateStn);
+}
+
+void StoreManager::grant(int mode, int n) {
+  switch (mode) {
+    case GRANT_COIN: addCoin(n); return;
+    case GRANT_DIAMOND: addDiamond(n); return;
+    case GRANT_ENERGY: addEngry(float(n)); return;
+    case GRANT_POTION: addStn(n); return;
+    default: return;
+  }
 }
 
 bool StoreManager::costStn(int d) {

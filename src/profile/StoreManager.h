@@ -115,14 +115,21 @@ class StoreManager {
   /// stages, ranks, city and mapH are clamped and over-long lists cut (logged).
   /// With no stored value: initUserInfo() and saveActor().
   static void loadActor();
-  /// Writes now: saveTime = now, saveFlag = false, store, flush. A failure is
-  /// logged (once per failure streak) and retried by tick() with back-off.
-  /// Returns true when the profile reached permanent storage.
+  /// Writes now and waits for the disk: a background write in flight is
+  /// finished and booked first; then saveTime = now, saveFlag = false, store,
+  /// flush. A failure is logged (once per failure streak) and retried by tick()
+  /// with back-off. Returns true when the profile reached permanent storage.
   static bool saveByRoot();
 
-  /// The save step of the 0.1 s routine: writes when a save was requested or a
-  /// failed write is due for a retry; delivers a pending unreadable-profile notice.
+  /// The save step of the 0.1 s routine: books a finished background write
+  /// (counted, or its failure handled as saveByRoot's), then starts a write when
+  /// a save was requested or a failed write is due for a retry and none is in
+  /// flight; delivers a pending unreadable-profile notice.
   static void tick();
+  /// When true, tick()'s writes go to the store's writer thread and the frame
+  /// does not wait for the disk (the game sets it where there are threads);
+  /// the exit paths (flushNow, saveByRoot) always wait. reset() clears it.
+  static inline bool writeInBackground = false;
   /// Writes the profile now whatever the flag (quit, window close, SIGTERM,
   /// SIGINT, focus loss), and refreshes LAST_GOOD_FILE. Returns true when it
   /// reached permanent storage; false, writing nothing, while loadState is NotRead.
@@ -133,7 +140,8 @@ class StoreManager {
   static eng::Prefs& store();
 
   // --- diagnostics (read by tests and the HUD) ------------------------------
-  static inline int writeCount = 0;        ///< writes that reached permanent storage
+  static inline int writesStarted = 0;     ///< writes begun (background or not), whatever their outcome
+  static inline int writeCount = 0;        ///< writes that reached permanent storage (a background one once booked)
   static inline bool writePending = false; ///< last write failed; a retry is scheduled
   static inline double retryAt = 0;        ///< game time [s] of the next retry
   static inline double retryDelay = 0;     ///< current back-off [s]
@@ -182,6 +190,12 @@ class StoreManager {
   /// d <= 0: false. stn < d: tip TIP_NO_STN, error sound, false.
   /// Else stn -= d, save request, HUD potion button refresh, true.
   static bool costStn(int d);
+
+  /// What a reward pays in (combat::Money and PopupManager::MONEY_* name the same numbers).
+  static constexpr int GRANT_COIN = 0, GRANT_DIAMOND = 1, GRANT_ENERGY = 2, GRANT_POTION = 3;
+  /// Credits n of money mode `mode`: coins (addCoin), diamonds (addDiamond), gun energy
+  /// (addEngry) or stamina potions (addStn); any other mode credits nothing.
+  static void grant(int mode, int n);
 
   // --- bounded quantities (no save request; the periodic save covers them) --
   static void addHp(float hp);        ///< up to the hero's maxHp; no-op when at/above it

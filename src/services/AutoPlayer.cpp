@@ -9,10 +9,9 @@
 #include "actors/GamePet.h"
 #include "actors/ThirdPersonControl.h"
 #include "combat/Enemy.h"
+#include "combat/GameSession.h"
 #include "combat/SceneManager.h"
 #include "combat/SceneMap.h"
-#include "core/GameApp.h"
-#include "core/Root.h"
 #include "platform/Adverts.h"
 #include "platform/App.h"
 #include "platform/Input.h"
@@ -116,7 +115,7 @@ void AutoPlayer::drag(eng::Vec2 from, eng::Vec2 to) {
 }
 
 void AutoPlayer::tapWorld(eng::Vec3 p) {
-  eng::Camera* cam = Root::mainCamera.get();
+  eng::Camera* cam = GameSession::mainCamera.get();
   if (!cam) return;
   const eng::Vec3 s = cam->worldToScreenPoint(p);
   if (s.z > 0) tapScreen({s.x, s.y});
@@ -138,7 +137,7 @@ void AutoPlayer::walk(eng::Vec3 dir) {
   }
   float h = 0, v = 0;
   dir.y = 0;
-  GameActor* hero = Root::actor.get();
+  GameActor* hero = GameSession::actor.get();
   ThirdPersonControl* tpc = hero ? hero->getComponent<ThirdPersonControl>() : nullptr;
   if (dir.sqrLength() > 1e-6f && tpc) {
     // The stick is read relative to the level's camera heading.
@@ -208,7 +207,7 @@ void AutoPlayer::update() {
     return;
   }
   // The boot scene runs before the profile is read: nothing to judge there yet.
-  if (world()->sceneName() == GameApp::kFirstScene) return;
+  if (world()->sceneName() == DEF::FIRST_SCENE) return;
   trackVisit();
   // Income and spending, for the progress lines.
   if (const int coin = StoreManager::actorInfo.coin; coin != coinSeen_) {
@@ -273,7 +272,7 @@ void AutoPlayer::update() {
     if (eng::Node* skip = findActive(*world(), "btnSkip")) tapUI(skip);
     return;
   }
-  if (!Root::actor) return;  // boot, loading
+  if (!GameSession::actor) return;  // boot, loading
   if (SceneManager::curCity) playCity();
   else playHall();
 }
@@ -293,7 +292,7 @@ void AutoPlayer::trackVisit() {
     visitPetDown_ = false;
     visitCleared_ = false;
   }
-  const GamePet* pet = Root::pet.get();
+  const GamePet* pet = GameSession::pet.get();
   const bool down = pet && (pet->isDead || pet->tstate == GamePet::STATE_ON_DIE);
   if (down && !visitPetDown_) ++visitPetDeaths_;
   visitPetDown_ = down;
@@ -314,7 +313,7 @@ void AutoPlayer::endVisit() {
 
 void AutoPlayer::noteDeath() const {
   // Who was near: the line a balance change starts from.
-  GameActor* hero = Root::actor.get();
+  GameActor* hero = GameSession::actor.get();
   SceneMap* map = SceneMap::inst;
   if (!hero || !map) return;
   std::string near;
@@ -409,7 +408,7 @@ bool AutoPlayer::handleOverlays() {
 
 Enemy* AutoPlayer::nearestEnemy() const {
   SceneMap* map = SceneMap::inst;
-  GameActor* hero = Root::actor.get();
+  GameActor* hero = GameSession::actor.get();
   if (!map || !hero) return nullptr;
   Enemy* best = nullptr;
   float bestD = 1e9f;
@@ -470,7 +469,7 @@ bool AutoPlayer::kiteDirection(GameActor* hero, eng::Vec3& dir, float radius, bo
 }
 
 bool AutoPlayer::walkTo(eng::Vec3 goal) {
-  GameActor* hero = Root::actor.get();
+  GameActor* hero = GameSession::actor.get();
   if (!hero) return false;
   const eng::Vec3 at = hero->position();
   const double now = eng::Time::time;
@@ -522,7 +521,7 @@ void AutoPlayer::trace() {
   static const bool on = std::getenv("FC_AUTOPLAY_TRACE") != nullptr;
   if (!on || eng::Time::time - lastTrace_ < 0.5) return;
   lastTrace_ = eng::Time::time;
-  GameActor* hero = Root::actor.get();
+  GameActor* hero = GameSession::actor.get();
   if (!hero) return;
   const eng::Vec3 p = hero->position();
   Enemy* t = hero->myEnemy.get();
@@ -568,7 +567,7 @@ void AutoPlayer::useSkills(GameActor* hero) {
 }
 
 void AutoPlayer::playCity() {
-  GameActor* hero = Root::actor.get();
+  GameActor* hero = GameSession::actor.get();
   SceneMap* map = SceneMap::inst;
   if (!hero || !map) return;
   trace();
@@ -850,7 +849,7 @@ Npc* AutoPlayer::npc(int npcId) {
 }
 
 bool AutoPlayer::approachAndTap(Npc* n) {
-  GameActor* hero = Root::actor.get();
+  GameActor* hero = GameSession::actor.get();
   if (!hero) return false;
   const eng::Vec3 at = n->node()->position();
   if (eng::distance(hero->position(), at) > kTalkRange) {
@@ -899,7 +898,7 @@ bool AutoPlayer::pickCity() {
 
 bool AutoPlayer::recover() {
   UIManager* hud = UIManager::inst;
-  GameActor* hero = Root::actor.get();
+  GameActor* hero = GameSession::actor.get();
   if (!hud || !hero) return false;
   const auto& a = StoreManager::actorInfo;
   // A dead pet comes back for a potion.

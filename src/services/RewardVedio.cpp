@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "combat/GameSession.h"
 #include "core/DEF.h"
-#include "core/Root.h"
 #include "actors/GameActor.h"
 #include "platform/Log.h"
 #include "platform/Registry.h"
@@ -165,6 +165,6 @@ void RewardVedio::HandleShowResult(eng::AdResult result) {
   }
   // A skipped video is rewarded like a finished one (a design rule of the game).
   eng::Vec3 at{};
-  if (auto* hero = Root::actor.get()) at = hero->node()->position();
+  if (auto* hero = GameSession::actor.get()) at = hero->node()->position();
   grantReward(at);
 }

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "actors/GameActor.h"
+#include "combat/GameSession.h"
 #include "combat/SceneManager.h"
 #include "core/DEF.h"
-#include "core/Root.h"
 #include "platform/Log.h"
 #include "platform/Registry.h"
 #include "profile/StoreManager.h"
@@ -45,7 +45,7 @@ void SoundManager::playEffect(int id, float volume) {
 
 void SoundManager::play(eng::Node* g, int id) {
   float volume = 1;
-  GameActor* hero = Root::actor.get();
+  GameActor* hero = GameSession::actor.get();
   if (g && hero && hero->node()) volume = volumeAt(eng::distance(g->position(), hero->node()->position()));
   playEffect(id, volume);
 }

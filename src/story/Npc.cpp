@@ -1,8 +1,8 @@
 #include "story/Npc.h"
 
 #include "actors/GameActor.h"
+#include "combat/GameSession.h"
 #include "core/DEF.h"
-#include "core/Root.h"
 #include "platform/Log.h"
 #include "platform/Registry.h"
 #include "platform/Render.h"
@@ -108,7 +108,7 @@ void Npc::showTalk(bool h) {
 void Npc::clickNPC() {
   if (StoryUIManager::talkMode || StoryUIManager::storyMode) return;  // one conversation at a time
   if (SoundManager* s = SoundManager::inst) {
-    eng::Node* at = Root::actor ? Root::actor->node() : node();
+    eng::Node* at = GameSession::actor ? GameSession::actor->node() : node();
     s->play(at, DEF::randomInt(0, 100) > 49 ? SoundManager::SOUND_HELLO_M_3 : SoundManager::SOUND_HELLO_M_1);
   }
   UIManager* ui = UIManager::inst;
@@ -126,7 +126,7 @@ void Npc::clickNPC() {
 void Npc::lateUpdate() {
   eng::Node* label = npcName.get();
   if (!label) return;
-  eng::Camera* cam = Root::mainCamera.get();
+  eng::Camera* cam = GameSession::mainCamera.get();
   if (!cam || !cam->enabled()) return;
   const eng::Vec3 p = cam->worldToScreenPoint(namePos);
   // Behind the camera the projection mirrors: hide the label instead.

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "actors/GameActor.h"
+#include "combat/GameSession.h"
 #include "core/DEF.h"
 #include "core/Localization.h"
 #include "core/TextIds.h"
-#include "core/Root.h"
 #include "hall/HallScripts.h"
 #include "platform/Registry.h"
 #include "platform/UI.h"
@@ -231,7 +231,7 @@ void NpcDialogPanel::gotoStory(int id) {
       break;
     }
     case 6:
-      if (SoundManager::inst) SoundManager::inst->play(Root::actor ? Root::actor->node() : nullptr, SoundManager::SOUND_HELLO_F_2);
+      if (SoundManager::inst) SoundManager::inst->play(GameSession::actor ? GameSession::actor->node() : nullptr, SoundManager::SOUND_HELLO_F_2);
       l = {line(NPC_THIEF, 3071, {}, 6), line(NPC_ME, TextIds::STORY4_PLAYER), Talk::control(3)};
       break;
     case 102: l = {line(NPC_ME, TextIds::STORY102_FIRST, items({{204, 1}}), 102), line(NPC_ME, TextIds::STORY102_SECOND)}; break;

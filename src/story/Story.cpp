@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "combat/CombatEvents.h"
 #include "core/DEF.h"
-#include "core/Root.h"
 #include "platform/Registry.h"
 #include "platform/Time.h"
 #include "platform/UI.h"
@@ -108,7 +108,7 @@ void Story::skip() {
 void Story::handOver(const char* event) {
   storyEnd = true;
   ++handOvers;
-  if (Root::inst) Root::inst->changeLevel();
+  combat::changeLevel();
   if (event) AnalyticsManager::log(event);
 }
 

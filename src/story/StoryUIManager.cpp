@@ -3,20 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
-#include "actors/ActorHooks.h"
 #include "actors/GameActor.h"
 #include "actors/GamePet.h"
 #include "actors/MouseControl.h"
+#include "combat/CombatEvents.h"
+#include "combat/GameSession.h"
 #include "combat/SceneManager.h"
 #include "combat/SceneMap.h"
-#include "core/Root.h"
 #include "hall/HallScripts.h"
-#include "tables/ModelCity.h"
 #include "platform/Animation.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Navigation.h"
 #include "platform/Physics.h"
-#include "platform/Input.h"
 #include "platform/Registry.h"
 #include "platform/Render.h"
 #include "platform/Time.h"
@@ -25,6 +24,7 @@
 #include "profile/StoreManager.h"
 #include "services/SoundManager.h"
 #include "story/NpcDialogPanel.h"
+#include "tables/ModelCity.h"
 #include "ui/PopupManager.h"
 #include "ui/UIBuild.h"
 #include "ui/UIManager.h"
@@ -200,10 +200,10 @@ void StoryUIManager::doStory(int /*id*/) {
   }
   // The main camera is its own follow rig here: its "zero" turn is the follow
   // view it has now, and the cutscene's turns are taken relative to that.
-  if (eng::Camera* cam = Root::mainCamera.get()) camRest = cam->node()->localRotation;
-  if (GameActor* hero = Root::actor.get()) {
+  if (eng::Camera* cam = GameSession::mainCamera.get()) camRest = cam->node()->localRotation;
+  if (GameActor* hero = GameSession::actor.get()) {
     place(hero->node(), kHeroPos, yaw(kHeroYaw));
-    if (GamePet* pet = Root::pet.get()) pet->node()->setPosition(hero->node()->position());
+    if (GamePet* pet = GameSession::pet.get()) pet->node()->setPosition(hero->node()->position());
     aget = hero->node()->getComponent<eng::NavAgent>();
   } else {
     aget = nullptr;
@@ -229,7 +229,7 @@ void StoryUIManager::doStory(int /*id*/) {
 }
 
 float StoryUIManager::heroPathLeft() const {
-  GameActor* hero = Root::actor.get();
+  GameActor* hero = GameSession::actor.get();
   if (!hero) return 0;
   eng::NavAgent* a = aget.get();
   if (a && a->enabled() && a->hasPath() && !a->pathPending()) return a->remainingDistance();
@@ -237,7 +237,7 @@ float StoryUIManager::heroPathLeft() const {
 }
 
 void StoryUIManager::heroWalks(bool on) {
-  GameActor* hero = Root::actor.get();
+  GameActor* hero = GameSession::actor.get();
   eng::NavAgent* a = aget.get();
   if (!hero || !a || on == heroWalking_) return;
   heroWalking_ = on;
@@ -257,7 +257,7 @@ void StoryUIManager::placeHeroAtDest() {
   walkTimedOut = true;
   eng::log("STORY", "the hero did not reach the meeting point in time; placed there");
   heroWalks(false);
-  if (GameActor* hero = Root::actor.get()) hero->node()->setPosition(dest);
+  if (GameActor* hero = GameSession::actor.get()) hero->node()->setPosition(dest);
 }
 
 void StoryUIManager::update() {
@@ -278,7 +278,7 @@ int StoryUIManager::cityStory(int bossId) {
 void StoryUIManager::checkTriggers() {
   if (talkMode || storyMode) return;
   SceneMap* map = SceneMap::inst;
-  if (!map || !map->initEnemy || !Root::actor) return;
+  if (!map || !map->initEnemy || !GameSession::actor) return;
   const ModelCity* city = SceneManager::curCity;
   if (introPending) {
     introPending = false;  // only the level the cinematic leads into
@@ -307,7 +307,7 @@ void StoryUIManager::playCutsceneStep() {
       if (!late) break;
       [[fallthrough]];
     case 1: {
-      if (eng::Camera* cam = Root::mainCamera.get()) {
+      if (eng::Camera* cam = GameSession::mainCamera.get()) {
         eng::Node* c = cam->node();
         // The follow rig keeps its place over the hero; the view turns to the meeting.
         const eng::Vec3 to = kCreaturePos - c->position();
@@ -373,7 +373,7 @@ void StoryUIManager::playCutsceneStep() {
         place(h->npcDr.get(), h->oldDrPos, h->oldDrRot);
         place(h->npcTrder.get(), h->oldTraderPos, h->oldTraderRot);
       }
-      if (eng::Camera* cam = Root::mainCamera.get()) cam->node()->localRotation = camRest;
+      if (eng::Camera* cam = GameSession::mainCamera.get()) cam->node()->localRotation = camRest;
       storyEventID = 7;
       break;
     }
@@ -390,7 +390,7 @@ void StoryUIManager::playCutsceneStep() {
 void StoryUIManager::endCutscene() {
   heroWalks(false);
   // Back to the player's camera behind the hero.
-  if (Root::inst && Root::actor) Root::inst->resetCarema(Root::actor->position(), true);
+  if (GameSession::actor) combat::resetCarema(GameSession::actor->position(), true);
   if (eng::Node* m = mask.get()) world()->destroy(m);
   mask = nullptr;
   if (UIManager::inst) UIManager::inst->gotoFightMode();

@@ -1,7 +1,9 @@
 #include "tables/DataTableManager.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 
 #include "platform/Log.h"
@@ -76,6 +78,17 @@ std::string DataTableManager::tableText(const std::string& tableName, std::strin
   }
 }
 
+namespace {
+/// True when none of the 8 bytes at `p` is NUL, CR, LF or above 0x7F.
+bool plainAscii8(const unsigned char* p) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  auto anyZero = [](uint64_t x) { return ((x - kOnes) & ~x & kHighs) != 0; };
+  return (w & kHighs) == 0 && !anyZero(w) && !anyZero(w ^ (kOnes * '\n')) && !anyZero(w ^ (kOnes * '\r'));
+}
+}  // namespace
+
 std::string DataTableManager::textFault(std::string_view text, int& line, int& column) {
   line = 1;
   column = 1;
@@ -87,6 +100,26 @@ std::string DataTableManager::textFault(std::string_view text, int& line, int& c
   const size_t n = text.size();
   size_t lineStart = 0;
   for (size_t i = 0; i < n;) {
+    // Runs of plain ASCII (no NUL, CR, LF or byte over 0x7F) eight bytes at a
+    // time while the line stays within its bound; anything else byte by byte.
+    while (i + 8 <= n && i + 7 - lineStart < kMaxLineBytes && plainAscii8(s + i)) i += 8;
+    // Then plain ASCII and well-formed two- and three-byte sequences (most
+    // translated text) in one tight loop; the rest goes the exact way below.
+    while (i < n && i - lineStart < kMaxLineBytes) {
+      const unsigned char b = s[i];
+      if (b < 0x80) {
+        if (b < 0x20 && b != '\t') break;
+        ++i;
+      } else if (b >= 0xC2 && b < 0xE0 && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
+        i += 2;
+      } else if (b >= 0xE0 && b < 0xF0 && i + 2 < n && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80 &&
+                 !(b == 0xE0 && s[i + 1] < 0xA0) && !(b == 0xED && s[i + 1] >= 0xA0)) {
+        i += 3;
+      } else {
+        break;
+      }
+    }
+    if (i >= n) break;
     const unsigned char c = s[i];
     column = int(i - lineStart) + 1;
     if (c == '\n' || c == '\r') {

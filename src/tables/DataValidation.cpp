@@ -1,9 +1,13 @@
 // DataTableManager::validate: the checks that look across rows, tables and
 // assets, run by the boot and by --check-data alike. Each finding that would
 // stop, hang or soft-lock the game is an error; a missing text only a warning.
+#include <dirent.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <string_view>
 #include <system_error>
 
 #include "core/DEF.h"
@@ -32,7 +36,58 @@ void error(const std::string& file, int line, int column, const std::string& wha
 void warning(const std::string& file, int line, const std::string& what) { M::warnings.push_back({file, line, 0, what}); }
 
 /// A regular file at `p`; never throws (a loop of links or a missing permission reads as absent).
+/// The checks ask about a hundred files in a few folders: each folder is
+/// listed once per validate() (its entries' types come with the listing, a
+/// link is followed), rather than one look-up of a whole path per file.
+class Files {
+ public:
+  bool isFile(const fs::path& p) {
+    // The folder and the name by the last separator (the paths are built here, never end in one).
+    const std::string_view whole = p.native();
+    const size_t slash = whole.rfind('/');
+    if (slash == std::string_view::npos || slash + 1 == whole.size()) return statFile(p);
+    const std::string_view dir = whole.substr(0, slash), name = whole.substr(slash + 1);
+    auto it = folders_.find(dir);
+    if (it == folders_.end()) {
+      it = folders_.emplace(std::string(dir), Folder{}).first;
+      list(dir.empty() ? std::string("/") : std::string(dir), it->second);
+    }
+    const Folder& f = it->second;
+    if (!f.listed) return statFile(p);
+    auto e = f.entries.find(name);
+    if (e == f.entries.end()) return false;
+    // A link (or a file system that gives no types) is followed as the look-up would.
+    return e->second == DT_REG || ((e->second == DT_LNK || e->second == DT_UNKNOWN) && statFile(p));
+  }
+
+ private:
+  struct Folder {
+    bool listed = false;  ///< false: the listing failed; each file is looked up alone
+    std::map<std::string, unsigned char, std::less<>> entries;  ///< name -> d_type
+  };
+  static bool statFile(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(p, ec);
+  }
+  static void list(const std::string& dir, Folder& f) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) {
+      // A folder that is not there holds nothing; any other failure is left to each file's own look-up.
+      f.listed = errno == ENOENT || errno == ENOTDIR;
+      return;
+    }
+    errno = 0;
+    while (const dirent* e = ::readdir(d)) f.entries.emplace(e->d_name, e->d_type);
+    f.listed = errno == 0;
+    if (!f.listed) f.entries.clear();
+    ::closedir(d);
+  }
+  std::map<std::string, Folder, std::less<>> folders_;
+};
+Files* gFiles = nullptr;  // the listings of the running validate()
+
 bool isFile(const fs::path& p) {
+  if (gFiles) return gFiles->isFile(p);
   std::error_code ec;
   return fs::is_regular_file(p, ec);
 }
@@ -92,14 +147,27 @@ void texts() {
 /// ones are reported by DataTableManager::check).
 template <class F>
 void forEachEntry(const std::string& list, size_t values, F&& fn) {
-  for (std::string_view e : tables::split(list, '#')) {
-    if (e.empty()) continue;
-    auto parts = tables::split(e, ',');
-    if (parts.size() != values) continue;
-    int v[4] = {0, 0, 0, 0};
-    bool ok = true;
-    for (size_t k = 0; k < values && ok; ++k) ok = tables::tryParseInt(parts[k], v[k]);
-    if (ok) fn(v);
+  constexpr auto npos = std::string_view::npos;
+  std::string_view rest(list);
+  for (;;) {
+    const size_t hash = rest.find('#');
+    std::string_view e = rest.substr(0, hash);
+    if (!e.empty()) {
+      // Exactly `values` parts, each a whole integer (at most 4).
+      int v[4] = {0, 0, 0, 0};
+      size_t k = 0;
+      bool ok = true;
+      for (;;) {
+        const size_t comma = e.find(',');
+        ok = k < values && k < 4 && tables::tryParseInt(e.substr(0, comma), v[k]);
+        ++k;
+        if (!ok || comma == npos) break;
+        e.remove_prefix(comma + 1);
+      }
+      if (ok && k == values) fn(v);
+    }
+    if (hash == npos) return;
+    rest.remove_prefix(hash + 1);
   }
 }
 
@@ -193,6 +261,10 @@ void enemyTemplates() {
 // ids run 1, 2, 3 ... and every target must be one the player can meet.
 void bounties() {
   const auto& k = M::killTable;
+  // The enemies each chapter's cities can spawn, gathered once for every bounty.
+  std::map<int, std::set<int>> byChapter;
+  if (M::cityTable.loaded())
+    for (const ModelCity& c : M::cityTable) byChapter[c.chapter].merge(enemiesOf(c));
   for (int id = 1; id <= int(k.size()); ++id)
     if (!k.contains(id))
       error(k.file(), 0, 0,
@@ -207,9 +279,8 @@ void bounties() {
       continue;
     }
     if (M::cityTable.loaded()) {
-      bool found = false;
-      for (const ModelCity& c : M::cityTable)
-        if (c.chapter == b.chapter && enemiesOf(c).count(b.mid)) found = true;
+      auto ch = byChapter.find(b.chapter);
+      const bool found = ch != byChapter.end() && ch->second.count(b.mid);
       if (!found) {
         error(k.file(), line, midColumn,
               "bounty " + std::to_string(b.id) + ": enemy " + std::to_string(b.mid) + " occurs in no city of chapter " +
@@ -281,6 +352,11 @@ void stageTemplates() {
 }  // namespace
 
 void DataTableManager::validate() {
+  Files files;
+  gFiles = &files;
+  struct Done {
+    ~Done() { gFiles = nullptr; }
+  } done;
   if (heroTable.loaded()) {
     stages(heroTable, kHeroStages, "hero stages");
     stages(heroTable, kHeroSkills, "skill costs");

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "actors/GameActor.h"
+#include "combat/GameSession.h"
 #include "combat/SceneManager.h"
 #include "core/DEF.h"
-#include "core/Root.h"
 #include "core/TextIds.h"
 #include "platform/Log.h"
 #include "platform/Registry.h"
@@ -56,7 +56,7 @@ int firstCityOf(int chapter) {
 }
 
 void heroPos(eng::Vec3& out) {
-  if (GameActor* a = Root::actor.get()) out = a->position();
+  if (GameActor* a = GameSession::actor.get()) out = a->position();
 }
 }  // namespace
 

@@ -2,8 +2,9 @@
 
 #include "actors/GameActor.h"
 #include "actors/GamePet.h"
+#include "combat/CombatEvents.h"
+#include "combat/GameSession.h"
 #include "core/DEF.h"
-#include "core/Root.h"
 #include "core/TextIds.h"
 #include "platform/Registry.h"
 #include "platform/UI.h"
@@ -228,17 +229,14 @@ void EvolutePanelView::clickEvolute() {
   r.id += 1;
   UIManager* ui = UIManager::inst;
   if (mode == 0) {
-    if (Root::inst && Root::actor) {
-      GameActor* old = Root::actor.get();
-      Root::inst->initActor(old->position(), old->node()->rotation());
-    }
-    if (GameActor* h = Root::actor.get()) h->openFlash(ui && ui->isNight);
+    if (GameActor* old = GameSession::actor.get()) combat::initActor(old->position(), old->node()->rotation());
+    if (GameActor* h = GameSession::actor.get()) h->openFlash(ui && ui->isNight);
     if (ui) ui->clickTalent0();
   } else if (mode == 1) {
-    if (Root::inst) Root::inst->initPet();
+    combat::initPet();
     if (ui) ui->clickTalent1();
   } else {
-    if (GameActor* h = Root::actor.get()) h->initGun();
+    if (GameActor* h = GameSession::actor.get()) h->initGun();
     if (ui) ui->clickTalent2();
   }
   static const char* kEvent[] = {"evoluteHero_", "evolutePet_", "evoluteGun_"};

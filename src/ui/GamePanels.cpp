@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "combat/GameSession.h"
 #include "combat/SceneManager.h"
 #include "combat/SceneMap.h"
-#include "core/LocalText.h"
-#include "core/Root.h"
+#include "ui/LocalText.h"
 #include "platform/Input.h"
 #include "platform/Registry.h"
 #include "platform/UI.h"
@@ -96,8 +96,7 @@ bool hudTakesKeys() {
   if (!u || !u->fightMode || u->deadShown || StoryUIManager::talkMode || pk::openPanels() > 0) return false;
   eng::Node* hud = u->hudRoot.get();
   if (!hud || !hud->activeInHierarchy()) return false;
-  if (Root::inst)
-    if (eng::Node* ui = Root::inst->gameUI.get(); ui && !ui->activeInHierarchy()) return false;
+  if (eng::Node* ui = GameSession::gameUI.get(); ui && !ui->activeInHierarchy()) return false;
   auto* canvas = hud->getComponent<eng::Canvas>();
   return !canvas || canvas->enabled();
 }

@@ -1,8 +1,8 @@
 #include "ui/MenuPanelView.h"
 
+#include "combat/CombatEvents.h"
 #include "core/DEF.h"
-#include "core/LocalText.h"
-#include "core/Root.h"
+#include "ui/LocalText.h"
 #include "core/TextIds.h"
 #include "platform/Registry.h"
 #include "platform/UI.h"
@@ -165,7 +165,7 @@ void MenuPanelView::clickQh1() {
 }
 void MenuPanelView::clickQh() {
   SoundManager::playButton();
-  if (Root::inst) Root::inst->setQuality();
+  combat::setQuality();
   setFlag();
   StoreManager::save();
 }

@@ -4,9 +4,9 @@
 
 #include "actors/GamePet.h"
 #include "combat/Enemy.h"
+#include "combat/GameSession.h"
 #include "combat/SceneManager.h"
 #include "combat/SceneMap.h"
-#include "core/Root.h"
 #include "actors/GameActor.h"
 #include "platform/Registry.h"
 #include "platform/Render.h"
@@ -51,13 +51,13 @@ void MiniMap::place(eng::Node* icon, eng::Vec3 at, eng::Vec3 hero) {
 }
 
 void MiniMap::updateMap() {
-  GameActor* hero = Root::actor.get();
+  GameActor* hero = GameSession::actor.get();
   if (!hero || !mapRoot) return;
   const eng::Vec3 h = hero->position();
   if (auto* a = actorIcon.get())
-    if (auto* cam = Root::mainCamera.get()) a->setLocalEulerAngles({0, 0, -cam->node()->eulerAngles().y});
+    if (auto* cam = GameSession::mainCamera.get()) a->setLocalEulerAngles({0, 0, -cam->node()->eulerAngles().y});
 
-  if (GamePet* pet = Root::pet.get()) {
+  if (GamePet* pet = GameSession::pet.get()) {
     const eng::Vec3 p = pet->position();
     if ((p - h).length() > WATCH_RADIO) {
       if (auto* i = pet->mapIcon.get()) i->setActive(false);
@@ -89,7 +89,7 @@ void MiniMap::updateMap() {
 }
 
 void BossBloodView::update() {
-  eng::Camera* cam = Root::mainCamera.get();
+  eng::Camera* cam = GameSession::mainCamera.get();
   if (!cam || !node()) return;
   eng::Vec3 d = node()->position() - cam->node()->position();
   d.y = 0;
@@ -117,7 +117,7 @@ void BloodBarView::updateValue(float c, float m) {
 
 void BloodBarView::update() {
   eng::Node* b = bind.get();
-  eng::Camera* cam = Root::mainCamera.get();
+  eng::Camera* cam = GameSession::mainCamera.get();
   if (!b || !cam) return;
   const eng::Vec3 s = cam->worldToScreenPoint(b->position() + off);
   if (auto* rt = getComponent<eng::RectTransform>()) rt->setScreenPosition({s.x, s.y});

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "actors/GameActor.h"
+#include "combat/GameSession.h"
 #include "combat/SceneMap.h"
 #include "core/DEF.h"
-#include "core/Root.h"
 #include "core/TextIds.h"
 #include "platform/Log.h"
 #include "platform/Registry.h"
@@ -30,7 +30,7 @@ const eng::UIRect kWindow{-520, -280, -80, 150};
 const eng::Color kRedText{1, 0.35f, 0.35f, 1};
 std::string L(int id) { return DEF::getLLStr(id); }
 eng::Vec3 heroPos() {
-  if (GameActor* a = Root::actor.get()) return a->position();
+  if (GameActor* a = GameSession::actor.get()) return a->position();
   return {};
 }
 void pay(int coins) {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "combat/GameSession.h"
 #include "core/DEF.h"
-#include "core/LocalText.h"
-#include "core/Root.h"
+#include "ui/LocalText.h"
 #include "platform/Animation.h"
 #include "platform/Log.h"
 #include "platform/Registry.h"
@@ -186,15 +186,14 @@ Frame panel(eng::Node* parent, const std::string& name, eng::Vec2 size, std::fun
 
 eng::Node* panelCanvas(eng::World& w) {
   // Under the game UI when there is one, so the panels come and go with the HUD.
-  if (Root::inst)
-    if (eng::Node* ui = Root::inst->gameUI.get()) {
-      if (eng::Node* found = ui->find("PanelsUI")) return found;
-      eng::Node* c = uib::fill(ui, "PanelsUI");
-      auto* cv = c->addComponent<eng::Canvas>();
-      cv->sortOrder = kSortOrder;
-      cv->scaleMode = eng::CanvasScaleMode::Expand;
-      return c;
-    }
+  if (eng::Node* ui = GameSession::gameUI.get()) {
+    if (eng::Node* found = ui->find("PanelsUI")) return found;
+    eng::Node* c = uib::fill(ui, "PanelsUI");
+    auto* cv = c->addComponent<eng::Canvas>();
+    cv->sortOrder = kSortOrder;
+    cv->scaleMode = eng::CanvasScaleMode::Expand;
+    return c;
+  }
   if (eng::Node* found = w.find("PanelsUI")) return found;
   return uib::canvas(w, "PanelsUI", kSortOrder);
 }

@@ -1,5 +1,6 @@
 #include "ui/PopupManager.h"
 
+#include "combat/GameSession.h"
 #include "combat/SceneMap.h"
 
 #include <cmath>
@@ -10,7 +11,7 @@
 #include "combat/SceneManager.h"
 #include "core/DEF.h"
 #include "core/Localization.h"
-#include "core/Root.h"
+#include "core/TextIds.h"
 #include "platform/App.h"
 #include "platform/Log.h"
 #include "platform/Registry.h"
@@ -22,7 +23,6 @@
 #include "profile/StoreManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/SoundManager.h"
-#include "core/TextIds.h"
 #include "tables/DataTableManager.h"
 #include "ui/PanelKit.h"
 #include "ui/UIBuild.h"
@@ -37,7 +37,7 @@ const eng::Color kTextOnPanel{0.95f, 0.96f, 1, 1};
 
 /// Screen point of a world position through the main camera (screen centre without one).
 eng::Vec2 screenOf(eng::Vec3 world) {
-  if (auto* cam = Root::mainCamera.get()) {
+  if (auto* cam = GameSession::mainCamera.get()) {
     eng::Vec3 s = cam->worldToScreenPoint(world);
     return {s.x, s.y};
   }
@@ -472,14 +472,7 @@ void PopupManager::addMoney(eng::Vec3 pos, int count, int mode, int addition, in
 }
 
 void PopupManager::credit(int count, int mode, int addition) {
-  const int total = count + addition;
-  switch (mode) {
-    case MONEY_COIN: StoreManager::addCoin(total); break;
-    case MONEY_DIAMOND: StoreManager::addDiamond(total); break;
-    case MONEY_ENERGY: StoreManager::addEngry(float(total)); break;
-    case MONEY_POTION: StoreManager::addStn(total); break;
-    default: break;
-  }
+  StoreManager::grant(mode, count + addition);
 }
 
 void PopupManager::setLoseBlootEft(int id, int value, eng::Vec3 pos, bool isDeath) {

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "actors/GameActor.h"
+#include "combat/GameSession.h"
 #include "core/DEF.h"
-#include "core/Root.h"
 #include "platform/Input.h"
 #include "platform/Registry.h"
 #include "platform/Time.h"
@@ -126,7 +126,7 @@ void SkillPanelView::lockSkillPanel(bool l) {
 }
 
 void SkillPanelView::skillCast(int id) {
-  GameActor* hero = Root::actor.get();
+  GameActor* hero = GameSession::actor.get();
   if (lk || !hero || hero->isDead) return;
   auto it = skillList.find(id);
   if (it == skillList.end()) return;

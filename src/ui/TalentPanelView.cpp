@@ -4,8 +4,9 @@
 
 #include "actors/GameActor.h"
 #include "actors/GamePet.h"
+#include "actors/Talents.h"
+#include "combat/GameSession.h"
 #include "core/DEF.h"
-#include "core/Root.h"
 #include "core/TextIds.h"
 #include "platform/Registry.h"
 #include "platform/UI.h"
@@ -27,14 +28,6 @@ FC_COMPONENT(TalentUpgradeView);
 FC_COMPONENT(TalentPanelView);
 
 namespace {
-
-template <class Row>
-const Row* talentRow(const DataTable<Row>& table, int id, const Hero& h, int addi) {
-  const int level = h.s(id) + addi;
-  for (const Row& r : table)
-    if (r.tid == id && r.level == level) return &r;
-  return nullptr;
-}
 
 /// Level, price and bonus of the current (addi 0) or next (addi 1) row of a talent.
 struct RowView {
@@ -89,13 +82,13 @@ const char* kTalentIcon[] = {"hero", "pet", "gun"};
 // --- lookups and texts ---------------------------------------------------------------
 
 const ModelTalentHero* TalentCellView::getCurModelTalentHero(int id, const Hero& h, int addi) {
-  return talentRow(DataTableManager::talentHeroTable, id, h, addi);
+  return talents::row(DataTableManager::talentHeroTable, id, h, addi);
 }
 const ModelTalentPet* TalentCellView::getCurModelTalentPet(int id, const Hero& h, int addi) {
-  return talentRow(DataTableManager::talentPetTable, id, h, addi);
+  return talents::row(DataTableManager::talentPetTable, id, h, addi);
 }
 const ModelTalentGun* TalentCellView::getCurModelTalentGun(int id, const Hero& h, int addi) {
-  return talentRow(DataTableManager::talentGunTable, id, h, addi);
+  return talents::row(DataTableManager::talentGunTable, id, h, addi);
 }
 
 std::string TalentUpgradeView::f2s(float f) {
@@ -186,8 +179,8 @@ std::string TalentPanelView::stageName(int mode, int id) {
 }
 
 void TalentPanelView::refreshStats() {
-  if (GameActor* h = Root::actor.get()) h->loadProperty();
-  if (GamePet* p = Root::pet.get())
+  if (GameActor* h = GameSession::actor.get()) h->loadProperty();
+  if (GamePet* p = GameSession::pet.get())
     if (!p->isDead) p->loadProperty();
   if (UIManager* u = UIManager::inst) {
     u->updateGunEngry();

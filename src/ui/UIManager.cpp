@@ -9,12 +9,13 @@
 #include "actors/UIJoyStick.h"
 #include "actors/GamePet.h"
 #include "actors/Talents.h"
+#include "combat/CombatEvents.h"
+#include "combat/GameSession.h"
 #include "combat/SceneManager.h"
 #include "combat/SceneMap.h"
 #include "core/DEF.h"
 #include "core/EventManager.h"
 #include "core/Localization.h"
-#include "core/Root.h"
 #include "platform/Adverts.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -121,7 +122,7 @@ bool UIManager::inCity() const { return SceneManager::curCity != nullptr; }
 
 void UIManager::build() {
   eng::Node* parent = node();
-  if (Root::inst && Root::inst->gameUI) parent = Root::inst->gameUI.get();
+  if (GameSession::gameUI) parent = GameSession::gameUI.get();
   eng::Node* root = uib::fill(parent, "HUD");
   auto* cv = root->addComponent<eng::Canvas>();
   cv->sortOrder = kSortOrder;
@@ -352,7 +353,7 @@ void UIManager::sceneChange(const std::string& name, int dan) {
   if (StoryUIManager::talkMode && StoryUIManager::inst) StoryUIManager::inst->closeTalk();
   gotoFightMode();
   updateHero();
-  if (GameActor* h = Root::actor.get()) h->ChangeStateIdle();
+  if (GameActor* h = GameSession::actor.get()) h->ChangeStateIdle();
   if (skillBarLock) skillBarLock(false);
   EventManager::getInstance()->dispatchEvent(EventManager::EVENT_REF_USER_INFO);
   setShown(petCmdBtn, false);
@@ -362,7 +363,7 @@ void UIManager::sceneChange(const std::string& name, int dan) {
     return;
   }
   setShown(btnExit, false);
-  if (GameActor* h = Root::actor.get()) h->endPoison();
+  if (GameActor* h = GameSession::actor.get()) h->endPoison();
   setEnv(false, DEF::randomInt(0, 100) < 50);
   if (RewardVedio::shortRewardLoaded) showAD();
 }
@@ -370,10 +371,9 @@ void UIManager::sceneChange(const std::string& name, int dan) {
 void UIManager::gobackHall() {
   relifeTime = 0;
   deadShown = false;
-  if (Root::inst)
-    if (eng::Node* g = Root::inst->gameUI.get()) g->setActive(true);
+  if (eng::Node* g = GameSession::gameUI.get()) g->setActive(true);
   setShown(deadMask, false);
-  if (GameActor* h = Root::actor.get()) {
+  if (GameActor* h = GameSession::actor.get()) {
     h->setBlackWhite(false);
     h->isDead = false;
   }
@@ -383,7 +383,7 @@ void UIManager::gotoStoryMode() {
   fightMode = false;
   setShown(storyUI, true);
   setShown(fightUI, false);
-  if (GameActor* h = Root::actor.get()) h->shotBtnUp();
+  if (GameActor* h = GameSession::actor.get()) h->shotBtnUp();
   if (joystickReleased) joystickReleased();
 }
 
@@ -397,7 +397,7 @@ void UIManager::setEnv(bool night, bool fog) {
   isNight = night;
   auto& rs = eng::RenderSettings::current;
   rs.fog = fog;
-  if (GameActor* h = Root::actor.get()) h->openFlash(isNight);
+  if (GameActor* h = GameSession::actor.get()) h->openFlash(isNight);
   if (SceneMap::inst) SceneMap::inst->setNight(isNight);
   // Hero, pet and enemies stand out from the ground in every level.
   rs.rimLayers = 1u << DEF::LAYER_ENEMY | 1u << DEF::LAYER_HERO | 1u << DEF::LAYER_PET;
@@ -428,7 +428,7 @@ void UIManager::updatePetBlood(float hp, float max) {
 
 void UIManager::updateGunEngry() {
   const auto& a = StoreManager::actorInfo;
-  GameActor* h = Root::actor.get();
+  GameActor* h = GameSession::actor.get();
   const float max = h ? float(h->m_max_engry) : 0;
   setFill(engBar, max > 0 ? float(a.m_eng) / max : 0);
   setText(txtEng, std::to_string(int(std::ceil(a.m_eng))));
@@ -456,7 +456,7 @@ void UIManager::refUserInfo() { setText(txtCoin, std::to_string(StoreManager::ac
 // --- quick-heal buttons ---------------------------------------------------------------------
 
 void UIManager::chckCureBtn(bool reset) {
-  GameActor* h = Root::actor.get();
+  GameActor* h = GameSession::actor.get();
   if (!h) return;
   if (DEF::ON_FIGHT) {
     setShown(btnCure, false);
@@ -476,7 +476,7 @@ void UIManager::chckCureBtn(bool reset) {
 }
 
 void UIManager::checkTempBtn(bool reset) {
-  GameActor* h = Root::actor.get();
+  GameActor* h = GameSession::actor.get();
   if (!h) return;
   if (DEF::ON_FIGHT) {
     setShown(btnGunEng, false);
@@ -538,12 +538,12 @@ void UIManager::onPetDead() {
   petDead = true;
   setShown(imgPetDeadIcon, true);
   setShown(imgPetIcon, false);
-  if (GamePet* p = Root::pet.get()) p->changeStateDead();
+  if (GamePet* p = GameSession::pet.get()) p->changeStateDead();
   StoreManager::save();
 }
 
 void UIManager::clickBtnCure() {
-  GameActor* h = Root::actor.get();
+  GameActor* h = GameSession::actor.get();
   if (DEF::ON_FIGHT) {
     SoundManager::playButton();
     setShown(btnRevivePet, false);
@@ -583,10 +583,10 @@ void UIManager::clickBtnCurePet() {
   if (petDead) {
     petDead = false;
     StoreManager::actorInfo.m_pet_hp = maxPetHp * kRevivePct;
-    if (Root::inst) Root::inst->initPet();
+    combat::initPet();
   } else {
     StoreManager::addPetHp(float(amount));
-    if (GamePet* p = Root::pet.get()) {
+    if (GamePet* p = GameSession::pet.get()) {
       p->endPoison();
       if (PopupManager::inst) PopupManager::inst->setLoseBlootEft(kHealNumber, amount, p->getLoseBloodPos());
     }
@@ -596,7 +596,7 @@ void UIManager::clickBtnCurePet() {
 }
 
 void UIManager::tradeEngry() {
-  GameActor* h = Root::actor.get();
+  GameActor* h = GameSession::actor.get();
   if (!h) return;
   const int amount = int(float(h->m_max_engry) * DEF::CURE_PCT);
   tradeArmo(int(std::ceil(DEF::PRICE_AMMO * amount)), amount);
@@ -606,7 +606,7 @@ void UIManager::tradeArmo(int d, int g) {
   SoundManager::playButton();
   if (!StoreManager::costCoin(d)) return;
   SoundManager::playSuccess();
-  GameActor* h = Root::actor.get();
+  GameActor* h = GameSession::actor.get();
   if (PopupManager::inst) PopupManager::inst->addMoney(h ? h->position() : eng::Vec3{}, g, PopupManager::MONEY_ENERGY, 0, 0);
   else PopupManager::credit(g, PopupManager::MONEY_ENERGY, 0);
   StoreManager::save();
@@ -617,7 +617,7 @@ void UIManager::tradeCoin(int d, int g) {
   SoundManager::playButton();
   if (!StoreManager::costDiamond(d)) return;
   SoundManager::playSuccess();
-  GameActor* h = Root::actor.get();
+  GameActor* h = GameSession::actor.get();
   if (PopupManager::inst) PopupManager::inst->addMoney(h ? h->position() : eng::Vec3{}, g, PopupManager::MONEY_COIN, 0, 0);
   else PopupManager::credit(g, PopupManager::MONEY_COIN, 0);
   StoreManager::save();
@@ -646,7 +646,7 @@ void UIManager::clickPetFightBtn() {
 }
 
 void UIManager::clickPetAttackBtn() {
-  GamePet* p = Root::pet.get();
+  GamePet* p = GameSession::pet.get();
   if (p && p->commandAttack()) setShown(petCmdBtn, false);
 }
 
@@ -656,10 +656,10 @@ void UIManager::clickTalk() {
 }
 
 void UIManager::shotBtnDown() {
-  if (GameActor* h = Root::actor.get()) h->shotBtnDown();
+  if (GameActor* h = GameSession::actor.get()) h->shotBtnDown();
 }
 void UIManager::shotBtnUp() {
-  if (GameActor* h = Root::actor.get()) h->shotBtnUp();
+  if (GameActor* h = GameSession::actor.get()) h->shotBtnUp();
 }
 
 // --- stage clear, death, hall ---------------------------------------------------------------
@@ -682,7 +682,7 @@ void UIManager::clickBtnStageClearRearwd() {
   SoundManager::playButton();
   // Taken back and paid again through the flying label, so both agree.
   StoreManager::actorInfo.coin -= stageClearCoin;
-  GameActor* h = Root::actor.get();
+  GameActor* h = GameSession::actor.get();
   if (PopupManager::inst)
     PopupManager::inst->addMoney(h ? h->position() : eng::Vec3{}, stageClearCoin, PopupManager::MONEY_COIN, 0, 0);
   else PopupManager::credit(stageClearCoin, PopupManager::MONEY_COIN, 0);
@@ -708,11 +708,10 @@ void UIManager::onDead() {
   deadShown = true;
   setShown(fightUI, false);
   setShown(deadMask, true);
-  if (Root::inst) Root::inst->hideGunCamera();
-  if (GameActor* h = Root::actor.get()) {
+  if (GameActor* h = GameSession::actor.get()) {
     h->setBlackWhite(true);
     h->loadProperty();
-    if (Root::inst) Root::inst->loadPetProp();
+    combat::loadPetProp();
     h->ChangeStateDead();
   }
   StoreManager::save();
@@ -750,7 +749,7 @@ void UIManager::incMapH() {
   if (a.mapH >= kMaxMapH) return;
   a.mapH += 1;
   StoreManager::save();
-  if (Root::inst && Root::actor) Root::inst->resetCarema(Root::actor->position(), false);
+  if (GameSession::actor) combat::resetCarema(GameSession::actor->position(), false);
 }
 
 void UIManager::decMapH() {
@@ -759,12 +758,12 @@ void UIManager::decMapH() {
   if (a.mapH <= 0) return;
   a.mapH -= 1;
   StoreManager::save();
-  if (Root::inst && Root::actor) Root::inst->resetCarema(Root::actor->position(), false);
+  if (GameSession::actor) combat::resetCarema(GameSession::actor->position(), false);
 }
 
 void UIManager::showPetUI() {
   setShown(petHead, false);
-  GamePet* p = Root::pet.get();
+  GamePet* p = GameSession::pet.get();
   if (!p) return;
   const auto* row = DataTableManager::petTable.find(StoreManager::actorInfo.pet.id);
   if (!row) return;
@@ -911,9 +910,9 @@ void UIManager::changeLevel() {
     a.gun.id = 10, a.pet.id = 10, a.hero.id = 5;
     setAll(20);
   }
-  if (Root::inst && Root::actor) Root::inst->initActor(Root::actor->position(), Root::actor->node()->rotation());
-  if (GameActor* h = Root::actor.get()) h->openFlash(isNight);
-  if (Root::inst) Root::inst->initPet();
+  if (GameSession::actor) combat::initActor(GameSession::actor->position(), GameSession::actor->node()->rotation());
+  if (GameActor* h = GameSession::actor.get()) h->openFlash(isNight);
+  combat::initPet();
   if (skillBarReset) skillBarReset();
 }
 
@@ -922,9 +921,9 @@ void UIManager::changeGun() {
   a.gun.id = a.gun.id >= 10 ? 1 : a.gun.id + 1;
   a.pet.id = a.pet.id >= 10 ? 1 : a.pet.id + 1;
   a.hero.id = a.hero.id >= 5 ? 1 : a.hero.id + 1;
-  if (Root::inst && Root::actor) Root::inst->initActor(Root::actor->position(), Root::actor->node()->rotation());
-  if (GameActor* h = Root::actor.get()) h->openFlash(isNight);
-  if (Root::inst) Root::inst->initPet();
+  if (GameSession::actor) combat::initActor(GameSession::actor->position(), GameSession::actor->node()->rotation());
+  if (GameActor* h = GameSession::actor.get()) h->openFlash(isNight);
+  combat::initPet();
   if (skillBarReset) skillBarReset();
 }
 #endif

@@ -7,12 +7,11 @@
 #include <vector>
 
 #include "EngineFixture.h"
-#include "actors/ActorHooks.h"
 #include "actors/GameActor.h"
 #include "actors/GamePet.h"
 #include "actors/ThirdPersonControl.h"
 #include "actors/UIJoyStick.h"
-#include "combat/CombatLinks.h"
+#include "combat/CombatEvents.h"
 #include "combat/Enemy.h"
 #include "combat/Projectiles.h"
 #include "combat/SceneManager.h"
@@ -58,11 +57,11 @@ class ActorTest : public EngineTest {
     addRows();
     // The game's seams, then recorders for the ones the tests read.
     Wiring::install();
-    ActorHooks::showTips = [this](int id) { tips.push_back(id); };
-    ActorHooks::playSound = [this](int id, eng::Node*) { sounds.push_back(id); };
-    ActorHooks::showDamage = [this](eng::Vec3, int kind, int v) { damages.push_back({kind, v}); };
-    ActorHooks::lockSkillPanel = [this](bool on) { skillLocks.push_back(on); };
-    ActorHooks::onHit = [this] { ++hits; };
+    CombatEvents::showTips = [this](int id) { tips.push_back(id); };
+    CombatEvents::playSound = [this](int id, eng::Node*) { sounds.push_back(id); };
+    CombatEvents::showDamage = [this](eng::Vec3, int kind, int v) { damages.push_back({kind, v}); };
+    CombatEvents::lockSkillPanel = [this](bool on) { skillLocks.push_back(on); };
+    CombatEvents::onHit = [this] { ++hits; };
     world->createNode("driver")->addComponent<ActorDriver>();
     // The level manager and a level map (kept inactive: the tests place enemies themselves).
     sm = world->createNode("level")->addComponent<SceneManager>();
@@ -78,9 +77,8 @@ class ActorTest : public EngineTest {
     EngineTest::TearDown();
   }
   void resetStatics() {
-    ActorHooks::reset();
     StoreHooks::reset();
-    CombatLinks::reset();
+    CombatEvents::reset();
     SkillPanelView::castSkill = nullptr;
     StoreManager::reset();
     DataTableManager::reset();

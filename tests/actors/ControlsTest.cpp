@@ -190,15 +190,17 @@ TEST_F(Movement, SwitchingBetweenFireStatesFiresNoShotInTheSwitchingFrame) {
 }
 
 TEST_F(Movement, SameFireAnimationDoesNotRestartOneShotClipsDo) {
-  const int n = hero->fs->playCount;
+  ThirdPersonControl* ctl = hero->getComponent<ThirdPersonControl>();
+  ASSERT_EQ(ctl, hero->fs) << "the hero's body is its control";
+  const int n = ctl->playCount;
   hero->fs->changeStateRunFire();
   hero->fs->changeStateRunFire();
-  EXPECT_EQ(hero->fs->playCount, n + 1);
+  EXPECT_EQ(ctl->playCount, n + 1);
   hero->fs->changeStateGranade();
   hero->fs->changeStateGranade();
   hero->fs->changeStateRoll();
   hero->fs->changeStateRoll();
-  EXPECT_EQ(hero->fs->playCount, n + 5);
+  EXPECT_EQ(ctl->playCount, n + 5);
 }
 
 TEST_F(Movement, CameraSitsAtTheChosenHeightAtOnceOrEases) {
@@ -247,7 +249,7 @@ TEST_F(Taps, ShortPressIsATapLongHoldAndUiPressesAreNot) {
   run(0.31);
   touch(P::Ended, {400, 300});
   EXPECT_EQ(mc->tapCount, 1) << "held 0.3 s or longer";
-  ActorHooks::pointerOverUI = [](eng::Vec2) { return true; };
+  CombatEvents::pointerOverUI = [](eng::Vec2) { return true; };
   touch(P::Began, {400, 300});
   EXPECT_FALSE(mc->drag);
   touch(P::Ended, {400, 300});
@@ -281,10 +283,8 @@ TEST_F(Taps, TapOnAnNpcOpensItsConversationADragDoesNot) {
   crate->setPosition({4, 0, 0});
   crate->addComponent<eng::SphereCollider>()->radius = 1;
   std::vector<eng::Node*> clicked;
-  ActorHooks::clickNpc = [&](eng::Node* n) {
-    if (n != npc) return false;
-    clicked.push_back(n);
-    return true;
+  CombatEvents::npcClick = [&](eng::Node* n) {
+    if (n == npc) clicked.push_back(n);
   };
   const eng::Vec3 s = cam->worldToScreenPoint(npc->position());
   const eng::Vec3 o = cam->worldToScreenPoint(crate->position());
@@ -360,7 +360,9 @@ TEST_F(DeviceInput, MouseClickOnAnNpcOpensItsConversation) {
   npc->setPosition({0, 0, 0});
   npc->addComponent<eng::SphereCollider>()->radius = 1;
   int clicks = 0;
-  ActorHooks::clickNpc = [&](eng::Node* n) { return n == npc && ++clicks; };
+  CombatEvents::npcClick = [&](eng::Node* n) {
+    if (n == npc) ++clicks;
+  };
   const eng::Vec3 s = cam->worldToScreenPoint(npc->position());
   eng::InputEvent e;
   e.type = eng::InputEvent::Type::MouseDown;

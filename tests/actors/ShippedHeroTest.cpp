@@ -44,7 +44,7 @@ class ShippedHero : public ActorTest {
 TEST_F(ShippedHero, RunsOnTheGroundWithTheCameraBehindAndFiresItsGun) {
   ASSERT_NE(hero->gm, nullptr);
   ASSERT_NE(hero->bulletRoot.get(), nullptr) << "the gun model carries its muzzle";
-  EXPECT_TRUE(hero->fs->collisionFlags & eng::CollidedBelow);
+  EXPECT_TRUE(hero->getComponent<ThirdPersonControl>()->collisionFlags & eng::CollidedBelow);
   const eng::Vec3 start = hero->node()->position();
   holdStick({0, 1, 0}, js);
   run(1.0);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -177,6 +178,35 @@ INSTANTIATE_TEST_SUITE_P(
                       WavCase{"float32_stereo_extensible", {48000, 2, 32, true}, 1.25},
                       WavCase{"extra_chunk_before_data", {22050, 1, 16, false, true}, 0.4},
                       WavCase{"open_data_size", {8000, 1, 16, false, false, true}, 2.0}));
+
+// The browser's package carries the sounds as Ogg Vorbis (made by sox, as the
+// web build does): a clip maps to NAME.ogg where it exists, and its length,
+// rate and channels come from the stream's first and last pages.
+TEST_F(AudioTest, OggVorbisClipIsPreferredAndMeasured) {
+  struct Case {
+    WavSpec spec;
+    double seconds;
+  };
+  for (const Case& c : {Case{{44100, 1, 16}, 0.75}, Case{{22050, 2, 16}, 2.5}}) {
+    SCOPED_TRACE(c.seconds);
+    const auto wavFile = dir.path() / "sounds" / "tone.wav", ogg = dir.path() / "sounds" / "tone.ogg";
+    writeFile(wavFile, wav(c.seconds, c.spec));
+    const std::string cmd = "sox '" + wavFile.string() + "' -C 3 '" + ogg.string() + "' 2>/dev/null";
+    if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "sox (a build tool of the sounds) cannot write Ogg Vorbis here";
+    int rate = 0, chans = 0;
+    EXPECT_NEAR(Audio::oggLength(ogg, &rate, &chans), c.seconds, 1e-3);
+    EXPECT_EQ(rate, c.spec.rate);
+    EXPECT_EQ(chans, c.spec.channels);
+    EXPECT_LT(Audio::oggLength(wavFile), 0);  // a WAV is no Ogg stream
+    EXPECT_LT(Audio::wavLength(ogg), 0);
+
+    Audio::reset();
+    const AudioClip* clip = Audio::get().clip("sound/tone");
+    EXPECT_EQ(clip->file, ogg);
+    EXPECT_TRUE(clip->found);
+    EXPECT_NEAR(clip->length, c.seconds, 1e-3);
+  }
+}
 
 TEST_F(AudioTest, UnreadableClipGetsTheDefaultLengthAndIsLoggedOnce) {
   writeFile(dir.path() / "sounds" / "junk.wav", "RIFF\x04\0\0\0WAVEfmt ");

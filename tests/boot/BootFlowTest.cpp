@@ -81,13 +81,19 @@ TEST_F(BootFlow, ManySaveRequestsWithinOneTickWriteOnce) {
   start();
   ASSERT_TRUE(runUntilScene("story", 5));
   for (int i = 0; i < 10; ++i) app->frame();
-  int before = StoreManager::writeCount;
+  const int before = StoreManager::writeCount, startedBefore = StoreManager::writesStarted;
   StoreManager::save();
   StoreManager::save();
   StoreManager::save();
   double end = eng::Time::time + 0.11;
   while (eng::Time::time < end) app->frame();
+  EXPECT_EQ(StoreManager::writesStarted, startedBefore + 1);
+  // The write went to the writer thread: booked by the first tick after it ended.
+  eng::Prefs::shared().waitForWrites();
+  end = eng::Time::time + 0.11;
+  while (eng::Time::time < end) app->frame();
   EXPECT_EQ(StoreManager::writeCount, before + 1);
+  EXPECT_FALSE(StoreManager::writePending);
 }
 
 TEST_F(BootFlow, QualityOutsideItsRangeIsIgnored) {
@@ -151,6 +157,8 @@ TEST_F(BootFlow, TimingLinesNameEachSceneVisitAndTheHallsFirstFrame) {
     EXPECT_NE(rest.find(" ms (frame "), std::string::npos) << rest;
     EXPECT_NE(rest.find("; CPU worst "), std::string::npos) << rest;
     EXPECT_NE(rest.find(", p99 "), std::string::npos) << rest;
+    // The frames of the visit that started a profile write, the same figures.
+    EXPECT_NE(rest.find(" of them started a profile write: wall "), std::string::npos) << rest;
   }
   const size_t hall = log.find("PERF: first frame of the hall ");
   ASSERT_NE(hall, std::string::npos) << log;

@@ -11,7 +11,7 @@
 #include "EngineFixture.h"
 #include "actors/GameActor.h"
 #include "actors/GamePet.h"
-#include "combat/CombatLinks.h"
+#include "combat/CombatEvents.h"
 #include "combat/Enemy.h"
 #include "combat/HitEffect.h"
 #include "combat/LevelProps.h"
@@ -21,11 +21,14 @@
 #include "combat/SceneManager.h"
 #include "combat/SceneMap.h"
 #include "core/Root.h"
+#include "core/Wiring.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
+#include "profile/StoreHooks.h"
 #include "profile/StoreManager.h"
 #include "tables/DataTableManager.h"
 #include "ui/PopupManager.h"
+#include "ui/UIManager.h"
 
 /// The hero as the combat world sees it, counting the hits it takes.
 class RecordingHero : public GameActor {
@@ -106,6 +109,7 @@ class CombatTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     resetAll();
+    Wiring::install();  // the seams as the boot installs them: numbers and rewards reach the popups
     StoreManager::actorInfo.sh = false;  // a new player's profile: potions may drop
     for (int id : {3, 5, 6, 7}) DataTableManager::enemyTable.add(enemyRow(id), id);
     DataTableManager::cityTable.add(cityRow(1), 1);
@@ -154,6 +158,9 @@ class CombatTest : public EngineTest {
     StoreManager::reset();
     DataTableManager::reset();
     combat::links.reset();
+    CombatEvents::reset();
+    StoreHooks::reset();
+    UIManager::resetLinks();
   }
 
   RecordingPet* addPet(eng::Vec3 pos) {

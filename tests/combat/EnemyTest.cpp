@@ -1,5 +1,6 @@
 // Enemy behaviour: sight, rally, strikes, hate, poison and cold, going home,
 // death and rewards — on code-built enemies in a headless world.
+#include <algorithm>
 #include <cmath>
 
 #include "CombatFixture.h"
@@ -392,6 +393,25 @@ TEST_F(EnemyGoHome, AnEnemyThatCannotArriveIsPutHomeAfterTheTimeout) {
 // --- death, blink and reward ----------------------------------------------------------------
 
 class EnemyDeath : public CombatTest {};
+
+// The kill's reward goes through the combat events: with the popups installed it flies as
+// a label and is credited; with no screens at all it is still credited.
+TEST_F(EnemyDeath, TheRewardFliesWithThePopupsAndIsCreditedWithoutAnyScreen) {
+  for (const bool screens : {true, false}) {
+    SCOPED_TRACE(screens ? "popups installed" : "no screens");
+    if (!screens) CombatEvents::reset();
+    const int coins = StoreManager::actorInfo.coin, potions = StoreManager::actorInfo.stn;
+    Enemy* e = addEnemy(3, {2, 0, 2}, true);  // an elite pays coins or a potion
+    frames(1);
+    e->underAttack(hero, 1e6f, false);
+    run(0.12);
+    EXPECT_TRUE(StoreManager::actorInfo.coin > coins || StoreManager::actorInfo.stn > potions);
+    const bool flying =
+        std::any_of(pm->goldFlyList.begin(), pm->goldFlyList.end(), [](const auto& g) { return !g.enabled; });
+    EXPECT_EQ(flying, screens);
+    run(PopupManager::kGoldFlySeconds + 0.1);  // the label lands before the next kill
+  }
+}
 
 TEST_F(EnemyDeath, PaysOnTheNextPassLiesTwoSecondsBlinksAndIsRemoved) {
   int coins = StoreManager::actorInfo.coin;

@@ -2,7 +2,7 @@
 
 #include "EngineFixture.h"
 #include "core/DEF.h"
-#include "core/LocalText.h"
+#include "ui/LocalText.h"
 #include "platform/UI.h"
 #include "platform/UIWidgets.h"
 #include "profile/StoreManager.h"

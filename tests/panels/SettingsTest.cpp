@@ -2,7 +2,7 @@
 // open panel) and the skill bar (stage, stamina, cool-down and lock rules).
 #include "PanelFixture.h"
 
-#include "core/LocalText.h"
+#include "ui/LocalText.h"
 #include "ui/CityPanelView.h"
 #include "ui/EvolutePanelView.h"
 #include "ui/MenuPanelView.h"

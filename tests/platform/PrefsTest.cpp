@@ -148,6 +148,89 @@ TEST(Prefs_Faults, LockedFileKeepsChangesStagedUntilAFlushGetsThrough) {
   EXPECT_EQ(other.textQuery("SELECT value FROM prefs WHERE key='k'"), "new");
 }
 
+TEST(Prefs_Background, WriterThreadWritesAsFlushDoesAndReadsSeeTheValuesMeanwhile) {
+  TempDir dir;
+  const std::string path = dir.file("prefs.db");
+  Prefs p;
+  ASSERT_EQ(p.open(path), PrefsStatus::Ok);
+  p.set("gone", "1");
+  ASSERT_EQ(p.flush(), PrefsStatus::Ok);
+  EXPECT_FALSE(p.takeWritten()) << "no background write was started";
+
+  p.set("a.k", "v");
+  p.remove("gone");
+  ASSERT_EQ(p.flushInBackground(), PrefsStatus::Ok);
+  // Whether or not the write has ended yet, every read answers as after it.
+  EXPECT_EQ(p.get("a.k", ""), "v");
+  EXPECT_FALSE(p.has("gone"));
+  EXPECT_EQ(p.keys("a."), std::vector<std::string>{"a.k"});
+  EXPECT_EQ(p.storedSize("a.k"), 1);
+  p.waitForWrites();
+  EXPECT_FALSE(p.writing());
+  EXPECT_EQ(p.takeWritten(), PrefsStatus::Ok);
+  EXPECT_FALSE(p.takeWritten()) << "an outcome is taken once";
+  EXPECT_EQ(p.pending(), 0u);
+  RawDb raw(path);
+  EXPECT_EQ(raw.textQuery("SELECT value FROM prefs WHERE key='a.k'"), "v");
+  EXPECT_EQ(raw.intQuery("SELECT count(*) FROM prefs WHERE key='gone'"), 0);
+
+  // A write started while one runs waits for that one; close waits for the last.
+  p.set("b", "1");
+  ASSERT_EQ(p.flushInBackground(), PrefsStatus::Ok);
+  p.set("b", "2");
+  ASSERT_EQ(p.flushInBackground(), PrefsStatus::Ok);
+  p.close();
+  EXPECT_EQ(raw.textQuery("SELECT value FROM prefs WHERE key='b'"), "2");
+}
+
+TEST(Prefs_Background, FailedWriteIsReportedOnTheCallingThreadAndItsChangesStagedAgain) {
+  TempDir dir;
+  const std::string path = dir.file("prefs.db");
+  Prefs p;
+  ASSERT_EQ(p.open(path), PrefsStatus::Ok);
+  LogCapture logs;
+  RawDb other(path);
+  ASSERT_EQ(other.exec("BEGIN IMMEDIATE"), SQLITE_OK);  // another process writing
+  p.set("k", "handed");
+  p.set("j", "handed");
+  ASSERT_EQ(p.flushInBackground(), PrefsStatus::Ok);
+  p.set("k", "newer");  // changed while the write runs
+  p.waitForWrites();
+  EXPECT_EQ(logs.count(LogLevel::Error), 0u) << "the writer thread logs nothing itself";
+  EXPECT_EQ(p.takeWritten(), PrefsStatus::Busy);
+  EXPECT_EQ(p.status(), PrefsStatus::Busy);
+  EXPECT_EQ(logs.count(LogLevel::Error), 1u);
+  EXPECT_EQ(p.pending(), 2u);
+  EXPECT_EQ(p.get("k", ""), "newer") << "a change made meanwhile is kept over the failed one";
+  EXPECT_EQ(p.get("j", ""), "handed");
+  ASSERT_EQ(other.exec("ROLLBACK"), SQLITE_OK);
+
+  ASSERT_EQ(p.flushInBackground(), PrefsStatus::Ok);
+  p.waitForWrites();
+  EXPECT_EQ(p.takeWritten(), PrefsStatus::Ok);
+  EXPECT_TRUE(logs.contains("works again"));
+  EXPECT_EQ(other.textQuery("SELECT value FROM prefs WHERE key='k'"), "newer");
+  EXPECT_EQ(other.textQuery("SELECT value FROM prefs WHERE key='j'"), "handed");
+}
+
+TEST(Prefs_Background, RefusalsThatNeedNoDiskAreAnsweredAtOnce) {
+  TempDir dir;
+  const std::string path = dir.file("prefs.db");
+  {
+    Prefs w;
+    ASSERT_EQ(w.open(path), PrefsStatus::Ok);
+  }
+  Prefs ro;
+  ASSERT_EQ(ro.open(path, Prefs::Mode::ReadOnly), PrefsStatus::Ok);
+  ro.set("k", "v");
+  EXPECT_EQ(ro.flushInBackground(), PrefsStatus::ReadOnly);
+  EXPECT_FALSE(ro.writing());
+  Prefs none;
+  none.set("k", "v");
+  EXPECT_EQ(none.flushInBackground(), PrefsStatus::NotOpen);
+  EXPECT_EQ(none.pending(), 1u);
+}
+
 TEST(Prefs_Faults, MissingDirectoryIsReportedAndRetriedOnFlush) {
   TempDir dir;
   const std::string path = dir.file("later/prefs.db");

@@ -68,6 +68,23 @@ TEST_F(ProfileTest, CurrencyRules) {
        [](const ActorInfo& a) { return a.stn == 0; }, {}, 0, true, 0},
       {"costStn short: tip 24, error sound", [](ActorInfo& a) { a.stn = 2; }, [] { return S::costStn(3); }, false,
        [](const ActorInfo& a) { return a.stn == 2; }, {{24, N}}, 1, false, 0},
+      // A reward's money mode picks its currency; an unknown mode credits nothing.
+      {"grant coins", [](ActorInfo& a) { a.coin = 10; }, [] { S::grant(S::GRANT_COIN, 5); return true; }, true,
+       [](const ActorInfo& a) { return a.coin == 15 && a.diamond == ActorInfo{}.diamond; }, {}, 0, true, 1},
+      {"grant diamonds", [](ActorInfo& a) { a.diamond = 1; }, [] { S::grant(S::GRANT_DIAMOND, 2); return true; },
+       true, [](const ActorInfo& a) { return a.diamond == 3 && a.coin == ActorInfo{}.coin; }, {}, 0, true, 1},
+      {"grant gun energy (no save request)", [](ActorInfo& a) { a.m_eng = 10; },
+       [] { S::grant(S::GRANT_ENERGY, 5); return true; }, true, [](const ActorInfo& a) { return a.m_eng == 15; }, {},
+       0, false, 0},
+      {"grant stamina potions", [](ActorInfo& a) { a.stn = 2; }, [] { S::grant(S::GRANT_POTION, 3); return true; },
+       true, [](const ActorInfo& a) { return a.stn == 5; }, {}, 0, true, 0},
+      {"grant in an unknown mode credits nothing", [](ActorInfo& a) { a.coin = 10; },
+       [] { S::grant(4, 7); S::grant(-1, 7); return true; }, true,
+       [](const ActorInfo& a) {
+         const ActorInfo d;
+         return a.coin == 10 && a.diamond == d.diamond && a.stn == d.stn && a.m_eng == d.m_eng;
+       },
+       {}, 0, false, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,3 +1,5 @@
+#include <sqlite3.h>
+
 #include <cstdio>
 #include <functional>
 
@@ -179,6 +181,105 @@ TEST_F(ProfileTest, FlushNowWritesWithoutARequest) {
   restart();
   StoreManager::load();
   EXPECT_EQ(StoreManager::actorInfo.coin, 777);
+}
+
+// --- writes on the writer thread (the game's mode where there are threads) ------
+
+namespace {
+/// The stored profile as another connection to the file reads it.
+std::optional<ActorInfo> readBack(const std::string& path) {
+  eng::Prefs other;
+  if (other.open(path) != eng::PrefsStatus::Ok) return std::nullopt;
+  std::string why;
+  auto v = other.get(StoreManager::STORE_KEY_ACTOR);
+  return v ? StoreManager::decodeStored(*v, why) : std::nullopt;
+}
+}  // namespace
+
+TEST_F(ProfileTest, BackgroundWriteIsBookedOnALaterTickAndExitWaitsForTheLast) {
+  StoreManager::load();
+  StoreManager::writeInBackground = true;
+  StoreManager::actorInfo.coin = 4321;
+  eng::Time::time = 3;
+  StoreManager::tick();  // hands the write over and returns
+  EXPECT_EQ(StoreManager::writesStarted, 1);
+  EXPECT_EQ(StoreManager::writeCount, 0) << "booked by a later tick, whatever the disk's speed";
+  EXPECT_FALSE(StoreManager::saveFlag);
+  EXPECT_FLOAT_EQ(StoreManager::saveTime, 3.0f);
+  EXPECT_TRUE(prefs.has(StoreManager::STORE_KEY_ACTOR)) << "reads see a value being written";
+  prefs.waitForWrites();
+  StoreManager::tick();
+  EXPECT_EQ(StoreManager::writeCount, 1);
+  EXPECT_FALSE(StoreManager::writePending);
+  ASSERT_TRUE(readBack(path()));
+  EXPECT_EQ(readBack(path())->coin, 4321);
+
+  // Quitting waits for the write in flight, books it, and writes the latest state.
+  StoreManager::actorInfo.coin = 5;
+  StoreManager::save();
+  StoreManager::tick();
+  StoreManager::actorInfo.coin = 777;
+  EXPECT_TRUE(StoreManager::flushNow());
+  EXPECT_FALSE(prefs.writing());
+  EXPECT_EQ(StoreManager::writeCount, 3);
+  ASSERT_TRUE(readBack(path()));
+  EXPECT_EQ(readBack(path())->coin, 777);
+}
+
+TEST_F(ProfileTest, BackgroundWriteThatFailsIsReportedOnTheMainThreadAsASynchronousOne) {
+  StoreManager::load();
+  StoreManager::tick();
+  ASSERT_EQ(StoreManager::writeCount, 1);
+  StoreManager::writeInBackground = true;
+
+  // Another program holds the write lock: the writer thread's transaction fails.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  eng::LogCapture logs;
+  StoreManager::actorInfo.coin = 1234;
+  StoreManager::save();
+  eng::Time::time = 10;
+  StoreManager::tick();
+  EXPECT_FALSE(StoreManager::writePending) << "not known yet: the frame did not wait";
+  EXPECT_EQ(logs.count(eng::LogLevel::Error), 0u);
+  prefs.waitForWrites();
+  eng::Time::time = 10.1;
+  StoreManager::tick();  // books the failure, as a failed synchronous write is booked
+  EXPECT_TRUE(StoreManager::writePending);
+  EXPECT_EQ(StoreManager::writeCount, 1);
+  EXPECT_DOUBLE_EQ(StoreManager::retryAt, 10.1 + StoreManager::RETRY_FIRST);
+  EXPECT_EQ(prefs.status(), eng::PrefsStatus::Busy);
+  EXPECT_EQ(prefs.pending(), 1u) << "the failed change is staged again";
+  EXPECT_TRUE(logs.contains("cannot save the profile (locked by another process"));
+  // Retries back off and fail the same way, logged once per streak.
+  for (int i = 0; i < 3; ++i) {
+    eng::Time::time = StoreManager::retryAt;
+    StoreManager::tick();
+    prefs.waitForWrites();
+    StoreManager::tick();
+  }
+  EXPECT_DOUBLE_EQ(StoreManager::retryDelay, StoreManager::RETRY_FIRST * 8);
+  size_t profileErrors = 0, prefsErrors = 0;
+  for (const auto& l : logs.lines()) {
+    profileErrors += l.subsystem == "PROFILE" && l.level == eng::LogLevel::Error;
+    prefsErrors += l.subsystem == "PREFS" && l.level == eng::LogLevel::Error;
+  }
+  EXPECT_EQ(profileErrors, 1u);
+  EXPECT_EQ(prefsErrors, 1u);
+
+  // The lock goes: the next retry gets through, without a new request.
+  ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  eng::Time::time = StoreManager::retryAt;
+  StoreManager::tick();
+  prefs.waitForWrites();
+  StoreManager::tick();
+  EXPECT_FALSE(StoreManager::writePending);
+  EXPECT_EQ(StoreManager::writeCount, 2);
+  EXPECT_TRUE(logs.contains("profile saved again after 4 failed attempt(s)"));
+  ASSERT_TRUE(readBack(path()));
+  EXPECT_EQ(readBack(path())->coin, 1234);
 }
 
 TEST_F(ProfileTest, FailedWriteIsRetriedWithBackOffUntilItSucceeds) {

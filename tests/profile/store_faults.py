@@ -637,6 +637,86 @@ def clamped_city(city, want):
     return case
 
 
+def integrity(data):
+    """PRAGMA integrity_check of a copy of the store (and its log): "ok" or what it found."""
+    tmp = tempfile.mkdtemp(prefix="fc-check-")
+    try:
+        for sfx in ("", "-wal"):
+            if os.path.exists(os.path.join(data, "prefs.db" + sfx)):
+                shutil.copyfile(os.path.join(data, "prefs.db" + sfx), os.path.join(tmp, "prefs.db" + sfx))
+        db = sqlite3.connect(os.path.join(tmp, "prefs.db"))
+        found = "; ".join(r[0] for r in db.execute("PRAGMA integrity_check"))
+        db.close()
+        return found
+    except sqlite3.DatabaseError as e:
+        return str(e)
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+def summary_of(g):
+    """The profile the game held at exit, from its closing HEADLESS line."""
+    for line in reversed(g.out):
+        if line.startswith("HEADLESS: "):
+            return dict(kv.split("=", 1) for kv in line.split("profile: ", 1)[1].split())
+    return None
+
+
+def exit_saves_last_state(stop):
+    """The automatic player plays (saving every few frames, each write on the writer
+    thread); the game is stopped mid-play by `stop`; what is stored is exactly the
+    profile the game held when it ended: the exit waited for the last write."""
+    def case(c):
+        c.returning_player()
+        g = Game(c.binary, c.data, frames=100000 if stop else 2500, extra=["--autoplay"])
+        if stop:
+            c.expect(g.wait_for("PROFILE: stored profile read", 60), "the profile was never read:\n" + g.log()[-1500:])
+            time.sleep(1.5)
+            g.proc.send_signal(stop)
+        rc = g.finish(60)
+        # 3: the automatic player stopped before its goal (the whole campaign), as here it must.
+        c.expect(rc in (0, 3), "exit %s:\n%s" % (rc, g.log()[-1500:]))
+        held = summary_of(g)
+        c.expect(held is not None, "no closing line:\n" + g.log()[-1500:])
+        p, why = stored_profile(c.data)
+        c.expect(p is not None, "after the exit: " + why)
+        for field in ("coin", "diamond", "city", "stn"):
+            want = int(held["coins" if field == "coin" else "diamonds" if field == "diamond" else
+                            "potions" if field == "stn" else field])
+            c.expect(p.get(field) == want, "stored %s %s, but the game ended holding %s" % (field, p.get(field), want))
+        c.expect(integrity(c.data) == "ok", "store damaged: " + integrity(c.data))
+        c.notes.append("stored = held at exit (city %s, %s coins)" % (held["city"], held["coins"]))
+    return case
+
+
+def kills_during_play(kills, seed=20261225):
+    """SIGKILL while the automatic player plays and saves: the store always opens clean,
+    holds one profile that decodes, and progress never goes back."""
+    def case(c):
+        rnd = random.Random(seed)
+        c.returning_player()
+        city, values = CITY, set()
+        for k in range(kills):
+            g = Game(c.binary, c.data, frames=100000, extra=["--autoplay"])
+            c.expect(g.wait_for("PROFILE: stored profile read", 60), "kill %d: the profile was never read" % k)
+            delay = rnd.uniform(0.05, 1.5)
+            time.sleep(delay)
+            g.proc.kill()
+            g.finish()
+            found = integrity(c.data)
+            c.expect(found == "ok", "kill %d at %.2f s after the read: store damaged: %s" % (k, delay, found))
+            p, why = stored_profile(c.data)
+            c.expect(p is not None, "kill %d at %.2f s after the read: %s" % (k, delay, why))
+            c.expect(p["city"] >= city, "kill %d: city went back from %d to %d" % (k, city, p["city"]))
+            city = p["city"]
+            values.add(read_store(c.data)[STORE_KEY][0])
+            c.expect(not any(n.startswith("prefs.db.corrupt.") or ".unreadable." in n for n in os.listdir(c.data)),
+                     "kill %d left a damaged store" % k)
+        c.expect(len(values) > 1, "no write landed between the kills (the profile never changed)")
+        c.notes.append("%d kills, %d different stored profiles, city %d" % (kills, len(values), city))
+    return case
+
+
 CASES = [
     ("quit-frame-0", quit_at_frames(0), False), ("quit-frame-50", quit_at_frames(50), False),
     ("quit-frame-137", quit_at_frames(137), False),
@@ -655,6 +735,10 @@ CASES = [
     ("read-only-dir", read_only_dir, os.geteuid() == 0), ("read-only-file", read_only_file, os.geteuid() == 0),
     ("second-instance", second_instance, False), ("focus-loss-before-load", focus_loss_before_load, False), ("value-100MB", huge_value, False),
     ("city-minus-5", clamped_city(-5, 1), False), ("city-999", clamped_city(999, 45), False),
+    ("exit-after-play", exit_saves_last_state(None), False),
+    ("sigterm-in-play", exit_saves_last_state(signal.SIGTERM), False),
+    ("sigint-in-play", exit_saves_last_state(signal.SIGINT), False),
+    ("kills-in-play", kills_during_play(12), False),
 ]
 
 

@@ -2,7 +2,7 @@
 // ticks on the hero, pet attacks and regeneration; closing it resumes
 // each of them. Runs the real hero, pet and enemy on the shared actor fixture.
 #include "actors/ActorFixture.h"
-#include "combat/CombatLinks.h"
+#include "combat/CombatEvents.h"
 #include "story/StoryUIManager.h"
 
 namespace {
@@ -74,8 +74,7 @@ TEST_F(DialogPause, EveryFightRuleWaitsForTheDialogAndResumesAfterIt) {
     r.prepare(*this);
     openDialog();
     ASSERT_TRUE(StoryUIManager::talkMode);
-    EXPECT_TRUE(combat::talkMode()) << "the combat world reads the dialog flag";
-    EXPECT_TRUE(ActorHooks::inTalk()) << "the hero and pet read the dialog flag";
+    EXPECT_TRUE(combat::talkMode()) << "the combat world, the hero and the pet read the dialog flag";
     const double before = r.measure();
     r.attempt(*this);
     EXPECT_DOUBLE_EQ(r.measure(), before) << "paused while the dialog is up";

@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "actors/ActorHooks.h"
-#include "combat/CombatLinks.h"
+#include "combat/CombatEvents.h"
 #include "combat/SceneManager.h"
 #include "core/DEF.h"
 #include "core/EventManager.h"
@@ -38,8 +37,7 @@ inline void resetGame() {
   // The seams, so a test sees only what its own boot installs.
   UIManager::resetLinks();
   StoreHooks::reset();
-  ActorHooks::reset();
-  CombatLinks::reset();
+  CombatEvents::reset();
   DEF::ON_FIGHT = false;
   eng::SceneIO::clearCache();
   eng::clearFatal();

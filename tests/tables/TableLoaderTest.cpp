@@ -130,6 +130,61 @@ TEST_F(TableLoader, Text_CellsAreTakenExactlyAsWritten) {
   EXPECT_EQ(t.at(1).name, "  Spaced <color=#FF5858>x</color> ");
 }
 
+// The text check reads plain ASCII and well-formed two- and three-byte
+// sequences in fast runs; a fault after or inside such a run is still found
+// at its own line and column, and what is well formed passes whole.
+TEST_F(TableLoader, Encoding_FaultsAreFoundAtTheirPlaceAmidPlainAndTranslatedText) {
+  constexpr int kRowLine = 4;      // after the names, types and keys lines
+  constexpr int kNameColumn = 12;  // after "1\t201\t50\t1\t"
+  const size_t kLongest = DataTableManager::kMaxLineBytes - 17;  // the row line at its bound
+  struct Case {
+    const char* what;
+    std::string name;
+    int column;           // 0: no fault
+    const char* problem;  // "" when the text passes
+  };
+  const std::vector<Case> cases = {
+      {"a bad byte after a long ASCII run", std::string(30, 'a') + "\xFF", kNameColumn + 30, "byte 0xFF is not UTF-8"},
+      {"a NUL byte inside a word", std::string("Gravel\0King", 11), kNameColumn + 6, "NUL byte"},
+      {"a surrogate after translated text", "\xE4\xB8\xAD\xE6\x96\x87\xED\xA0\x80", kNameColumn + 6, "byte 0xED"},
+      {"an overlong three-byte sequence", "\xE0\x80\x80x", kNameColumn, "byte 0xE0"},
+      {"a sequence cut by the next cell", "ab\xC3", kNameColumn + 2, "byte 0xC3"},
+      {"a four-byte sequence after a long run", std::string(40, 'z') + "\xF0\x9F\x98\x80\xF4\x90\x80\x80",
+       kNameColumn + 44, "byte 0xF4"},
+      {"mixed well-formed text", "Gravel K\xC3\xB6nig \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80", 0, ""},
+      {"a line at its bound", std::string(kLongest, 'n'), 0, ""},
+      {"a line one byte over its bound", std::string(kLongest + 1, 'n'), 0, "line is longer than"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = fixture::table(kKillCols, {{"1", "201", "50", "1", c.name, "0", "0", "1"}});
+    if (!*c.problem) {
+      auto t = DataTableManager::parseTable<ModelKill>(text, "data/kill.txt");
+      EXPECT_EQ(t.at(1).name, c.name);
+      continue;
+    }
+    try {
+      DataTableManager::parseTable<ModelKill>(text, "data/kill.txt");
+      ADD_FAILURE() << "no error";
+    } catch (const eng::DataError& e) {
+      EXPECT_EQ(e.line(), kRowLine);
+      EXPECT_EQ(e.column(), c.column);
+      EXPECT_NE(e.problem().find(c.problem), std::string::npos) << e.what();
+    }
+  }
+  // Lines ended by a lone CR are counted as lines.
+  const std::string cr =
+      fixture::table(kKillCols, {{"1", "201", "50", "1", "ok", "0", "0", "1"}, {"2", "201", "50", "1", "b\xFE", "0", "0", "1"}},
+                     "\r");
+  try {
+    DataTableManager::parseTable<ModelKill>(cr, "data/kill.txt");
+    ADD_FAILURE() << "no error";
+  } catch (const eng::DataError& e) {
+    EXPECT_EQ(e.line(), kRowLine + 1);
+    EXPECT_EQ(e.column(), kNameColumn + 1);
+  }
+}
+
 TEST_F(TableLoader, Order_IterationFollowsTheFile) {
   auto t = kills({{"9", "1", "1", "1", "a", "0", "0", "1"},
                   {"2", "1", "1", "1", "b", "0", "0", "1"},

@@ -14,10 +14,15 @@ const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applic
                 '.data': 'application/octet-stream', '.json': 'application/json', '.png': 'image/png',
                 '.webmanifest': 'application/manifest+json' };
 
-/** Serves `dir` on 127.0.0.1 (a free port); resolves to { url, close }. */
-export async function serve(dir) {
+/** Serves `dir` on 127.0.0.1 (a free port); resolves to { url, close, served }.
+ *  `refuse(rel)` true answers that file with 503 (a failed download); `served`
+ *  lists every file asked for, in order. */
+export async function serve(dir, { refuse = () => false } = {}) {
+  const served = [];
   const server = createServer(async (req, res) => {
     const rel = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
+    served.push(rel);
+    if (refuse(rel)) { res.writeHead(503).end(); return; }
     const file = path.join(dir, path.normalize(rel));
     if (!file.startsWith(dir)) { res.writeHead(403).end(); return; }
     try {
@@ -28,7 +33,8 @@ export async function serve(dir) {
     } catch { res.writeHead(404).end(); }
   });
   await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((ok) => server.close(ok)) };
+  return { url: `http://127.0.0.1:${server.address().port}/`, served,
+           close: () => new Promise((ok) => server.close(ok)) };
 }
 
 /** A browser profile folder that outlives browser restarts within one test. */
@@ -47,19 +53,21 @@ export async function launch(userDataDir) {
   });
 }
 
-/** Opens the game page with extra game options; collects console errors and log lines. */
-export async function open(browser, url, { args = [], width = 1280, height = 720, touch = true } = {}) {
+/** Opens the game page with extra game options; collects console errors and log lines
+ *  (errors matching `expected`, e.g. a refused download's, are left out). */
+export async function open(browser, url, { args = [], width = 1280, height = 720, touch = true, expected = null } = {}) {
   const page = await browser.newPage();
   await page.setViewport({ width, height, hasTouch: touch, isMobile: false, deviceScaleFactor: 1 });
   page.errors = [];
   page.lines = [];
+  const error = (text) => { if (!expected || !expected.test(text)) page.errors.push(text); };
   page.on('console', (m) => {
     page.lines.push(m.text());
-    if (m.type() === 'error' && !/^Failed to load resource/.test(m.text())) page.errors.push(m.text());
+    if (m.type() === 'error' && !/^Failed to load resource/.test(m.text())) error(m.text());
   });
-  page.on('pageerror', (e) => page.errors.push(String(e)));
-  page.on('requestfailed', (r) => page.errors.push(`request failed: ${r.url()}`));
-  page.on('response', (r) => { if (r.status() >= 400) page.errors.push(`HTTP ${r.status()} for ${r.url()}`); });
+  page.on('pageerror', (e) => error(String(e)));
+  page.on('requestfailed', (r) => error(`request failed: ${r.url()}`));
+  page.on('response', (r) => { if (r.status() >= 400) error(`HTTP ${r.status()} for ${r.url()}`); });
   const q = args.map((a) => 'arg=' + encodeURIComponent(a)).join('&');
   await page.goto(url + (q ? '?' + q : ''), { waitUntil: 'load' });
   return page;

@@ -1,7 +1,7 @@
 // The browser test cases: the assembled game in headless chromium, driven by
 // touch only, checked on what the page shows (console, screenshots) and on the
 // game's probe of the scene and the UI drawn.
-import { launch, open, probe, waitFor, waitPersisted, centre, screenStats, check } from './browser.mjs';
+import { launch, open, probe, waitFor, waitPersisted, centre, screenStats, check, serve } from './browser.mjs';
 
 // A new profile that starts at frontier 1 goes straight to the hall (no story).
 const HALL = ['--start-city', '1', '--seed', '7'];
@@ -55,6 +55,52 @@ async function buyTalent(page, log) {
   log(`bought a talent for ${cost} of ${before} coins`);
   return before - cost;
 }
+
+/** The site's package list (packs.json): sizes of the site's files and packages. */
+async function manifest(url) {
+  return (await fetch(url + 'packs.json')).json();
+}
+
+/** Bytes (gzipped) of the site's files and packages in `served`, by the manifest. */
+function downloaded(m, served) {
+  let gzip = 0;
+  for (const rel of new Set(served)) {
+    if (m.site[rel]) gzip += m.site[rel].gzip;
+    for (const p of Object.values(m.packs)) if (p.file === rel) gzip += p.gzip;
+  }
+  return gzip;
+}
+
+/** A screenshot region's ink: pixels whose luminance steps sharply from a neighbour's (text edges). */
+async function ink(page, box) {
+  const clip = { x: Math.max(0, box.left), y: Math.max(0, box.top), width: box.right - box.left, height: box.bottom - box.top };
+  const b64 = await page.screenshot({ encoding: 'base64', type: 'png', clip });
+  return page.evaluate(async (data) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + data;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width; c.height = img.height;
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const px = g.getImageData(0, 0, c.width, c.height).data;
+    const lum = (i) => 0.2126 * px[i] + 0.7152 * px[i + 1] + 0.0722 * px[i + 2];
+    let edges = 0;
+    for (let y = 0; y < c.height; y++)
+      for (let x = 1; x < c.width; x++) {
+        const i = 4 * (y * c.width + x);
+        if (Math.abs(lum(i) - lum(i - 4)) > 60) edges++;
+      }
+    return { edges, pixels: c.width * c.height };
+  }, b64);
+}
+
+// The first playable hall needs the smallest download: at most this many
+// bytes (gzipped, as a web server sends them) of the page, the game and its
+// packages, counted from the site's package list.
+const FIRST_PLAYABLE_BUDGET = 5.5e6;
+// Most pixels the browser's 3D view shades (the UI draws at the screen's resolution).
+const VIEW_PIXELS = 1280 * 720;
 
 export const cases = {
   // The page loads with no console error and the hall renders a picture; a
@@ -184,6 +230,79 @@ export const cases = {
     }
   },
 
+  // The base package fails until the page's "Try again" is pressed; then the
+  // hall plays on it alone (within the download budget). Entering a city
+  // fetches its chapter's package; that fetch fails three times: the loading
+  // screen says so after its tries, a tap on the message fetches it again,
+  // and the city loads.
+  async chapter({ dir, log }) {
+    const refusals = 3;
+    let refused = 0, baseDown = true;
+    const server = await serve(process.env.FC_WEB_SITE, {
+      refuse: (rel) => (rel === 'packs/base.data' && baseDown) ||
+                       (/^packs\/chapter\d+\.data$/.test(rel) && refused++ < refusals),
+    });
+    const browser = await launch(dir);
+    try {
+      const m = await manifest(server.url);
+      const page = await open(browser, server.url, { args: [...HALL, '--autoplay'],
+                                                     expected: /(HTTP 503 for|request failed:) .*packs\/(chapter|base)/ });
+      await page.waitForSelector('#retry', { visible: true, timeout: 60000 });
+      const said = await page.$eval('#status', (e) => e.textContent);
+      log(`base package refused: '${said}'`);
+      check(/could not be downloaded/.test(said), `the page says '${said}' when the game cannot be downloaded`);
+      baseDown = false;
+      await page.click('#retry');
+      await waitFor(page, 'the hall', (p) => p.scene === 'base', { seconds: 300 });
+      const atHall = [...server.served];
+      const bytes = downloaded(m, atHall);
+      log(`first playable hall after ${(bytes / 1e6).toFixed(2)} MB gzipped (${atHall.length} requests); ` +
+          `the manifest says ${(m.firstPlayable.gzip / 1e6).toFixed(2)} MB`);
+      check(!atHall.some((r) => /chapter|cjk/.test(r)), `the hall waited for more than the base package: ${atHall.join(' ')}`);
+      check(bytes <= FIRST_PLAYABLE_BUDGET && m.firstPlayable.gzip <= FIRST_PLAYABLE_BUDGET,
+            `the first playable hall needs ${bytes} bytes (manifest ${m.firstPlayable.gzip}), over ${FIRST_PLAYABLE_BUDGET}`);
+      // The automatic player leaves for a city; its package fails three times.
+      const failed = await waitFor(page, 'the failed download on the loading screen',
+        (p) => p.scene === 'loading' && p.ui && p.ui.find((u) => u.name === 'txtDownload' && /could not be downloaded/.test(u.text || '')),
+        { seconds: 300 });
+      const pack = server.served.find((r) => /chapter/.test(r));
+      log(`'${failed.text}' after ${server.served.filter((r) => r === pack).length} tries of ${pack}`);
+      check(server.served.filter((r) => r === pack).length === refusals, `${pack} was not tried ${refusals} times`);
+      await tap(page, centre(failed));
+      const city = await waitFor(page, 'the city after the retry', (p) => /^city\d+$/.test(p.scene || '') && p.scene, { seconds: 120 });
+      const scenePack = m.scenes[city];
+      log(`tap: ${city} loaded from ${scenePack} (${server.served.filter((r) => r === pack).length} requests)`);
+      check(pack === m.packs[scenePack].file, `the city ${city} is in ${scenePack}, but ${pack} was fetched`);
+      check(page.errors.length === 0, `console errors: ${page.errors.join(' | ')}`);
+    } finally {
+      await browser.close();
+      await server.close();
+    }
+  },
+
+  // Chinese text is drawn: the CJK font's package comes when the hall first
+  // needs a Chinese character, and the label then shows ink.
+  async cjk({ url, dir, log }) {
+    const browser = await launch(dir);
+    try {
+      const page = await open(browser, url, { args: [...HALL, '--lang', 'zh'] });
+      // A HUD label (names over the characters move with the 3D view behind them).
+      const cjkText = (p) => p.ui && p.ui.find((u) => u.alpha > 0.5 && /[\u4e00-\u9fff]{2,}/.test(u.text || '') &&
+                                                 u.name !== 'txtName' && u.right - u.left > 30 && u.bottom - u.top > 12);
+      await waitFor(page, 'the hall in Chinese', (p) => p.scene === 'base' && cjkText(p), { seconds: 300 });
+      await page.waitForFunction(() => Module.fcPacks.status('cjk').ready, { timeout: 60000 });
+      await sleep(1500);
+      const label = cjkText(await probe(page));
+      const seen = await ink(page, label);
+      log(`'${label.text}' at ${[label.left, label.top, label.right, label.bottom].map(Math.round)}: ${seen.edges} edge pixels of ${seen.pixels}`);
+      check(seen.edges >= 0.05 * seen.pixels, `the Chinese label '${label.text}' looks blank: ${JSON.stringify(seen)}`);
+      check(page.lines.some((l) => /CJK font arrived/.test(l)), 'no line of the CJK font arriving');
+      check(page.errors.length === 0, `console errors: ${page.errors.join(' | ')}`);
+    } finally {
+      await browser.close();
+    }
+  },
+
   // A phone (2340x1080) and a tablet (2048x1536) viewport each show the whole
   // HUD: every control and panel inside the screen, none missing.
   async viewports({ url, dir, log }) {
@@ -203,9 +322,31 @@ export const cases = {
         check(!out.length, `${width}x${height}: outside the screen: ${out.slice(0, 5).map((u) => `${u.name} ${[u.left, u.top, u.right, u.bottom].map(Math.round)}`).join('; ')}`);
         const s = await screenStats(page);
         check(s.width === width && s.height === height && s.colours > 40, `${width}x${height}: the picture is ${JSON.stringify(s)}`);
+        // The UI at the screen's full resolution; the 3D view within its pixel limit, in the screen's shape.
+        log(`${width}x${height}: UI ${p.screen.w}x${p.screen.h}, 3D view ${p.view.w}x${p.view.h}`);
+        check(p.screen.w === width && p.screen.h === height, `${width}x${height}: the UI draws at ${JSON.stringify(p.screen)}`);
+        check(p.view.w * p.view.h <= VIEW_PIXELS && Math.abs(p.view.w / p.view.h - width / height) < 0.01,
+              `${width}x${height}: the 3D view is ${p.view.w}x${p.view.h}`);
         check(page.errors.length === 0, `console errors: ${page.errors.join(' | ')}`);
         await page.close();
       }
+      // Turned upright while playing, the page asks to turn the device back and
+      // the game waits; turned back, it goes on.
+      const page = await open(browser, url, { args: HALL, width: 2340, height: 1080 });
+      await waitFor(page, 'the game to run', (p) => p.frame > 5, { seconds: 300 });
+      await page.setViewport({ width: 1080, height: 2340, hasTouch: true, isMobile: false, deviceScaleFactor: 1 });
+      await sleep(500);
+      check(await page.$eval('#turn', (e) => getComputedStyle(e).display !== 'none'), 'no "turn your device" screen upright');
+      const frames = async () => (await probe(page)).frame;
+      const upright = await frames();
+      await sleep(2000);
+      const still = await frames();
+      await page.setViewport({ width: 2340, height: 1080, hasTouch: true, isMobile: false, deviceScaleFactor: 1 });
+      await waitFor(page, 'the game to go on in landscape', (p) => p.frame > still + 2, { seconds: 60 });
+      log(`upright: frames ${upright} -> ${still} in 2 s; turned: the game goes on`);
+      check(still === upright, `the game ran ${still - upright} frames upright`);
+      check(await page.$eval('#turn', (e) => getComputedStyle(e).display === 'none'), 'the "turn your device" screen stays in landscape');
+      await page.close();
     } finally {
       await browser.close();
     }

@@ -168,10 +168,26 @@ def loading_scene():
         node("paidHint", layer=LAYER_UI, active=False,
              comps=[rect(anchor_min=(1, 1), pos=(-90, -70), size=(140, 120)), image("image/ad/banner1", raycast=True),
                     {"type": "Button", "onClick": [{"target": "LoadingScreen", "component": "LoadingCamera",
-                                                    "method": "clickPaid"}]}])])
+                                                    "method": "clickPaid"}]}]),
+        # The next scene's download where its files still have to come (the browser
+        # build); the whole panel is the tap that tries a failed download again.
+        node("download", layer=LAYER_UI, active=False,
+             comps=[rect(anchor_min=(0.5, 0), pos=(0, 150), size=(1000, 110)), image(color="#00000000", raycast=True),
+                    {"type": "Button", "onClick": [{"target": "LoadingScreen", "component": "LoadingCamera",
+                                                    "method": "clickRetry"}]}],
+             children=[
+                 node("frame", layer=LAYER_UI, comps=[rect(anchor_min=(0.5, 0), pos=(0, 22), size=(560, 44)),
+                                                     image("image/ui/bar_frame")]),
+                 node("bar", layer=LAYER_UI, comps=[rect(anchor_min=(0.5, 0), pos=(0, 22), size=(548, 32)),
+                                                   dict(image("image/ui/bar_fill_loading"), fillMethod="Horizontal",
+                                                        fillAmount=0)]),
+                 node("txtDownload", layer=LAYER_UI, comps=[rect(anchor_min=(0.5, 1), pos=(0, -20), size=(1000, 40)),
+                                                           label("", 24, "#e8e8d8")])])])
     screen = node("LoadingScreen", comps=[{"type": "LoadingCamera", "camera": "LoadingScreen/Camera",
                                            "bgimg": "LoadingUI/bgimg", "txtHint": "LoadingUI/txtHint",
-                                           "paidHint": "LoadingUI/paidHint", "speed": 0.1}],
+                                           "paidHint": "LoadingUI/paidHint", "download": "LoadingUI/download",
+                                           "downloadBar": "LoadingUI/download/bar",
+                                           "txtDownload": "LoadingUI/download/txtDownload", "speed": 0.1}],
                   children=[node("Camera", pos=(0, 3.5, -9), rot=(14, 0, 0),
                                  comps=[camera(fov=45, far=120, background="#2a2030")])])
     return {"name": "loading",

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/Log.h"
+#include "platform/Packs.h"
 
 namespace eng::desk {
 namespace {
@@ -132,10 +133,16 @@ bool Canvas2D::init() {
           break;
         }
     fontFiles_[kCjkBold] = fontFiles_[kCjk];  // the CJK font has no bold cut: SDL_ttf emboldens it
+    cjkAwaited_ = fontFiles_[kCjk].empty();
     if (!hasFonts())
       logError("UI", "text disabled: no font found (install fonts-dejavu-core and fonts-wqy-microhei)");
+#ifdef __EMSCRIPTEN__
+    else if (fontFiles_[kCjk].empty())
+      log("UI", "the CJK font comes in its package when a text first needs it");
+#else
     else if (fontFiles_[kCjk].empty())
       logWarn("UI", "no CJK font found (install fonts-wqy-microhei); Chinese, Japanese and Korean text will be blank");
+#endif
     else if (fontFiles_[kRegular].empty())
       logWarn("UI", "no Latin font found (install fonts-dejavu-core); the CJK font stands in");
   }
@@ -222,6 +229,8 @@ void Canvas2D::sprite(PixelRect r, const std::string& file, Color tint, PixelRec
 GLuint Canvas2D::spriteTexture(const std::string& file) {
   auto it = textures_.find(file);
   if (it == textures_.end()) {
+    // A sprite whose package is still on its way (browser): nothing is kept, it is drawn once here.
+    if (!packs::forFile(file).ready) return 0;
     Texture t;
     int n = 0;
     unsigned char* px = stbi_load(file.c_str(), &t.w, &t.h, &n, 4);
@@ -345,6 +354,12 @@ const Canvas2D::Glyph* Canvas2D::glyph(uint32_t cp, int px, bool bold) {
       break;
     }
   }
+  // A character no face has, while the CJK font may still come: nothing is
+  // kept for it, so it is drawn once the font is here.
+  if (!f && cjkAwaited_) {
+    if (!cjkArrived()) return nullptr;
+    if (!fontFiles_[kCjk].empty()) return glyph(cp, px, bold);  // once: no longer awaited
+  }
   for (size_t face : order)
     if (!f) f = font(face, px);
   if (!f) return nullptr;
@@ -397,6 +412,19 @@ const Canvas2D::Glyph* Canvas2D::glyph(uint32_t cp, int px, bool bold) {
   SDL_FreeSurface(rgba);
   glyphs_[key] = g;
   return &glyphs_[key];
+}
+
+bool Canvas2D::cjkArrived() {
+  const packs::Status st = packs::want("cjk");
+  if (!st.ready) return false;
+  cjkAwaited_ = false;
+  for (const char* f : kFontCandidates[kCjk])
+    if (f && std::filesystem::exists(f)) {
+      fontFiles_[kCjk] = fontFiles_[kCjkBold] = f;
+      log("UI", "CJK font arrived: ", f);
+      break;
+    }
+  return true;
 }
 
 TextMetrics Canvas2D::measure(std::string_view s, float sizePx, bool bold) {

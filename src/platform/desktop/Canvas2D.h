@@ -123,6 +123,11 @@ class Canvas2D {
   std::unordered_map<std::string, Texture> textures_;
   enum Face : size_t { kRegular, kBold, kCjk, kCjkBold, kFaces };  // kCjkBold: kCjk emboldened
   std::string fontFiles_[kFaces];
+  /// No CJK font at start: the first character no face has asks for the CJK
+  /// package (the browser fetches it then) until it is here or known absent.
+  bool cjkAwaited_ = false;
+  /// True once the CJK font file is in place (or will never be): stops asking.
+  bool cjkArrived();
   TTF_Font* fonts_[kFaces] = {};
   int fontPx_[kFaces] = {};       // the size each open font is set to
   bool fontFailed_[kFaces] = {};  // could not be opened (reported once)

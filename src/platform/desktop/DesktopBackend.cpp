@@ -8,7 +8,9 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -37,6 +39,23 @@ DesktopBackend* gActive = nullptr;
 float resolutionScale(int level) {
   static const float kScale[4] = {0.5f, 0.75f, 1.0f, 1.0f};
   return kScale[std::clamp(level, 0, 3)];
+}
+
+#ifdef __EMSCRIPTEN__
+/// Most pixels the browser's 3D view shades [px]: a phone's dense screen
+/// (2340 x 1080 device pixels and more) would shade 2.5 million a frame; the
+/// UI keeps the screen's full resolution, so text stays sharp.
+constexpr double kMaxViewPixels = 1280.0 * 720.0;
+#else
+constexpr double kMaxViewPixels = 0;  // no limit: the quality level alone
+#endif
+
+/// Scale of the 3D view of a w x h [px] frame: the quality's, lowered to the pixel limit.
+float viewScale(int level, int w, int h) {
+  float s = resolutionScale(level);
+  const double pixels = double(w) * double(h) * double(s) * double(s);
+  if (kMaxViewPixels > 0 && pixels > kMaxViewPixels) s *= float(std::sqrt(kMaxViewPixels / pixels));
+  return s;
 }
 
 bool hasDisplay() {
@@ -265,8 +284,10 @@ class DesktopBackendImpl final : public DesktopBackend {
   /// 3D view at the quality's scale, the effects pass, then the UI. The window
   /// is drawn straight into (no composed copy of the frame is kept).
   void compose(World& world, GLuint fbo, int w, int h) {
-    float s = resolutionScale(QualitySettings::level);
-    scene_.ensure(std::max(1, int(float(w) * s)), std::max(1, int(float(h) * s)), true);
+    const float s = viewScale(QualitySettings::level, w, h);
+    Screen::viewWidth = std::max(1, int(float(w) * s));
+    Screen::viewHeight = std::max(1, int(float(h) * s));
+    scene_.ensure(Screen::viewWidth, Screen::viewHeight, true);
     renderer_.renderWorld(world, scene_);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     renderer_.postProcess(scene_, w, h);

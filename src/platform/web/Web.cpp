@@ -11,6 +11,7 @@
 #include "platform/Log.h"
 #include "platform/Node.h"
 #include "platform/Render.h"
+#include "platform/Time.h"
 #include "platform/UISystem.h"
 #include "platform/World.h"
 
@@ -51,6 +52,53 @@ void openUrl(const std::string& url) {
 
 bool online() { return EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) != 0; }
 
+std::string packOfScene(std::string_view scene) {
+  const std::string name(scene);
+  char* p = reinterpret_cast<char*>(EM_ASM_INT({
+    var pack = Module.fcPacks ? Module.fcPacks.ofScene(UTF8ToString($0)) : "";
+    return allocateUTF8(pack);
+  }, name.c_str()));
+  std::string out = p ? p : "";
+  std::free(p);
+  return out;
+}
+
+std::string packOfFile(const std::string& path) {
+  char* p = reinterpret_cast<char*>(EM_ASM_INT({
+    var pack = Module.fcPacks ? Module.fcPacks.ofFile(UTF8ToString($0)) : "";
+    return allocateUTF8(pack);
+  }, path.c_str()));
+  std::string out = p ? p : "";
+  std::free(p);
+  return out;
+}
+
+packs::Status packStatus(const std::string& pack, bool fetch) {
+  packs::Status st;
+  st.name = pack;
+  if (pack.empty()) return st;
+  // [ready, failed, received, total] of the page's record of the package.
+  const int flags = EM_ASM_INT({
+    var s = Module.fcPacks ? Module.fcPacks.status(UTF8ToString($0), $1) : null;
+    Module.fcPackLast = s;
+    return !s ? 1 : (s.ready ? 1 : 0) | (s.failed ? 2 : 0);
+  }, pack.c_str(), fetch ? 1 : 0);
+  st.ready = (flags & 1) != 0;
+  st.failed = (flags & 2) != 0;
+  st.received = int64_t(EM_ASM_DOUBLE({ return Module.fcPackLast ? Module.fcPackLast.received : 0; }));
+  st.total = int64_t(EM_ASM_DOUBLE({ return Module.fcPackLast ? Module.fcPackLast.total : 0; }));
+  if (st.failed) {
+    char* e = reinterpret_cast<char*>(EM_ASM_INT({ return allocateUTF8(String(Module.fcPackLast.error || "")); }));
+    st.error = e ? e : "";
+    std::free(e);
+  }
+  return st;
+}
+
+void packRetry(const std::string& pack) {
+  EM_ASM({ if (Module.fcPacks) Module.fcPacks.retry(UTF8ToString($0)); }, pack.c_str());
+}
+
 DeviceFacts deviceFacts() {
   DeviceFacts f;
   f.pixelRatio = emscripten_get_device_pixel_ratio();
@@ -72,6 +120,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* fc_web_probe(const char* nodePath) {
   if (!w) return "{}";
   json j;
   j["scene"] = w->sceneName();
+  j["frame"] = Time::frameCount;
   if (nodePath && *nodePath) {
     const std::string_view path(nodePath);
     Node* n = path.rfind("tag:", 0) == 0 ? w->findWithTag(path.substr(4)) : w->find(path);
@@ -98,6 +147,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* fc_web_probe(const char* nodePath) {
     ui.push_back(std::move(e));
   }
   j["ui"] = std::move(ui);
+  // Device pixels of the UI (the canvas) and of the last frame's 3D view.
+  j["screen"] = {{"w", Screen::width}, {"h", Screen::height}};
+  j["view"] = {{"w", Screen::viewWidth}, {"h", Screen::viewHeight}};
   web::gProbe = j.dump();
   return web::gProbe.c_str();
 }

@@ -4,6 +4,9 @@
 // desktop backend draws and reads input in the browser as well (SDL + WebGL2).
 #include <functional>
 #include <string>
+#include <string_view>
+
+#include "platform/Packs.h"
 
 namespace eng {
 class World;
@@ -32,6 +35,20 @@ void openUrl(const std::string& url);
 
 /// The browser's idea of whether it is online.
 bool online();
+
+/// The package that holds scene `scene`'s files ("" when the base package does).
+std::string packOfScene(std::string_view scene);
+
+/// The package that brings file `path` ("" when it is not one still to come).
+std::string packOfFile(const std::string& path);
+
+/// Where package `pack` stands (src/platform/web/pre.js keeps them); with
+/// `fetch`, one not yet asked for starts downloading. An unknown package and
+/// "" read ready.
+packs::Status packStatus(const std::string& pack, bool fetch);
+
+/// Downloads a failed package again.
+void packRetry(const std::string& pack);
 
 /// Facts of the device the page runs on, for the log.
 struct DeviceFacts {

@@ -15,6 +15,147 @@ Module.preRun.push(function () {
   });
 });
 
+// The game's data packages (packs.json beside the page, made by
+// tools/web_packs.py): the base package (boot, tables, UI, sounds, the hall)
+// is read in before main; the others when the game first asks (the scenes of
+// a chapter, the CJK font). A fetch is tried TRIES times, then reported failed
+// until retried. Files of a listed package appear empty from the start, so
+// the tables' check at boot finds every city; a scene load waits for its
+// package (World), and the loading screen shows the bytes received.
+var fcPacks = Module.fcPacks = (function () {
+  var TRIES = 3, WAIT_MS = [0, 800, 2400];
+  var manifest = null, state = {}, listedFiles = {};
+  function note(name, s) { if (Module.fcPackProgress) Module.fcPackProgress(name, s); }
+  function record(name) {
+    if (!state[name]) {
+      var p = manifest.packs[name];
+      state[name] = { name: name, ready: false, failed: false, started: false, received: 0,
+                      total: p.bytes, error: '', tries: 0 };
+    }
+    return state[name];
+  }
+  function mkdirs(path) {
+    var dir = path.substring(0, path.lastIndexOf('/'));
+    if (dir) FS.mkdirTree(dir);
+  }
+  function install(name, bytes) {
+    manifest.packs[name].files.forEach(function (f) {
+      mkdirs(f[0]);
+      FS.writeFile(f[0], bytes.subarray(f[1], f[1] + f[2]));
+    });
+  }
+  function sleep(ms) { return new Promise(function (ok) { setTimeout(ok, ms); }); }
+  // Reads the response into one buffer of the package's size, counting bytes.
+  function receive(res, s) {
+    if (!res.ok) throw new Error('HTTP ' + res.status);
+    var buf = new Uint8Array(s.total), at = 0;
+    if (!res.body || !res.body.getReader) {
+      return res.arrayBuffer().then(function (b) { buf = new Uint8Array(b); s.received = buf.length; return buf; });
+    }
+    var reader = res.body.getReader();
+    function next() {
+      return reader.read().then(function (r) {
+        if (r.done) return buf;
+        if (at + r.value.length > buf.length) throw new Error('more bytes than the package holds');
+        buf.set(r.value, at);
+        at += r.value.length;
+        s.received = at;
+        note(s.name, s);
+        return next();
+      });
+    }
+    return next();
+  }
+  function download(name) {
+    var s = record(name), p = manifest.packs[name];
+    s.started = true;
+    s.failed = false;
+    function attempt() {
+      s.tries++;
+      s.received = 0;
+      note(name, s);
+      return fetch(p.file, { cache: 'no-cache' }).then(function (res) { return receive(res, s); }).then(function (buf) {
+        if (buf.length !== p.bytes) throw new Error('only ' + buf.length + ' of ' + p.bytes + ' bytes arrived');
+        install(name, buf);
+        s.ready = true;
+        s.received = s.total;
+        console.log('WEB: package ' + name + ' in (' + p.bytes + ' bytes, try ' + s.tries + ')');
+        note(name, s);
+      }).catch(function (e) {
+        s.error = String((e && e.message) || e);
+        var left = TRIES - ((s.tries - 1) % TRIES) - 1;
+        console.warn('WEB: warning: package ' + name + ' could not be fetched (' + s.error + ')' +
+                     (left ? '; trying again' : '; giving up until retried'));
+        if (!left) {
+          s.failed = true;
+          note(name, s);
+          return;
+        }
+        return sleep(WAIT_MS[TRIES - left]).then(attempt);
+      });
+    }
+    return attempt();
+  }
+  return {
+    // Reads the manifest, lists the listed packages' files, fetches the base package.
+    start: function () {
+      var tries = 0;
+      function load() {
+        tries++;
+        return fetch('packs.json', { cache: 'no-cache' }).then(function (r) {
+          if (!r.ok) throw new Error('HTTP ' + r.status);
+          return r.json();
+        }).catch(function (e) {
+          if (tries >= TRIES) throw e;
+          return sleep(WAIT_MS[tries]).then(load);
+        });
+      }
+      return load().then(function (m) {
+        manifest = m;
+        Object.keys(m.packs).forEach(function (name) {
+          if (!m.packs[name].listed) return;
+          m.packs[name].files.forEach(function (f) {
+            mkdirs(f[0]);
+            FS.writeFile(f[0], new Uint8Array(0));
+            listedFiles[f[0]] = name;
+          });
+        });
+        return download('base').then(function () { return state.base; });
+      });
+    },
+    ofScene: function (scene) { return (manifest && manifest.scenes[scene]) || ''; },
+    // The listed package a file comes in, while it has not arrived ('' once it has).
+    ofFile: function (path) {
+      var name = listedFiles[path];
+      return name && !(state[name] && state[name].ready) ? name : '';
+    },
+    // The package's record (null when there is no such package); `fetch` starts it.
+    status: function (name, fetch) {
+      if (!manifest || !manifest.packs[name]) return null;
+      var s = record(name);
+      if (fetch && !s.started) download(name);
+      return s;
+    },
+    retry: function (name) {
+      var s = manifest && manifest.packs[name] && record(name);
+      if (!s || !s.failed) return Promise.resolve();
+      return download(name);
+    },
+    manifest: function () { return manifest; },
+  };
+})();
+Module.preRun.push(function () {
+  addRunDependency('fc-packs');
+  function started(s) {
+    if (s && s.ready) removeRunDependency('fc-packs');
+    else if (Module.fcPackFailed) Module.fcPackFailed(s, function () { fcPacks.retry('base').then(function () { started(fcPacks.status('base')); }); });
+  }
+  fcPacks.start().then(started, function (e) {
+    console.warn('WEB: warning: the package list could not be fetched: ' + e);
+    if (Module.fcPackFailed) Module.fcPackFailed({ error: String(e) }, function () { location.reload(); });
+  });
+});
+
 // Writing back: every file of /data whose time changed goes into one IndexedDB
 // transaction issued and committed at once, in the same task as the flush that
 // asked for it. (FS.syncfs(false) first reads the database back, asynchronously:

@@ -1,5 +1,5 @@
 // LocalText and LanGridView: the widget side of the localization helpers.
-#include "core/LocalText.h"
+#include "ui/LocalText.h"
 
 #include "core/DEF.h"
 #include "platform/Registry.h"
