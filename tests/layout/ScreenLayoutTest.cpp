@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "GameFixture.h"
-#include "core/LocalText.h"
+#include "ui/LocalText.h"
 #include "core/TextIds.h"
 #include "platform/Render.h"
 #include "platform/UISystem.h"
