@@ -15,6 +15,7 @@
 #include "combat/SceneManager.h"
 #include "core/DEF.h"
 #include "platform/Log.h"
+#include "platform/Navigation.h"
 #include "platform/Registry.h"
 #include "platform/Time.h"
 #include "profile/StoreManager.h"
@@ -39,6 +40,8 @@ void GamePet::init() {
   aget.stoppingDistance = 0.3f;
   aget.acceleration = 20;
   aget.enabled = true;
+  // The template's NavAgent walks the mesh round walls, as the enemies' do.
+  aget.bind(node());
   _ani = node()->getComponentInChildren<MyAnimator>(true);
   if (MyAnimator* an = _ani.get()) an->init();  // starts idle
   anim = "idle";
@@ -132,6 +135,9 @@ void GamePet::changeStateRandomWalk() {
   GameActor* a = hero();
   eng::Vec3 base = a ? a->node()->position() : node()->position();
   tgtPos = base + eng::Vec3{DEF::random(-kWanderRadius, kWanderRadius), 0, DEF::random(-kWanderRadius, kWanderRadius)};
+  // On the mesh a spot inside a wall is walked to its nearest reachable point: aim there, so it arrives.
+  eng::NavHit onMesh;
+  if (aget.onMesh() && eng::NavMesh::samplePosition(tgtPos, onMesh, kWanderRadius)) tgtPos = onMesh.position;
   forward = flat(tgtPos - node()->position()).normalized();
   aget.speed = move_speed;
   play("walk");

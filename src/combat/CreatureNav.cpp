@@ -36,6 +36,8 @@ void CreatureNav::step(eng::Node* n, float dt) {
     a->stoppingDistance = stoppingDistance;
     a->isStopped = !enabled || isStopped || !hasPath;
     a->avoidanceQuality = avoidanceQuality;
+    a->separationWeight = separation;
+    a->holdsGround = holdGround;
     return;
   }
   if (!n || !enabled || isStopped || !hasPath || dt <= 0) {

@@ -29,6 +29,12 @@ struct CreatureNav {
   float curSpeed = 0;         ///< current speed [wu/s]
   /// Crowd avoidance of the mesh agent (eng::NavAgent::avoidanceQuality, 0..3).
   int avoidanceQuality = 3;
+  /// Crowd separation of the mesh agent (eng::NavAgent::separationWeight, >= 0;
+  /// 0 closes in on the destination, shoulder to shoulder with others).
+  float separation = kSeparation;
+  static constexpr float kSeparation = 2;  ///< the agent's default
+  /// Paused, the mesh agent is not pushed aside by others (eng::NavAgent::holdsGround).
+  bool holdGround = false;
   eng::Ref<eng::NavAgent> nav;  ///< the mesh agent, when the creature has one
 
   /// Takes the NavAgent of `n` (if any) and gives it this mover's settings.

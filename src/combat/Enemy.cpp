@@ -151,6 +151,9 @@ void Enemy::update() {
     default: break;  // defined states that are never entered do nothing
   }
   agent.avoidanceQuality = avoidanceQuality();
+  agent.separation = separation();
+  // An attacker keeps its place: the ones coming after find room round it instead of pushing it out of reach.
+  agent.holdGround = tstate == STATE_ATTACK;
   agent.step(node(), eng::Time::deltaTime);
 }
 
@@ -160,6 +163,31 @@ int Enemy::avoidanceQuality() {
   if (!h || !h->node()) return eng::NavAgent::kAvoidanceLow;
   if (eng::distance(h->position(), position()) > kFullAvoidanceRange) return eng::NavAgent::kAvoidanceLow;
   return eng::NavAgent::kAvoidanceHigh;
+}
+
+bool Enemy::inReach(eng::Vec3 t, float reach) const {
+  const eng::Vec3 p = agent.nextPosition(node());
+  return std::hypot(p.x - t.x, p.z - t.z) <= reach && std::fabs(p.y - t.y) <= kArriveHeight;
+}
+
+eng::Vec3 Enemy::approachPoint(GameObj* target) {
+  const eng::Vec3 t = target->position();
+  eng::Vec3 from = position() - t;
+  from.y = 0;
+  const float d = from.length();
+  if (d > meleeReach(target) + kCloseInRange || d < 1e-4f) return t;
+  // Close by, it heads for its own side of the target, within reach: a neighbour
+  // in the way pushes it sideways, and its goal moves round with it.
+  return t + from * (meleeReach(target) * kApproachShare / d);
+}
+
+float Enemy::separation() {
+  if (tstate != STATE_CATCH_ENEMY && tstate != STATE_ATTACK) return CreatureNav::kSeparation;
+  GameObj* target = myEnemy.get();
+  if (!target || !target->node()) return CreatureNav::kSeparation;
+  const eng::Vec3 d = target->position() - position();
+  if (std::hypot(d.x, d.z) > meleeReach(target) + kCloseInRange) return CreatureNav::kSeparation;
+  return 0;
 }
 
 void Enemy::stepIdle() {
@@ -206,13 +234,13 @@ void Enemy::stepCatch() {
   GameObj* target = myEnemy.get();
   if (!target) return;
   atkRange = meleeReach(target);
-  if (onNavEnd(agent, node(), target->position(), atkRange)) {
+  if (inReach(target->position(), atkRange)) {
     changeStateAttack();
     return;
   }
   if (++findPathDealy > kPathEvery) {
     findPathDealy = 0;
-    agent.setDestination(target->position());
+    agent.setDestination(approachPoint(target));
   }
   catchCry();
 }

@@ -47,6 +47,15 @@ class Enemy : public GameObj {
   /// another with the crowd's full avoidance; others walk with the low one
   /// (the crowd's cost is mostly that sampling) [wu].
   static constexpr float kFullAvoidanceRange = 12.0f;
+  /// A chasing or attacking enemy this much farther than its reach from its
+  /// target, or nearer, keeps no distance from the others in the crowd: their
+  /// push apart would hold it short of its reach, most of all beside a wall,
+  /// where they share half the room round the target [wu].
+  static constexpr float kCloseInRange = 3.0f;
+  /// Within kCloseInRange of its reach the chase heads for the point this share
+  /// of the reach from the target on the enemy's own side, not for the target's
+  /// middle that the others crowd into.
+  static constexpr float kApproachShare = 0.5f;
   /// Longest walk home before the enemy is put home at once [s]. Without it an
   /// enemy that cannot arrive would stay unhittable and the level never pass.
   static constexpr float kGoHomeTimeout = 12.0f;
@@ -169,6 +178,13 @@ class Enemy : public GameObj {
   void updateCold();
   /// Crowd avoidance for this frame (see kFullAvoidanceRange).
   int avoidanceQuality();
+  /// Crowd separation for this frame (see kCloseInRange).
+  float separation();
+  /// Within `reach` of `t` across (a circle, as the attack's own check) and
+  /// kArriveHeight up or down.
+  bool inReach(eng::Vec3 t, float reach) const;
+  /// Where the chase heads (see kApproachShare) [wu, world].
+  eng::Vec3 approachPoint(GameObj* target);
   void stepIdle();
   void stepWalk();
   void stepWatch();

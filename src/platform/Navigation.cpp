@@ -75,7 +75,10 @@ struct Geometry {
     }
   }
 
-  void addVolume(const std::vector<Vec3>& v) {
+  /// A solid's footprint from its bottom (less a climb) up to `top` [wu]:
+  /// nothing inside is ground (obstacles: their whole height; walkable solids:
+  /// below their top, see build()).
+  void addVolume(const std::vector<Vec3>& v, float top = 1e30f) {
     if (v.size() < 3) return;
     // Convex hull of the footprint (monotone chain on x/z).
     std::vector<Vec3> pts = v;
@@ -102,6 +105,7 @@ struct Geometry {
       vol.hmin = std::min(vol.hmin, p.y);
       vol.hmax = std::max(vol.hmax, p.y);
     }
+    vol.hmax = std::min(vol.hmax, top);
     for (const Vec3& p : h) {
       vol.hull.insert(vol.hull.end(), {p.x, p.y, p.z});
       vol.bmin = {std::min(vol.bmin.x, p.x), 0, std::min(vol.bmin.z, p.z)};
@@ -356,7 +360,7 @@ dtCrowdAgentParams paramsOf(const NavAgent& a) {
   p.maxSpeed = a.isStopped ? 0.0f : speed;
   p.collisionQueryRange = p.radius * 12;
   p.pathOptimizationRange = p.radius * 30;
-  p.separationWeight = 2;
+  p.separationWeight = std::max(a.separationWeight, 0.0f);
   p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_SEPARATION;
   // A paused agent keeps its corridor as it is: shortcuts and replans wait
   // until it walks again.
@@ -408,6 +412,7 @@ void NavWorld::placeAgent(NavAgent* a) {
   a->appliedHeight_ = a->height;
   a->appliedStopped_ = a->isStopped;
   a->appliedAvoidance_ = a->avoidanceQuality;
+  a->appliedSeparation_ = a->separationWeight;
   a->nextPosition_ = a->steeredAt_ = p;
   a->velocity_ = a->drift_ = {};
   if (a->updatePosition) a->node()->setPosition(p);
@@ -509,7 +514,7 @@ void NavWorld::step(float dt) {
     }
     if (a->speed != a->appliedSpeed_ || a->acceleration != a->appliedAccel_ || a->radius != a->appliedRadius_ ||
         a->height != a->appliedHeight_ || a->isStopped != a->appliedStopped_ ||
-        a->avoidanceQuality != a->appliedAvoidance_) {
+        a->avoidanceQuality != a->appliedAvoidance_ || a->separationWeight != a->appliedSeparation_) {
       dtCrowdAgentParams p = paramsOf(*a);
       crowd.updateAgentParameters(a->crowdIndex_, &p);
       a->appliedSpeed_ = a->speed;
@@ -518,6 +523,7 @@ void NavWorld::step(float dt) {
       a->appliedHeight_ = a->height;
       a->appliedStopped_ = a->isStopped;
       a->appliedAvoidance_ = a->avoidanceQuality;
+      a->appliedSeparation_ = a->separationWeight;
     }
     if (a->wantsPath_) applyOrder(a);
   }
@@ -531,7 +537,19 @@ void NavWorld::step(float dt) {
   framesSinceSteer_ = 0;
   const float steerDt = unsteeredTime_;
   unsteeredTime_ = 0;
+  held_.clear();
+  for (NavAgent* a : agents_)
+    if (a->crowdIndex_ >= 0 && a->isStopped && a->holdsGround) held_.push_back({a, a->nextPosition_});
   if (steerDt > 0) crowd.update(steerDt, nullptr);
+  for (auto& [a, at] : held_)
+    if (dtCrowdAgent* ag = crowd.getEditableAgent(a->crowdIndex_); ag && ag->active) {
+      // Back along the mesh to where it stood, keeping its path.
+      ag->corridor.movePosition(fp(at), impl_->query.get(), &impl_->filter);
+      std::memcpy(ag->npos, ag->corridor.getPos(), sizeof ag->npos);
+      std::memset(ag->vel, 0, sizeof ag->vel);
+      std::memset(ag->nvel, 0, sizeof ag->nvel);
+      std::memset(ag->dvel, 0, sizeof ag->dvel);
+    }
   for (size_t i = 0; i < agents_.size(); ++i) {
     NavAgent* a = agents_[i];
     if (a->crowdIndex_ < 0 || !a->node()) continue;
@@ -735,6 +753,11 @@ void NavWorld::clear() {
   impl_->mesh.reset();
 }
 
+namespace {
+constexpr float kLevelTop = 0.999f;  ///< cosine: a box this upright has a level top
+constexpr float kBelowTop = 2;       ///< the inside of a walkable solid ends this many cells below its top
+}  // namespace
+
 bool NavWorld::build() {
   auto t0 = std::chrono::steady_clock::now();
   impl_->everBuilt = true;
@@ -763,6 +786,15 @@ bool NavWorld::build() {
     bool twoSided = c->shape() == Collider::Shape::Mesh;
     geo.add(v, t, walkable, twoSided, cosSlope);
     if (!walkable && c->shape() != Collider::Shape::Mesh) geo.addVolume(v);
+    // A walkable solid taller than an agent (a raised deck) is rasterised as its
+    // faces: the floor inside it would be open ground under its top, a hidden
+    // island agents could be snapped onto. Its inside, below the top, is solid.
+    if (walkable && c->shape() == Collider::Shape::Box && !v.empty()) {
+      float lo = 1e30f, hi = -1e30f;
+      for (const Vec3& p : v) lo = std::min(lo, p.y), hi = std::max(hi, p.y);
+      const Vec3 up = c->node()->up();
+      if (up.y > kLevelTop && hi - lo > s.agentHeight) geo.addVolume(v, hi - kBelowTop * s.cellHeight);
+    }
   }
   for (NavSurface* ns : world_.findObjectsOfType<NavSurface>()) {
     if (!ns->isActiveAndEnabled()) continue;
@@ -1102,6 +1134,37 @@ bool NavWorld::raycast(Vec3 from, Vec3 to, NavHit& hit) const {
   hit.distance = distance(a, hit.position);
   hit.normal = vec(normal);
   return true;
+}
+
+std::vector<NavEdge> NavWorld::boundaryEdges() const {
+  std::vector<NavEdge> out;
+  const dtNavMesh* m = impl_->mesh.get();
+  if (!m) return out;
+  for (int t = 0; t < m->getMaxTiles(); ++t) {
+    const dtMeshTile* tile = m->getTile(t);
+    if (!tile || !tile->header) continue;
+    for (int i = 0; i < tile->header->polyCount; ++i) {
+      const dtPoly& p = tile->polys[i];
+      if (p.getType() != DT_POLYTYPE_GROUND) continue;
+      Vec3 middle;
+      for (int j = 0; j < p.vertCount; ++j) middle += vec(&tile->verts[p.verts[j] * 3]);
+      middle = middle / float(p.vertCount);
+      for (int j = 0; j < p.vertCount; ++j) {
+        // An edge with a neighbour inside the tile, or a link to the next tile, is a portal.
+        if (p.neis[j] != 0) continue;
+        const Vec3 a = vec(&tile->verts[p.verts[j] * 3]);
+        const Vec3 b = vec(&tile->verts[p.verts[(j + 1) % p.vertCount] * 3]);
+        Vec3 along{b.x - a.x, 0, b.z - a.z};
+        if (along.sqrLength() < 1e-8f) continue;
+        along = along.normalized();
+        // The polygon is convex: its middle lies on the inner side of every edge.
+        Vec3 in{-along.z, 0, along.x};
+        if (dot(in, Vec3{middle.x - a.x, 0, middle.z - a.z}) < 0) in = -in;
+        out.push_back({a, b, in});
+      }
+    }
+  }
+  return out;
 }
 
 // --- facade ---------------------------------------------------------------------------

@@ -67,6 +67,13 @@ struct NavHit {
   Vec3 normal;        ///< raycast: wall normal (horizontal) where it left the mesh
 };
 
+/// A boundary edge of the mesh: walkable on one side, nothing (a wall, a
+/// drop, the end of the ground) on the other.
+struct NavEdge {
+  Vec3 a, b;      ///< end points on the mesh [wu, world]
+  Vec3 inward;    ///< horizontal unit normal pointing onto the mesh
+};
+
 /// A computed path: corner points from start to end.
 struct NavPath {
   NavPathStatus status = NavPathStatus::Invalid;
@@ -97,6 +104,18 @@ class NavAgent : public Component {
   /// 1 refinement), 2 medium (5/2/2), 3 high (7/2/3, about 45 samples a frame).
   /// Sampling is most of a crowd's cost; far or unhurried agents can use less.
   int avoidanceQuality = kAvoidanceHigh;
+  /// How hard the agent keeps its distance from the neighbours within 12
+  /// radii [>= 0; 0 none]: a push away from each, stronger the nearer it is,
+  /// added to its steering. It spreads a group out on the way, but near a
+  /// shared goal it outweighs the braked approach and holds the agents short
+  /// of it (agents that must close in on a point lower it; they still never
+  /// overlap).
+  float separationWeight = kSeparationDefault;
+  /// While paused (isStopped), others do not push it aside: the crowd's
+  /// overlap pushes leave it where it stands and move only them (an attacker
+  /// keeps its place; the ones coming after find room round it).
+  bool holdsGround = false;
+  static constexpr float kSeparationDefault = 2;
   static constexpr int kAvoidanceNone = 0;
   static constexpr int kAvoidanceLow = 1;
   static constexpr int kAvoidanceHigh = 3;
@@ -160,6 +179,7 @@ class NavAgent : public Component {
   float appliedSpeed_ = -1, appliedAccel_ = -1, appliedRadius_ = -1, appliedHeight_ = -1;
   bool appliedStopped_ = false;
   int appliedAvoidance_ = -1;
+  float appliedSeparation_ = -1;
 };
 
 /// Settings of a mesh build. Cells are the voxel grid; the agent values decide
@@ -252,6 +272,9 @@ class NavWorld {
   /// Walks the mesh surface from `from` towards `to`; true (hit filled) when it
   /// leaves the mesh on the way (a wall), false when `to` is reached.
   bool raycast(Vec3 from, Vec3 to, NavHit& hit) const;
+  /// Every boundary edge of the mesh's polygons (none without a mesh), in tile
+  /// and polygon order, so a seeded sample of them repeats.
+  std::vector<NavEdge> boundaryEdges() const;
 
   /// Runs the crowd for dt seconds (the Phase::Navigation hook calls it).
   void step(float dt);
@@ -296,6 +319,7 @@ class NavWorld {
   };
   std::vector<View> views_;  // this step's cameras (crowdRange)
   float unsteeredTime_ = 0;  // game time since the last crowd update [s]
+  std::vector<std::pair<NavAgent*, Vec3>> held_;  // this update's agents holding their ground, and where
 };
 
 /// Queries and build on the active world's navigation (empty answers without one).

@@ -947,6 +947,9 @@ namespace {
 // Distance within which a sweep or ray may still report a touch [wu]: Bullet's
 // conservative advancement stops at a millimetre; ten to spare.
 constexpr float kNearMiss = 0.01f;
+// A lifted move that got less than this share of the way across is tried
+// again without the step lift.
+constexpr float kCaughtShare = 0.5f;
 }  // namespace
 
 uint32_t CharacterController::move(Vec3 delta) {
@@ -978,6 +981,7 @@ uint32_t CharacterController::move(Vec3 delta) {
   Vec3 ground = Vec3::up();
 
   Vec3 hitPoint;
+  bool hitRound = false;  // the last hit was a sphere or a capsule: its normal is the surface's
   auto sweep = [&](Vec3 from, Vec3 to, float& fraction, Vec3& normal) {
     btTransform a(rot, bt(from)), b(rot, bt(to));
     Sweep cb(a.getOrigin(), b.getOrigin());
@@ -995,6 +999,8 @@ uint32_t CharacterController::move(Vec3 delta) {
     fraction = float(cb.m_closestHitFraction);
     normal = fromBt(cb.m_hitNormalWorld).normalized();
     hitPoint = fromBt(cb.m_hitPointWorld);
+    const Collider* hc = colliderOf(cb.m_hitCollisionObject);
+    hitRound = hc && hc->shape() != Collider::Shape::Box && hc->shape() != Collider::Shape::Mesh;
     return true;
   };
   // The capsule touches edges at a slant; the slope that matters is that of the
@@ -1070,32 +1076,37 @@ uint32_t CharacterController::move(Vec3 delta) {
 
   // 1. Up: the real rise first, then the temporary step lift.
   float lifted = 0;
+  Vec3 risen = pos;  // after the real rise alone: where a move without the lift starts
   if (rise + stepUp > 0) {
     Vec3 before = pos;
     bool hit = advance({0, rise + stepUp, 0}, hitN);
     float up = pos.y - before.y;
     if (hit && rise > 0 && up < rise + 1e-4f) flags |= CollidedAbove;
     lifted = std::max(0.0f, up - rise);
+    risen = before + Vec3{0, std::min(up, rise), 0};
   }
 
   // 2. Across: every contact is a wall (slopes are walked by the lift and the
   // drop), slide along what blocks, at most four contacts.
-  const Vec3 beforeAcross = pos;
-  Vec3 rem = horiz;
-  for (int i = 0; i < 4 && rem.sqrLength() > 1e-10f; ++i) {
-    Vec3 before = pos;
-    if (!advance(rem, hitN)) break;
-    Vec3 left = rem - (pos - before);
-    left.y = 0;
-    Vec3 wall = Vec3{hitN.x, 0, hitN.z}.normalized();
-    if (wall.sqrLength() == 0) break;
-    if (hitN.y < cosSlope) flags |= CollidedSides;
-    rem = left - wall * dot(left, wall);
-  }
+  auto across = [&]() {
+    Vec3 rem = horiz;
+    for (int i = 0; i < 4 && rem.sqrLength() > 1e-10f; ++i) {
+      Vec3 before = pos;
+      if (!advance(rem, hitN)) break;
+      Vec3 left = rem - (pos - before);
+      left.y = 0;
+      Vec3 wall = Vec3{hitN.x, 0, hitN.z}.normalized();
+      if (wall.sqrLength() == 0) break;
+      if (hitN.y < cosSlope) flags |= CollidedSides;
+      rem = left - wall * dot(left, wall);
+    }
+  };
+  Vec3 beforeAcross = pos;
+  across();
 
   // 3. Down: undo the step lift plus the real fall, and probe a little farther for ground.
   const float fall = std::max(0.0f, -delta.y);
-  const float down = lifted + fall;
+  float down = lifted + fall;
   float landHeight = -1e30f;  // height of the point the capsule came to rest on
   auto drop = [&](uint32_t& fl, Vec3& gnd) {
     float probe = down + skin * 2 + (flags_ & CollidedBelow ? std::min(stepOffset, 0.1f) : 0.0f);
@@ -1107,7 +1118,9 @@ uint32_t CharacterController::move(Vec3 delta) {
     }
     float dist = std::max(0.0f, f * probe - skin * 0.5f);
     bool support = gn.y > 0.05f;  // touched by the lower cap
-    Vec3 surface = support ? surfaceNormal(hitPoint, pos, gn) : gn;
+    // A round shape's contact normal is its surface's there (a ray down would
+    // find the top of a pet's back, not the flank the capsule touched).
+    Vec3 surface = support && !hitRound ? surfaceNormal(hitPoint, pos, gn) : gn;
     bool walkable = surface.y >= cosSlope - 1e-3f;
     if (dist <= down + skin * 2) {
       pos.y -= dist;
@@ -1128,13 +1141,45 @@ uint32_t CharacterController::move(Vec3 delta) {
   };
   drop(flags, ground);
   // Ground too steep to stand on, or a ledge higher than a step, reached by
-  // climbing: the move across is refused. (The round cap would otherwise rest
-  // on an edge above stepOffset and take it the next frame.)
+  // climbing: the climb is refused. (The round cap would otherwise rest on an
+  // edge above stepOffset and take it the next frame.)
   const float startBottom = start.y - d.y * 0.5f;
-  bool tooSteep = ground.y < cosSlope - 1e-3f;
-  bool tooHigh = landHeight - startBottom > stepOffset + skin;
-  if ((flags & CollidedBelow) && (tooSteep || tooHigh) && pos.y > start.y + 1e-3f &&
-      (pos - beforeAcross).sqrLength() > 0) {
+  auto refused = [&]() {
+    bool tooSteep = ground.y < cosSlope - 1e-3f;
+    bool tooHigh = landHeight - startBottom > stepOffset + skin;
+    return (flags & CollidedBelow) && (tooSteep || tooHigh) && pos.y > start.y + 1e-3f &&
+           (pos - beforeAcross).sqrLength() > 0;
+  };
+  auto flatGone = [&]() { return Vec3{pos.x - start.x, 0, pos.z - start.z}.length(); };
+  // The drop of a lifted move stopped by the flank of something (not ground
+  // under it) would leave the capsule hanging at step height.
+  const bool hung = lifted > 0 && !(flags & CollidedBelow) && pos.y > risen.y + 1e-3f;
+  const bool climbRefused = refused() || hung;
+  // The lift is for steps. Against what is not one - a low round back (the
+  // pet), a bench's edge, a deck's corner - the lifted capsule runs onto its
+  // top, hangs on its flank or catches on it, and a move refused whole would
+  // leave the hero running in place: the same move at the height it stands at
+  // slides along the thing instead. It is kept when it gets farther.
+  if (lifted > 0 && (climbRefused || flatGone() < kCaughtShare * horiz.length())) {
+    const Vec3 liftedPos = pos;
+    const uint32_t liftedFlags = flags;
+    const Vec3 liftedGround = ground;
+    const float liftedGone = climbRefused ? -1 : flatGone();
+    pos = risen;
+    beforeAcross = pos;
+    flags &= CollidedAbove;
+    ground = Vec3::up();
+    landHeight = -1e30f;
+    across();
+    down = fall;
+    drop(flags, ground);
+    if (refused() || flatGone() <= liftedGone) {
+      pos = liftedPos;
+      flags = liftedFlags;
+      ground = liftedGround;
+    }
+  }
+  if (refused()) {
     pos = beforeAcross;
     flags = (flags & ~uint32_t(CollidedBelow)) | CollidedSides;
     ground = Vec3::up();

@@ -852,7 +852,15 @@ bool AutoPlayer::approachAndTap(Npc* n) {
   GameActor* hero = GameSession::actor.get();
   if (!hero) return false;
   const eng::Vec3 at = n->node()->position();
-  if (eng::distance(hero->position(), at) > kTalkRange) {
+  const float d = eng::distance(hero->position(), at);
+  // A tap that starts on the HUD never reaches the world: from where the
+  // character shows under a button, step closer first, as a player would.
+  bool covered = false;
+  if (eng::Camera* cam = GameSession::mainCamera.get()) {
+    const eng::Vec3 s = cam->worldToScreenPoint(at + eng::Vec3{0, 1, 0});
+    covered = s.z > 0 && DEF::IsPointerOverUI(s);
+  }
+  if (d > kTalkRange || (covered && d > kTalkCloser)) {
     walkTo(at);
     return true;
   }

@@ -30,6 +30,7 @@ class AutoPlayer : public eng::Behaviour {
   static constexpr double kTapGap = 0.35;        ///< between two taps [s]
   static constexpr double kRepathSeconds = 1.0;  ///< path refresh [s]
   static constexpr float kTalkRange = 3.0f;      ///< close enough to tap a character [wu]
+  static constexpr float kTalkCloser = 1.2f;     ///< nearest it walks to one shown under the HUD [wu]
   static constexpr float kRestUntil = 0.95f;     ///< share of hit points and energy to leave the hall with
   static constexpr double kSkillGap = 1.5;       ///< between two skill taps [s]
   static constexpr double kMaxRest = 60;         ///< longest rest in the hall per visit [s]

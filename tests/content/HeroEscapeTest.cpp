@@ -27,6 +27,7 @@
 #include "platform/Input.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
+#include "platform/Navigation.h"
 #include "platform/Physics.h"
 #include "platform/Random.h"
 #include "platform/Resources.h"
@@ -68,7 +69,7 @@ class HeroEscape : public GameTest {
     eng::Input::push(c);
   }
   /// What the loading screen does at its end; then only the scenery is left in the way.
-  void enter(const ModelCity& c) {
+  void enter(const ModelCity& c, bool keepPet = false) {
     SceneManager::curCity = &c;
     Root::inst->nextScene = c.scene;
     Root::inst->showLoadingFinished();
@@ -78,7 +79,7 @@ class HeroEscape : public GameTest {
     ASSERT_NE(SceneMap::inst, nullptr);
     for (auto& [id, r] : SceneMap::inst->enemyMap)
       if (Enemy* e = r.get()) e->node()->setActive(false);
-    if (GamePet* p = Root::pet.get()) p->node()->setActive(false);
+    if (GamePet* p = Root::pet.get(); p && !keepPet) p->node()->setActive(false);
     SceneMap::inst->passed = true;  // no enemy steps and no pass check
     // The level map hides some props at random when it starts: show them all.
     if (eng::Node* props = app->world().find("Props"))
@@ -176,6 +177,85 @@ TEST_F(HeroEscape, City07HeroSlidesAlongPropsAndWalksAwayFromThem) {
   // The spot where it was seen wedged, a little off the ground by the car's front corner.
   std::string blocked;
   EXPECT_GE(waysOut({-22.5f, 0.3f, 26.6f}, 1, 1, &blocked), 7) << "from the car's front corner:" << blocked;
+}
+
+// The pet stands still in front of the hero, who runs at it a little off its
+// middle: he slides round its back and runs on (he ran in place against it).
+TEST_F(HeroEscape, TheHeroSlidesPastThePetStandingInHisWay) {
+  boot();
+  const ModelCity* c = cityOfScene("city01");
+  ASSERT_NE(c, nullptr);
+  enter(*c, true);
+  GamePet* pet = Root::pet.get();
+  ASSERT_NE(pet, nullptr);
+  const eng::Vec3 start = hero()->node()->position();
+  int k = 0;
+  for (float offset : {0.1f, -0.25f, 0.4f}) {
+    SCOPED_TRACE("offset " + std::to_string(offset));
+    // Along one compass line per case, on open ground round the birth point.
+    const eng::Vec3 dir = compass(2 * k++);
+    const eng::Vec3 side{dir.z, 0, -dir.x};
+    place(start);
+    pet->changeStateIdle();
+    pet->idleTime = 1 << 30;  // it rests where it is put
+    pet->node()->setPosition(start + dir * 2 + side * offset);
+    play(3);
+    const eng::Vec3 petAt = pet->node()->position();
+    walk(dir, 2);
+    const eng::Vec3 at = hero()->node()->position();
+    EXPECT_GT(dot(at - petAt, dir), 1.5f) << "not past the pet at " << str(petAt) << ": at " << str(at);
+    EXPECT_LT(maxY - start.y, 0.05f) << "climbed onto the pet";
+  }
+}
+
+// The pet is put on the far side of a building from the hero: it runs to him
+// round the building on the navigation mesh, never through a wall (it used to
+// run straight at him and stick at the wall between).
+TEST_F(HeroEscape, ThePetRunsToTheHeroRoundWallsOnTheMesh) {
+  boot();
+  const ModelCity* c = cityOfScene("city07");
+  ASSERT_NE(c, nullptr);
+  enter(*c, true);
+  GamePet* pet = Root::pet.get();
+  ASSERT_NE(pet, nullptr);
+  EXPECT_TRUE(pet->aget.onMesh()) << "the pet walks the mesh";
+  const eng::Vec3 heroAt = hero()->node()->position();
+  const uint32_t scenery = ~(eng::layerBit(10) | eng::layerBit(11) | eng::layerBit(12));  // not enemies, hero, pet
+  // A mesh spot 9-15 wu away with a wall on the straight line to the hero.
+  constexpr float kDetour = 1.5f;
+  eng::Vec3 from;
+  bool found = false;
+  for (int d = 0; d < 32 && !found; ++d)
+    for (float r : {9.0f, 12.0f, 15.0f}) {
+      const float a = float(d) * 2 * eng::kPi / 32;
+      eng::NavHit h;
+      if (!eng::NavMesh::samplePosition(heroAt + eng::Vec3{std::sin(a), 0, std::cos(a)} * r, h, 0.5f)) continue;
+      eng::RaycastHit wall;
+      const eng::Vec3 eye = h.position + eng::Vec3{0, 0.5f, 0};
+      const eng::Vec3 to = heroAt + eng::Vec3{0, 0.5f, 0} - eye;
+      if (!eng::Physics::raycast(eye, to.normalized(), wall, to.length(), scenery)) continue;
+      // The way round is much longer than the straight line: a pet walking straight sticks at the wall.
+      const eng::NavPath way = eng::NavMesh::calculatePath(h.position, heroAt);
+      if (way.status != eng::NavPathStatus::Complete || way.length() < kDetour * to.length()) continue;
+      from = h.position;
+      found = true;
+      break;
+    }
+  ASSERT_TRUE(found) << "no spot behind a wall from " << str(heroAt);
+  pet->node()->setPosition(from);  // taken by its agent as a warp
+  pet->changeStateFollowing();
+  bool arrived = false;
+  for (int f = 0; f < 55 * 15 && !arrived; ++f) {
+    play(1);
+    const eng::Vec3 p = pet->node()->position();
+    for (eng::Collider* o : eng::Physics::overlapSphere(p + eng::Vec3{0, 0.45f, 0}, 0.15f, scenery))
+      if (!o->isTrigger) {
+        ADD_FAILURE() << "the pet ran into " << o->node()->name << " at " << str(p);
+        return;
+      }
+    arrived = eng::distance(p, heroAt) < GamePet::kFollowArrive + 0.5f;
+  }
+  EXPECT_TRUE(arrived) << "from " << str(from) << " it got to " << str(pet->node()->position());
 }
 
 // --- a sampled check over the cities' scenery --------------------------------------------
@@ -336,6 +416,139 @@ TEST_F(PropEscape, SampledSpotsBesideTheScenery) {
     world.reset();
   }
   EXPECT_GT(tried, 250) << "too few spots sampled";
+}
+
+// Along the navigation mesh's edges of every shipped scene: where an enemy or
+// the pet can walk, the hero can too. At a sample of boundary edges the hero
+// stands just inside the mesh and pushes into the open (onto the mesh, both
+// ways along the edge, and the diagonals between) where the mesh goes on for
+// a while; each push must take it a good part of the way. A push that moves
+// it less than a tolerance is a wedge or a snag, and fails with its place.
+TEST_F(PropEscape, NoWedgeAlongTheNavigationMeshEdges) {
+  constexpr size_t kEdgesPerScene = 20;
+  constexpr float kMinEdge = 0.4f;       ///< shorter edges are corners of longer ones [wu]
+  constexpr float kInside = 0.05f;       ///< start this far onto the mesh [wu]
+  constexpr float kOpen = 1.2f;          ///< the mesh goes on this far in a pushed direction [wu]
+  constexpr int kFrames = 17;            ///< a push: 0.31 s, 1.24 wu at the walk speed
+  constexpr float kTolerance = 0.3f;     ///< a push moving less than this is a wedge [wu]
+  // The scenes the hero walks in: the hall and every city.
+  std::vector<std::string> scenes{"base"};
+  for (const ModelCity& c : DataTableManager::cityTable)
+    if (std::find(scenes.begin(), scenes.end(), c.scene) == scenes.end()) scenes.push_back(c.scene);
+  ASSERT_GE(scenes.size(), 45u);
+  int pushes = 0;
+  std::string wedges;
+  for (const std::string& scene : scenes) {
+    SCOPED_TRACE("scene " + scene);
+    world = std::make_unique<eng::World>();
+    eng::SceneIO::buildScene(*world, scene);
+    auto& pw = eng::PhysicsWorld::of(*world);
+    pw.syncTransforms();
+    auto& nav = eng::NavWorld::of(*world);
+    ASSERT_TRUE(nav.build());
+    makeHero();
+    std::vector<eng::NavEdge> edges;
+    for (const eng::NavEdge& e : nav.boundaryEdges())
+      if ((e.b - e.a).length() >= kMinEdge) edges.push_back(e);
+    if (edges.empty()) continue;
+    const size_t stride = std::max<size_t>(1, edges.size() / kEdgesPerScene);
+    for (size_t i = (std::hash<std::string>{}(scene) % stride); i < edges.size(); i += stride) {
+      const eng::NavEdge& e = edges[i];
+      const eng::Vec3 along = eng::Vec3{e.b.x - e.a.x, 0, e.b.z - e.a.z}.normalized();
+      eng::Vec3 at = (e.a + e.b) * 0.5f + e.inward * kInside;
+      eng::RaycastHit ground;
+      if (!pw.raycast(at + eng::Vec3{0, 0.6f, 0}, {0, -1, 0}, ground, 1.2f, ~eng::layerBit(heroNode->layer()))) continue;
+      at.y = ground.point.y + 0.02f;
+      const eng::Vec3 pushes5[] = {e.inward, along, -along, (e.inward + along).normalized(),
+                                   (e.inward - along).normalized()};
+      for (const eng::Vec3& d : pushes5) {
+        eng::NavHit left;
+        if (nav.raycast(at, at + d * kOpen, left)) continue;  // the mesh ends: not into the open
+        ++pushes;
+        standAt(at);
+        const eng::Vec3 from = heroNode->position();
+        walk(d * kSpeed, kFrames);
+        const eng::Vec3 to = heroNode->position();
+        const float moved = eng::Vec3{to.x - from.x, 0, to.z - from.z}.length();
+        if (moved < kTolerance)
+          wedges += "\n  " + scene + " at " + str(at) + " towards " + str(d) + ": moved " + std::to_string(moved);
+      }
+    }
+    world.reset();
+  }
+  EXPECT_GT(pushes, 45 * kEdgesPerScene) << "too few pushes into the open";
+  EXPECT_TRUE(wedges.empty()) << "wedged at:" << wedges;
+}
+
+// The hall's people, its benches and its flagpole: walked into from each side
+// a little off the middle (round ones) or clipping a corner (the benches), the
+// hero slides round and on, never running in place or climbing onto them.
+TEST_F(PropEscape, HallPeopleBenchesAndFlagpoleAreSlidPast) {
+  world = std::make_unique<eng::World>();
+  eng::SceneIO::buildScene(*world, "base");
+  makeHero();
+  auto& pw = eng::PhysicsWorld::of(*world);
+  pw.syncTransforms();
+  const char* const things[] = {"NPCs/npc1", "NPCs/npc2", "NPCs/npc3", "NPCs/npc4", "NPCs/npc6",
+                                "Speakers/npcGuide", "Props/bench1", "Props/bench2", "Props/flag"};
+  int tried = 0;
+  for (const char* path : things) {
+    SCOPED_TRACE(path);
+    eng::Node* n = world->find(path);
+    ASSERT_NE(n, nullptr);
+    eng::Collider* col = n->getComponentInChildren<eng::Collider>();
+    ASSERT_NE(col, nullptr) << "walked through: it has no collider";
+    eng::Vec3 mn, mx;
+    col->worldBounds(mn, mx);
+    const eng::Vec3 mid = (mn + mx) * 0.5f;
+    const bool round = col->shape() != eng::Collider::Shape::Box;
+    // Head-on (a little off the middle, or clipping a corner), then along each
+    // side at a shallow angle into it, both ways.
+    for (int k = 0; k < 12; ++k) {
+      const eng::Vec3 ahead = compass(2 * (k % 4));
+      const eng::Vec3 side{ahead.z, 0, -ahead.x};
+      const float halfSide = std::fabs(side.x) * (mx.x - mn.x) * 0.5f + std::fabs(side.z) * (mx.z - mn.z) * 0.5f;
+      const float halfAhead = std::fabs(ahead.x) * (mx.x - mn.x) * 0.5f + std::fabs(ahead.z) * (mx.z - mn.z) * 0.5f;
+      eng::Vec3 dir = ahead, from;
+      if (k < 4) {
+        const float offset = round ? 0.25f * (halfSide + cc->radius) : halfSide + 0.5f * cc->radius;
+        from = eng::Vec3{mid.x, 0, mid.z} + side * offset - ahead * (halfAhead + 2);
+      } else {
+        // Beside the side facing `side` (or the other one), leaning into it by kIntoSide.
+        const float s = k < 8 ? 1.0f : -1.0f;
+        const float a = 10 * eng::kDeg2Rad;
+        dir = ahead * std::cos(a) - side * (s * std::sin(a));
+        from = eng::Vec3{mid.x, 0, mid.z} + side * (s * (halfSide + cc->radius + 0.15f)) - ahead * (halfAhead + 1);
+      }
+      eng::RaycastHit ground;
+      if (!pw.raycast(from + eng::Vec3{0, 3, 0}, {0, -1, 0}, ground, 6)) continue;
+      from.y = ground.point.y + 0.02f;
+      // Only this thing ahead: a start or a way through others is not its case.
+      bool clear = true;
+      for (float t = 0; t <= 5; t += 0.25f)
+        for (eng::Collider* o : pw.overlapSphere(from + dir * t + eng::Vec3{0, 0.9f, 0}, cc->radius + 0.1f))
+          if (o != cc && o != col && !o->isTrigger && o->node()->name != "Ground") {
+            eng::Vec3 omn, omx;
+            o->worldBounds(omn, omx);
+            if (omx.y > from.y + 0.1f) clear = false;
+          }
+      if (!clear) continue;
+      ++tried;
+      standAt(from);
+      const float startY = heroNode->position().y;
+      float highest = startY;
+      for (int f = 0; f < 110; ++f) {  // 2 s
+        walk(dir * kSpeed, 1);
+        highest = std::max(highest, heroNode->position().y);
+      }
+      const eng::Vec3 at = heroNode->position();
+      const std::string where = "heading " + str(dir) + " from " + str(from) + " to " + str(at);
+      EXPECT_GT(dot(at - mid, ahead), halfAhead + 0.5f) << where << ": not past it";
+      EXPECT_LT(highest - startY, 0.05f) << where << ": climbed onto it";
+      EXPECT_TRUE(cc->isGrounded()) << where;
+    }
+  }
+  EXPECT_GE(tried, 60) << "too few clear approaches";
 }
 
 }  // namespace

@@ -201,7 +201,7 @@ void petReviveRefused(Journey& j) {
     a.m_pet_hp = 1;  // the first bite fells it
     // A strong hero and gun beside a first-stage pet, in a city whose enemies
     // fell that pet while the hero lives to see the fight end.
-    a.city = 14;
+    a.city = 25;
     a.hero.id = 3;
     a.gun.id = 7;
   }));

@@ -124,3 +124,55 @@ TEST_F(ControllerEscape, LeavesAPoleBesideAWallInMostDirections) {
     EXPECT_GE(waysOut(at), 5) << "wedged at (" << at.x << ", " << at.y << ", " << at.z << ")";
   }
 }
+
+TEST_F(ControllerEscape, SlidesPastRoundAndLowObstaclesItRunsInto) {
+  // What stands next to the hero: the pet (a low capsule, its top under the
+  // hero's middle), a standing character, a flagpole, a bench (a box higher
+  // than a step). Walking into one a little off its middle, the hero must slide
+  // round it and on, never climb it or run in place against it.
+  struct Case {
+    const char* what;
+    float radius, height;  // capsule; radius 0 is a box of `box`
+    Vec3 box;
+    float offset;          // of the walk's line from the obstacle's middle [wu]
+    float degrees;         // heading: 0 walks straight at it (+Z)
+  };
+  const Case cases[] = {
+      {"pet", 0.45f, 0.92f, {}, 0.1f, 0},         {"pet", 0.45f, 0.92f, {}, 0.4f, 0},
+      {"pet", 0.45f, 0.92f, {}, -0.2f, 20},       {"big pet", 0.7f, 1.42f, {}, 0.2f, 0},
+      {"character", 0.4f, 1.8f, {}, 0.1f, 0},     {"character", 0.4f, 1.8f, {}, -0.5f, 10},
+      {"flagpole", 0.06f, 6, {}, 0.05f, 0},       {"bench", 0, 0, {1.8f, 0.9f, 0.6f}, 1.0f, 0},
+      {"bench", 0, 0, {1.8f, 0.9f, 0.6f}, 0, 30}, {"bench side", 0, 0, {0.6f, 0.9f, 1.8f}, 0.4f, 0},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + ", offset " + std::to_string(c.offset) + ", " + std::to_string(c.degrees) +
+                 " deg");
+    // Each case on its own stretch of the floor, the obstacle 2 wu ahead.
+    const float x0 = -22 + 5 * float(k++);
+    Node* o = world->createNode(c.what);
+    o->localPosition = {x0, 0, 0};
+    if (c.radius > 0) {
+      auto* cap = o->addComponent<CapsuleCollider>();
+      cap->radius = c.radius;
+      cap->height = c.height;
+      cap->center = {0, c.height / 2, 0};
+    } else {
+      auto* b = o->addComponent<BoxCollider>();
+      b->size = c.box;
+      b->center = {0, c.box.y / 2, 0};
+    }
+    Physics::syncTransforms();
+    const float a = c.degrees * kDeg2Rad;
+    const Vec3 dir{std::sin(a), 0, std::cos(a)};
+    standAt(Vec3{x0 + c.offset, 0, 0} - dir * 2);
+    walk(dir * 4, 110);  // 2 s: 8 wu at full speed
+    const Vec3 at = hero->position();
+    EXPECT_LT(maxY, 0.05f) << "climbed it";
+    EXPECT_TRUE(cc->isGrounded());
+    EXPECT_GT(dot(at - Vec3{x0, 0, 0}, dir), 1.5f)
+        << "not past it: at (" << at.x << ", " << at.y << ", " << at.z << ")";
+    world->destroy(o);
+    walk({}, 1);
+  }
+}

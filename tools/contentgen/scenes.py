@@ -396,7 +396,10 @@ def base_scene():
         props.append(node("sandbags%d" % (k + 1), pos=(-92 + (k % 2) * 1.2, y, -42 + k * 1.3), rot=(0, 90, 0),
                           comps=[mesh("capsule", (1.3, 0.45, 0.6), "#b0a070", rotation=(0, 0, 90)),
                                  box_collider((1.3, 0.5, 0.6), (0, 0.2, 0))]))
-    props.append(node("flag", pos=(-52, y, -24), children=[
+    # The pole stops the hero (a thin round collider he slides round) and carves the mesh; it
+    # stands off the way from the birth point to the gunsmith and off the line of a tap on him.
+    props.append(node("flag", pos=(-55, y, -23), comps=[{"type": "CapsuleCollider", "radius": 0.08, "height": 6,
+                                                         "center": [0, 3, 0], "nav": "obstacle"}], children=[
         part("pole", "cylinder", (0.12, 6, 0.12), "#c0c0c0", pos=(0, 3, 0), segments=6),
         part("cloth", "box", (1.6, 1.0, 0.04), "#d04a3a", pos=(0.85, 5.3, 0))]))
     tower = [part("leg%d" % k, "box", (0.25, 6, 0.25), "#6a4a2a", pos=(x, 3, z)) for k, (x, z) in

@@ -25,7 +25,7 @@ MAX_RANK = 20
 # Model assumptions (see docs/balance.md).
 WALK_PER_POINT = 12.0     # s of walking between birth point groups
 WALK_EXIT = 15.0          # s from the last kill to the exit marker
-HERO_SHARE = 0.65         # share of enemy blows aimed at the hero (the pet draws the rest)
+HERO_SHARE = 0.45         # share of enemy blows aimed at the hero (the armoured pet draws the rest)
 MELEE_UPTIME = 0.15       # melee blows land while the hero stands; walking away dodges the rest
 RANGED_WEIGHT = 1.8       # ranged shots land from their reach while the hero closes in (no free seconds)
 HOMING_WEIGHT = 1.6       # homing shots follow the hero round corners
@@ -41,7 +41,7 @@ ELITE_SHARE = 0.5         # share of the city's elites met in each group's fight
 LIMIT_FIGHT = 3.0         # worst group may take at most this many times max hp (quick heals and the shield in between)
 # Deaths the autoplay suffers in a city, from the worst fight's share of the hero's hit points:
 # an attempt fails with a logistic chance, and attempts repeat until one succeeds.
-DEATH_AT = 0.6            # worst-fight share at which half of the attempts fail
+DEATH_AT = 1.2            # worst-fight share at which half of the attempts fail (heals and the shield between)
 DEATH_SPREAD = 0.4        # width of the logistic step
 MAX_DEATHS = 10.0         # expected deaths per city are capped here (the bot replays for coins)
 

@@ -39,42 +39,42 @@ KILL_COLS = [("id", "int"), ("mid", "int"), ("money", "int"), ("chapter", "int")
 # bullet: shot kind 1..6 (5 and 6 explode). Stage 10 costs nothing further.
 GUNS = [
     # name,               type, sound, bullet, atk,  spd, dist, hit, crit, energy, rec, cost, blast, refl, price, pot, rank
-    ("Scrap Pistol",         1,  0,  1,   9.0, 2.0, 11.0, 88, 5, 200, 3.0, 1.0, 0.0, 0,    500, 0,  4),
-    ("Twin Revolver",        1,  1,  2,  12.0, 2.4, 11.5, 89, 6, 220, 3.5, 1.0, 0.0, 0,   1400, 1,  8),
-    ("Street Sweeper SMG",   2,  1,  2,  13.0, 3.4, 12.0, 89, 7, 250, 4.0, 1.0, 0.0, 0,   3000, 1, 13),
-    ("Ranger Carbine",       2,  2,  3,  20.0, 3.0, 13.0, 90, 8, 280, 4.5, 1.0, 0.0, 0,   5500, 1, 18),
-    ("Buckshot Breaker",     2, 49,  4,  34.0, 2.2, 13.0, 91, 9, 300, 5.0, 1.0, 0.0, 3,   8000, 1, 22),
-    ("Thunder Rifle",        2,  2,  3,  34.0, 3.6, 14.0, 92, 10, 330, 5.5, 1.0, 0.0, 2, 14000, 2, 30),
-    ("Grenade Thrower",      3, 50,  5,  66.0, 2.4, 14.0, 92, 11, 360, 6.0, 1.5, 2.5, 0,  21000, 2, 36),
-    ("Storm Minigun",        3, 49,  2,  34.0, 7.5, 14.5, 93, 12, 420, 7.0, 1.0, 0.0, 0,  30000, 2, 42),
-    ("Plasma Lancer",        3, 50,  6,  95.0, 3.5, 15.5, 94, 13, 480, 8.0, 1.5, 2.0, 3,  42000, 3, 48),
+    ("Scrap Pistol",         1,  0,  1,   9.0, 2.0, 11.0, 88, 5, 200, 3.0, 1.0, 0.0, 0,    500, 0,  3),
+    ("Twin Revolver",        1,  1,  2,  12.0, 2.4, 11.5, 89, 6, 220, 3.5, 1.0, 0.0, 0,   1300, 1,  6),
+    ("Street Sweeper SMG",   2,  1,  2,  13.0, 3.4, 12.0, 89, 7, 250, 4.0, 1.0, 0.0, 0,   2500, 1, 10),
+    ("Ranger Carbine",       2,  2,  3,  20.0, 3.0, 13.0, 90, 8, 280, 4.5, 1.0, 0.0, 0,   3500, 1, 13),
+    ("Buckshot Breaker",     2, 49,  4,  34.0, 2.2, 13.5, 91, 9, 300, 5.0, 1.0, 0.0, 3,   5500, 1, 18),
+    ("Thunder Rifle",        2,  2,  3,  34.0, 3.6, 14.0, 92, 10, 330, 5.5, 1.0, 0.0, 2,  9500, 1, 23),
+    ("Grenade Thrower",      3, 50,  5,  66.0, 2.4, 14.0, 92, 11, 360, 6.0, 1.5, 2.5, 0,  14000, 2, 27),
+    ("Storm Minigun",        3, 49,  2,  34.0, 7.5, 14.5, 93, 12, 420, 7.0, 1.0, 0.0, 0,  21000, 2, 31),
+    ("Plasma Lancer",        3, 50,  6,  95.0, 3.5, 15.5, 94, 13, 480, 8.0, 1.5, 2.0, 3,  30000, 2, 36),
     ("Apex Devastator",      3, 50,  6, 135.0, 4.0, 16.0, 95, 15, 560, 9.0, 1.5, 3.0, 3,      0, 0,  0),
 ]
 
 # Hero stages 1..5; row k also gives the stamina cost of skill k.
 HEROES = [
     # hp,  armor, rec, speed, strRec, skillCost, price, potions, rank
-    (100,   2.0, 2.0, 4.0, 1.0, 30,   1000, 1,  7),
-    (190,   4.0, 3.0, 4.2, 1.2, 35,   4000, 2, 18),
-    (320,   7.0, 4.5, 4.4, 1.4, 40,  11000, 2, 34),
-    (500,  11.0, 6.5, 4.6, 1.7, 45,  20000, 3, 50),
-    (750,  16.0, 9.0, 4.8, 2.0, 50,      0, 0,  0),
+    (120,   2.0, 2.5, 4.0, 1.0, 30,    800, 1,  5),
+    (220,   4.0, 3.5, 4.2, 1.2, 35,    900, 1,  6),
+    (360,   7.0, 5.0, 4.4, 1.4, 40,   1100, 1,  8),
+    (540,  11.0, 7.0, 4.6, 1.7, 45,   2200, 1, 10),
+    (800,  16.0, 9.5, 4.8, 2.0, 50,      0, 0,  0),
 ]
 HERO_NAMES = ["Scavenger", "Ranger", "Warden", "Vanguard", "Last Light"]
 
 # Pet stages 1..10; type chooses the cry: 1 wolf, 2 tiger, 3 snake, 4 raptor, 5 leopard, 6 tyrannosaur.
 PETS = [
     # name,              type, mode, hp,  armor, rec, hit, atk,  dly, reach, radio, walk, run, price, pot, rank
-    ("Stray Wolf",          1, 0,  200,  1.0, 2.0, 85,   6.0, 1.0, 1.4, 0.4, 1.5, 5.0,    400, 0,  3),
-    ("Grey Wolf",           1, 0,  260,  2.0, 2.5, 86,   9.0, 1.0, 1.5, 0.45, 1.5, 5.2,   1100, 1,  6),
-    ("Spitting Cobra",      3, 1,  320,  2.0, 3.0, 88,  12.0, 1.1, 8.0, 0.4, 1.4, 5.0,   2400, 1, 10),
-    ("Spotted Leopard",     5, 0,  480,  3.0, 3.5, 88,  16.0, 0.9, 1.6, 0.5, 1.6, 5.6,   4200, 1, 15),
-    ("Striped Tiger",       2, 0,  680,  5.0, 4.0, 89,  24.0, 1.1, 1.8, 0.6, 1.6, 5.6,   6500, 2, 20),
-    ("Swift Raptor",        4, 0,  820,  6.0, 5.0, 90,  30.0, 1.0, 1.7, 0.55, 1.8, 6.2,   9500, 2, 26),
-    ("King Cobra",          3, 1,  900,  6.0, 6.0, 91,  40.0, 1.1, 9.0, 0.45, 1.5, 5.4,  13500, 2, 32),
-    ("White Tiger",         2, 0, 1200,  9.0, 7.0, 92,  52.0, 1.1, 1.9, 0.65, 1.7, 5.8,  18500, 3, 38),
-    ("Alpha Raptor",        4, 0, 1450, 11.0, 8.0, 93,  66.0, 1.0, 1.8, 0.6, 1.9, 6.4,  25000, 3, 44),
-    ("Young Tyrant",        6, 0, 1900, 14.0, 10.0, 94, 88.0, 1.2, 2.2, 0.8, 1.8, 6.0,      0, 0,  0),
+    ("Stray Wolf",          1, 0,  220,  2.0,  5.0, 85,   6.0, 1.0, 1.4, 0.4, 1.5, 5.0,    400, 0,  2),
+    ("Grey Wolf",           1, 0,  340,  4.0,  8.0, 86,   9.0, 1.0, 1.5, 0.45, 1.5, 5.2,    600, 0,  3),
+    ("Spitting Cobra",      3, 1,  560,  7.0, 14.0, 88,  12.0, 1.1, 8.0, 0.4, 1.4, 5.0,   1000, 0,  4),
+    ("Spotted Leopard",     5, 0, 1000, 12.0, 25.0, 88,  16.0, 0.9, 1.6, 0.5, 1.6, 5.6,   1100, 1,  5),
+    ("Striped Tiger",       2, 0, 1600, 18.0, 40.0, 89,  24.0, 1.1, 1.8, 0.6, 1.6, 5.6,   2200, 2,  9),
+    ("Swift Raptor",        4, 0, 2300, 25.0, 58.0, 90,  30.0, 1.0, 1.7, 0.55, 1.8, 6.2,  4000, 2, 11),
+    ("King Cobra",          3, 1, 3000, 32.0, 75.0, 91,  40.0, 1.1, 9.0, 0.45, 1.5, 5.4,  9000, 2, 17),
+    ("White Tiger",         2, 0, 4000, 40.0, 100.0, 92, 52.0, 1.1, 1.9, 0.65, 1.7, 5.8,  8000, 1, 22),
+    ("Alpha Raptor",        4, 0, 5000, 50.0, 125.0, 93, 66.0, 1.0, 1.8, 0.6, 1.9, 6.4, 11000, 1, 26),
+    ("Young Tyrant",        6, 0, 6200, 60.0, 155.0, 94, 88.0, 1.2, 2.2, 0.8, 1.8, 6.0,     0, 0,  0),
 ]
 
 MAX_RANK = 20
@@ -133,30 +133,35 @@ ENEMIES = [
     (11, "Wolf",              11, 7, 10.0, 1.0, 0, 0, 0,  70, 10.0, 1.5,  8.0, 0.45, 1.2, 4.8, 12, 0.5, 0.8),
     (14, "Acid Hurler",       14, 5, 9.0, 1.5, 3, 0, 1,   60, 7.5, 1.3, 11.0, 0.45, 0.7, 2.8, 13, 0.8, 1.6),
     (21, "Raptor",            21, 9, 11.0, 1.0, 0, 0, 0, 110, 15.0, 1.7,  8.0, 0.55, 1.4, 5.2, 13, 0.5, 1.2),
-    (101, "Rotjaw the Butcher", 101, 0, 14.0, 1.8, 1, 0, 0,  480, 4.5, 2.2, 12.0, 1.00, 0.7, 3.0, 14, 0.9, 2.4),
-    (102, "Sewer Queen",       102, 3, 14.0, 1.2, 2, 0, 0,  560, 7.5, 2.0, 11.0, 0.90, 0.9, 3.8, 14, 0.6, 1.0),
-    (103, "King Viper",        103, 2, 14.0, 1.6, 4, 0, 1,  560, 4.0, 2.4, 13.0, 1.00, 1.0, 3.6, 15, 0.8, 1.2),
-    (104, "Ghost Leopard",     104, 4, 15.0, 1.2, 0, 1, 0,  700, 6.5, 2.2, 12.0, 0.90, 1.4, 5.4, 15, 0.6, 1.2),
-    (105, "Plague Colossus",   105, 5, 15.0, 2.2, 2, 0, 1,  700, 4.5, 2.8, 14.0, 1.40, 0.6, 2.6, 15, 1.2, 3.0),
-    (106, "Sabretooth",        106, 6, 15.0, 1.4, 0, 0, 0,  900, 12.0, 2.6, 12.0, 1.20, 1.3, 5.0, 16, 0.7, 1.6),
-    (107, "Frost Wolf Alpha",  107, 7, 16.0, 1.1, 0, 1, 0,  840, 5.5, 2.4, 12.0, 1.10, 1.4, 5.6, 16, 0.5, 1.4),
-    (108, "Raptor Matriarch",  108, 9, 16.0, 1.1, 0, 0, 0,  960, 11.0, 2.6, 12.0, 1.10, 1.5, 5.8, 16, 0.5, 1.8),
-    (109, "Gravemother",       109, 1, 16.0, 1.9, 3, 1, 1,  900, 9.0, 3.0, 15.0, 1.40, 0.8, 3.2, 17, 1.0, 3.0),
-    (110, "Tyrant Rex",        110, 8, 18.0, 1.8, 0, 1, 1, 1500, 10.0, 3.4, 14.0, 1.80, 1.0, 4.6, 18, 0.9, 3.4),
+    (101, "Rotjaw the Butcher", 101, 0, 14.0, 1.8, 1, 0, 0,  260, 4.5, 2.2, 12.0, 1.00, 0.7, 3.0, 14, 0.9, 2.4),
+    (102, "Sewer Queen",       102, 3, 14.0, 1.2, 2, 0, 0,  420, 11.5, 2.0, 11.0, 0.90, 0.9, 3.8, 14, 0.6, 1.0),
+    (103, "King Viper",        103, 2, 14.0, 1.6, 4, 0, 1,  650, 12.0, 2.4, 13.0, 1.00, 1.0, 3.6, 15, 0.8, 1.2),
+    (104, "Ghost Leopard",     104, 4, 15.0, 1.2, 0, 1, 0,  1000, 17.0, 2.2, 12.0, 0.90, 1.4, 5.4, 15, 0.6, 1.2),
+    (105, "Plague Colossus",   105, 5, 15.0, 2.2, 2, 0, 1,  850, 16.0, 2.8, 14.0, 1.40, 0.6, 2.6, 15, 1.2, 3.0),
+    (106, "Sabretooth",        106, 6, 15.0, 1.4, 0, 0, 0,  1300, 17.5, 2.6, 12.0, 1.20, 1.3, 5.0, 16, 0.7, 1.6),
+    (107, "Frost Wolf Alpha",  107, 7, 16.0, 1.1, 0, 1, 0,  1300, 16.5, 2.4, 12.0, 1.10, 1.4, 5.6, 16, 0.5, 1.4),
+    (108, "Raptor Matriarch",  108, 9, 16.0, 1.1, 0, 0, 0,  760, 17.5, 2.6, 12.0, 1.10, 1.5, 5.8, 16, 0.5, 1.8),
+    (109, "Gravemother",       109, 1, 16.0, 1.9, 3, 1, 1,  1000, 13.0, 3.0, 15.0, 1.40, 0.8, 3.2, 17, 1.0, 3.0),
+    (110, "Tyrant Rex",        110, 8, 18.0, 1.8, 0, 1, 1,  650, 11.5, 3.4, 14.0, 1.80, 1.0, 4.6, 18, 0.9, 3.4),
 ]
 
 # --------------------------------------------------------------------------
 # Cities: ten chapters of 2, 3, 4 and then 5 cities; the last city of each
 # chapter is its boss city. Chapter k uses boss 100 + k.
 CHAPTER_SIZES = [2, 3, 4, 5, 5, 5, 5, 5, 5, 5]
-COIN_GROWTH = 1.10      # coin value of kills and clears, per city
+COIN_START = 12         # coin value of kills and clears in the first city
+COIN_GROWTH = 1.10      # and its growth per city
 LIFE_GROWTH = 1.065     # enemy hit points factor (bossLife), per city
+# and a factor per chapter on top: the first chapter's few slow zombies last long enough for a
+# city to be learnt; the middle chapters' ranged packs stay short (their reach is what kills);
+# the last chapters' fights last as long as the genre's levels.
+CHAPTER_LIFE = {1: 2.2, 2: 1.5, 3: 1.1, 4: 1.18, 5: 1.27, 6: 1.37, 7: 1.48, 8: 1.68, 9: 1.82, 10: 1.95}
 DAMAGE_GROWTH = 1.028   # enemy attack factor (bossDamage), per city
-BOSS_LIFE = 1.15        # extra factors of a chapter's boss city
+BOSS_LIFE = 1.2         # extra factors of a chapter's boss city
 BOSS_DAMAGE = 1.0       # the boss itself is the damage spike; its escort hits as usual
-DEN_FIRST = 3           # ordinary enemies per birth point in the first cities
-DEN_STEP = 15           # one more every this many cities
-DEN_MAX = 5             # more enemies come from more birth points, not bigger packs
+# Ordinary enemies per birth point by chapter: more enemies come from more birth points, not
+# bigger packs, except in the first chapter (two points) and the last ones.
+CHAPTER_DEN = {1: 5, 2: 4, 3: 3, 4: 3, 5: 4, 6: 4, 7: 5, 8: 6, 9: 6, 10: 7}
 # Ordinary enemy entries (enemy id, attack mode, poison type) by chapter theme.
 # Attack modes: 0 melee, 1 ranged, 2 spread of three, 3 homing. Poison: 0 plain, 1 ice, 2 poison.
 CHAPTER_POOLS = {
@@ -168,8 +173,8 @@ CHAPTER_POOLS = {
     6: ["8,0,0", "11,0,0", "11,0,0", "9,0,0", "14,1,2"],
     7: ["11,0,1", "9,0,1", "5,1,1", "1,0,1", "14,2,1"],
     8: ["21,0,0", "21,0,0", "7,1,2", "8,0,0", "14,3,2"],
-    9: ["1,0,0", "2,0,2", "4,0,2", "5,2,2", "14,1,0", "9,0,0"],
-    10: ["21,0,0", "9,0,1", "8,0,0", "14,3,2", "5,2,1", "4,0,2", "11,0,0"],
+    9: ["1,0,0", "2,0,2", "4,0,2", "5,1,2", "14,1,0", "9,0,0"],
+    10: ["21,0,0", "9,0,1", "8,0,0", "14,1,2", "5,2,1", "4,0,2", "11,0,0"],
 }
 ELITES_MAX = 3           # elites of a boss city
 ELITES_MAX_ORDINARY = 2  # of an ordinary one (three beside seven packs made city 38 the wall of the game)
@@ -177,7 +182,7 @@ ELITES_MAX_ORDINARY = 2  # of an ordinary one (three beside seven packs made cit
 ELITE_MODES = [0, 0, 1, 0, 1]
 ELITE_POISONS = [0, 2, 0]
 # Boss attack mode and poison by chapter.
-BOSS_STYLE = {1: "1,0", 2: "1,0", 3: "1,2", 4: "1,1", 5: "1,2", 6: "0,0", 7: "3,0", 8: "0,0", 9: "3,2", 10: "2,1"}
+BOSS_STYLE = {1: "1,0", 2: "1,0", 3: "1,2", 4: "1,1", 5: "1,2", 6: "1,0", 7: "3,0", 8: "0,0", 9: "3,2", 10: "2,1"}
 
 
 def chapter_of(city):
@@ -210,10 +215,10 @@ def city_rows():
             k = 2 if len(pool) < 5 else 3
             entries = [pool[(b * 2 + cid + j) % len(pool)] for j in range(k)]
             plists.append("#".join(entries))
-        den = min(DEN_MAX, DEN_FIRST + cid // DEN_STEP)
+        den = CHAPTER_DEN[ch]
         # Strength: a steady climb, a small step at each chapter start; the
         # boss city of a chapter hits harder and lasts longer.
-        life = LIFE_GROWTH ** (cid - 1)
+        life = LIFE_GROWTH ** (cid - 1) * CHAPTER_LIFE[ch]
         dmg = DAMAGE_GROWTH ** (cid - 1)
         if boss:
             life *= BOSS_LIFE
@@ -226,13 +231,13 @@ def city_rows():
                 model = (cid * 3 + e * 5) % 18 + 1
                 # Spread and homing shots are the bosses' (beside a pack they were the walls of
                 # the campaign); ice too, which takes the hero's legs.
-                mode = ELITE_MODES[(cid + e) % len(ELITE_MODES)] if ch >= 3 else 0
+                mode = ELITE_MODES[(cid + e) % len(ELITE_MODES)] if ch >= 3 and boss else 0
                 poison = ELITE_POISONS[(cid + 2 * e) % len(ELITE_POISONS)] if ch >= 4 else 0
                 elites.append("%d,%d,%d" % (model, mode, poison))
         boss_list = ""
         if boss:
             boss_list = "%d,%d,%s" % (bps, 100 + ch, BOSS_STYLE[ch])
-        coin = int(round(10 * COIN_GROWTH ** (cid - 1)))
+        coin = int(round(COIN_START * COIN_GROWTH ** (cid - 1)))
         night = 1 if (cid % 4 == 3 or ch in (5, 9) or cid == 44) else 0
         fog = 1 if (cid % 3 == 2 or ch == 7) else 0
         rows.append({
