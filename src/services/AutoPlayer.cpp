@@ -346,6 +346,16 @@ bool AutoPlayer::handleOverlays() {
     if (eng::Node* item = MaskManager::inst->item.get(); item && item->activeInHierarchy()) tapUI(item);
     return true;
   }
+  // A question lies over every other screen and takes every tap (a boss that falls with
+  // the hero asks the way home over the death screen).
+  if (PopupManager* pm = PopupManager::inst; pm && pm->confirmShown) {
+    // Yes to the hall after a boss; no to everything else.
+    const bool yes = pm->confirmMode == PopupManager::CONFIRM_MODE_GOTO_HALL;
+    eng::Node* box = findActive(*world(), pm->ratingShown ? "ratingObj" : "confirmBox");
+    if (box)
+      if (eng::Node* b = box->findDeep(yes ? "yes" : "no")) tapUI(b);
+    return true;
+  }
   UIManager* hud = UIManager::inst;
   if (hud && visible(hud->deadMask)) {
     releaseFire();
@@ -365,14 +375,6 @@ bool AutoPlayer::handleOverlays() {
     releaseFire();
     walk({});
     if (eng::Node* b = hud->stageClearPanel->findDeep("reward")) tapUI(b);
-    return true;
-  }
-  if (PopupManager* pm = PopupManager::inst; pm && pm->confirmShown) {
-    // Yes to the hall after a boss; no to everything else.
-    const bool yes = pm->confirmMode == PopupManager::CONFIRM_MODE_GOTO_HALL;
-    eng::Node* box = findActive(*world(), pm->ratingShown ? "ratingObj" : "confirmBox");
-    if (box)
-      if (eng::Node* b = box->findDeep(yes ? "yes" : "no")) tapUI(b);
     return true;
   }
   // A dialog: read it line by line.
