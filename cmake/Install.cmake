@@ -39,7 +39,7 @@ if(FC_PUBLIC_URL)
     "  <screenshots>\n"
     "    <screenshot type=\"default\">\n"
     "      <caption>A fight in the first city</caption>\n"
-    "      <image>${_url}/docs/screenshots/fight-en.png</image>\n"
+    "      <image>${_url}/docs/screenshots/fight-en-1280x720.png</image>\n"
     "    </screenshot>\n"
     "    <screenshot>\n"
     "      <caption>The hall between fights</caption>\n"

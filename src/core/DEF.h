@@ -44,6 +44,8 @@ class DEF {
 
   // --- palette ------------------------------------------------------------
   static constexpr eng::Color COLOR_GREEN{0.28627452f, 0.95686275f, 0.3372549f, 1};
+  /// Text on the yellow (orange) buttons: dark brown, readable where green is not.
+  static constexpr eng::Color COLOR_ON_YELLOW{0.35f, 0.16f, 0.02f, 1};
   static constexpr eng::Color COLOR_GOLD{0.9490196f, 0.8627451f, 0.6431373f, 1};
   static constexpr eng::Color COLOR_PURPLE{0.7882353f, 0.35686275f, 0.88235295f, 1};
   static constexpr eng::Color COLOR_ORANGE{0.9490196f, 0.5529412f, 0.19607843f, 1};

@@ -644,17 +644,29 @@ void Prefs::set(const std::string& key, const std::string& value) { staged_[key]
 
 void Prefs::remove(const std::string& key) { staged_[key] = std::nullopt; }
 
-PrefsStatus Prefs::flush() {
-  settle();  // a background write first: its failed changes are written with these
-  if (mode_ == Mode::ReadOnly && !staged_.empty()) return fail(PrefsStatus::ReadOnly, "opened read-only");
+bool Prefs::answeredWithoutWriting() {
+  if (mode_ == Mode::ReadOnly && !staged_.empty()) {
+    fail(PrefsStatus::ReadOnly, "opened read-only");
+    return true;
+  }
   if (!db_) {
-    if (path_.empty()) return fail(PrefsStatus::NotOpen, "no store file was opened");
+    if (path_.empty()) {
+      fail(PrefsStatus::NotOpen, "no store file was opened");
+      return true;
+    }
     if (openFile() != PrefsStatus::Ok) {
       finalize();
-      return status_;
+      return true;
     }
   }
-  if (staged_.empty()) return status_ = PrefsStatus::Ok;
+  if (!staged_.empty()) return false;
+  status_ = PrefsStatus::Ok;
+  return true;
+}
+
+PrefsStatus Prefs::flush() {
+  settle();  // a background write first: its failed changes are written with these
+  if (answeredWithoutWriting()) return status_;
   PrefsStatus c = PrefsStatus::Ok;
   std::string m;
   if (writeChanges(staged_, c, m) != SQLITE_OK) return fail(c, m);
@@ -705,15 +717,7 @@ PrefsStatus Prefs::flushInBackground() {
 #else
   settle();
   // Refusals that need no disk are answered at once, as flush() answers them.
-  if (mode_ == Mode::ReadOnly && !staged_.empty()) return fail(PrefsStatus::ReadOnly, "opened read-only");
-  if (!db_) {
-    if (path_.empty()) return fail(PrefsStatus::NotOpen, "no store file was opened");
-    if (openFile() != PrefsStatus::Ok) {
-      finalize();
-      return status_;
-    }
-  }
-  if (staged_.empty()) return status_ = PrefsStatus::Ok;
+  if (answeredWithoutWriting()) return status_;
   if (!writer_.joinable()) {
     try {
       writer_ = std::thread([this] { writerLoop(); });

@@ -151,6 +151,9 @@ class Prefs {
 
  private:
   PrefsStatus fail(PrefsStatus s, const std::string& what);
+  /// What a flush answers before any write: a refusal that needs no disk, a file
+  /// that will not open, or nothing staged. True when answered (the answer is status_).
+  bool answeredWithoutWriting();
   PrefsStatus openFile();
   PrefsStatus checkFile();
   PrefsStatus rebuild();

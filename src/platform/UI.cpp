@@ -216,6 +216,10 @@ Vec2 RectTransform::localPointOf(const RectTransform& other) const {
 float Canvas::scaleFactor() const {
   if (scaleMode == CanvasScaleMode::ConstantPixelSize) return 1;
   float rw = std::max(1.0f, referenceResolution.x), rh = std::max(1.0f, referenceResolution.y);
+  if (scaleMode == CanvasScaleMode::Expand) {
+    float s = std::min(float(Screen::width) / rw, float(Screen::height) / rh);
+    return s > 1e-6f ? s : 1e-6f;
+  }
   float lw = std::log2(float(Screen::width) / rw), lh = std::log2(float(Screen::height) / rh);
   float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
   float s = std::exp2(lw + (lh - lw) * m);
@@ -326,10 +330,15 @@ TextStyle Label::style() const {
   return s;
 }
 
-const TextLayout& Label::layout(float rectWidth, float ppu) {
-  Key k{text, fontSize, rectWidth, ppu, lineSpacing, wrap, richText, bold, alignment, color, font};
+const TextLayout& Label::layout(float rectWidth, float rectHeight, float ppu) {
+  Key k{text, fontSize, rectWidth, rectHeight, ppu, lineSpacing, minFontSize, wrap, richText, bold, fit, alignment, color, font};
   if (!hasLayout_ || !(k == key_)) {
-    layout_ = layoutText(text, style(), rectWidth, ppu);
+    const float size = fontSize > 0 ? fontSize : 1;
+    const float minShare = minFontSize > 0 ? std::min(1.0f, minFontSize / size) : kMinFitShare;
+    if (fit && rectWidth > 0 && rectHeight > 0)
+      layout_ = fitText(text, style(), rectWidth, rectHeight, minShare, ppu);
+    else
+      layout_ = layoutText(text, style(), rectWidth, ppu);
     key_ = std::move(k);
     hasLayout_ = true;
   }
@@ -353,7 +362,7 @@ void Label::emit(UIDrawList& out, const UIDrawContext& ctx) {
   if (text.empty()) return;
   const UIRect& r = ctx.frame.rect;
   float ppu = std::max(1e-4f, ctx.frame.toScreen.scale());
-  const TextLayout& lay = layout(r.width(), ppu);
+  const TextLayout& lay = layout(r.width(), r.height(), ppu);
   int v = int(alignment) / 3;
   float top = r.yMax - (v == 0 ? 0.0f : v == 1 ? (r.height() - lay.height) * 0.5f : r.height() - lay.height);
   for (const TextLine& line : lay.lines)

@@ -20,7 +20,7 @@
 //                  anchoredPosition [x,y] (0,0), size [w,h] (100,100), stretch bool (false:
 //                  true sets anchors 0..1, size 0, so the rect is the parent's inset by -size)
 //   Canvas         referenceResolution [w,h] (1280,720), scaleMode "ScaleWithScreenSize" |
-//                  "ConstantPixelSize", matchWidthOrHeight 0..1 (1 = height), sortOrder int (0)
+//                  "Expand" | "ConstantPixelSize", matchWidthOrHeight 0..1 (1 = height), sortOrder int (0)
 //   CanvasGroup    alpha 0..1 (1), interactable (true), blocksRaycasts (true)
 //   RectMask       (no fields) clips the node's descendants to its rect
 //   Image          sprite "image/..." (""), color, raycastTarget (true), preserveAspect (false),
@@ -28,7 +28,7 @@
 //                  fillClockwise (true), fillAmount 0..1 (1), nativeSize bool (false)
 //   Label          text, fontSize (24), font (""), color, bold (false), alignment "UpperLeft"..
 //                  "LowerRight" ("UpperLeft"), wrap (true), richText (true), lineSpacing (1),
-//                  raycastTarget (false)
+//                  fit (false), minFontSize (0 = 0.6 x fontSize), raycastTarget (false)
 //   LayoutGroup    kind "Vertical" | "Horizontal" | "Grid", spacing [x,y] (0,0), padding
 //                  [left,right,top,bottom] (0s), cellSize [w,h] (100,100), columns int (0 = as fit),
 //                  childAlignment (anchor name, "UpperLeft"), controlChildWidth, controlChildHeight,
@@ -185,7 +185,10 @@ UIFrame childFrame(const Node* n, const UIFrame& parent);
 /// The same with the node's RectTransform (or nullptr) already found.
 UIFrame childFrame(const Node* n, const RectTransform* rt, const UIFrame& parent);
 
-enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+/// ScaleWithScreenSize blends the width and height ratios by matchWidthOrHeight;
+/// Expand takes the smaller ratio, so the whole reference rect is always on screen
+/// (a 4:3 screen gets a taller canvas, a 21:9 one a wider canvas).
+enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize, Expand };
 
 class Canvas : public Component {
  public:
@@ -281,9 +284,17 @@ class Label : public Graphic {
   bool wrap = true;
   bool richText = true;
   float lineSpacing = 1;
+  /// Shrinks the text (down to minFontSize) and wraps it only at word boundaries
+  /// so it fits the box (see fitText); false: laid out at fontSize, long words broken.
+  /// The game's labels turn it on (uib::label, "fit" in scene files).
+  bool fit = false;
+  /// Smallest size fitting may use [canvas units]; 0 = kMinFitShare of fontSize.
+  float minFontSize = 0;
+  /// The share of fontSize fitting may shrink to when minFontSize is 0.
+  static constexpr float kMinFitShare = 0.6f;
 
-  /// Text laid out in the current rect width (cached until an input changes).
-  const TextLayout& layout(float rectWidth, float pixelsPerUnit = 1);
+  /// Text laid out in a rect of `rectWidth` x `rectHeight` [canvas units] (cached until an input changes).
+  const TextLayout& layout(float rectWidth, float rectHeight, float pixelsPerUnit = 1);
   /// Width and height of the text unwrapped [canvas units].
   float preferredWidth();
   float preferredHeight();
@@ -293,8 +304,8 @@ class Label : public Graphic {
   TextStyle style() const;
   struct Key {
     std::string text;
-    float size, width, ppu, spacing;
-    bool wrap, rich, bold;
+    float size, width, height, ppu, spacing, minSize;
+    bool wrap, rich, bold, fit;
     TextAnchor align;
     Color color;
     std::string font;

@@ -92,6 +92,10 @@ struct UIElement {
   /// A tap at the element's centre reaches a pointer handler through it (it is
   /// the topmost hit there and the widget taking the tap is interactable).
   bool takesTaps = false;
+  /// A widget taking taps sits on it, whether or not something drawn later covers it.
+  bool interactive = false;
+  /// Part of it (inside its masks) lies past an edge of the screen; `rect` is cut to the screen.
+  bool offScreen = false;
   /// Labels: the laid-out text is wider or taller than the label's box.
   bool overflows = false;
   uint64_t nodeId = 0;
@@ -111,7 +115,7 @@ struct UITree {
   bool showsText(std::string_view text) const;
   /// The tree as JSON: {"screen": {"width", "height"}, "frame", "scene", "elements": [{"path", "kind",
   /// "rect": {"x", "y", "w", "h"} in pixels from the top-left corner as in a screenshot,
-  /// "text" (labels), "sprite" (images), "fill" (bars, sliders), "alpha", "takesTaps", "overflows" (labels)}]}.
+  /// "text" (labels), "sprite" (images), "fill" (bars, sliders), "alpha", "takesTaps", "interactive" and "offScreen" (when true), "overflows" (labels)}]}.
   std::string toJson() const;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/UIText.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace eng {
@@ -328,7 +329,7 @@ TextLayout layoutText(std::string_view text, const TextStyle& st, float width, f
       continue;
     }
     if (wrap && hasInk() && widths.back() + u.width > width + 1e-4f) newLine(true);
-    if (wrap && u.width > width + 1e-4f) {
+    if (wrap && st.breakWords && u.width > width + 1e-4f) {
       for (const Unit& c : splitChars(u, m)) {
         if (hasInk() && widths.back() + c.width > width + 1e-4f) newLine(true);
         place(c);
@@ -371,6 +372,65 @@ TextLayout layoutText(std::string_view text, const TextStyle& st, float width, f
     out.lines.push_back(std::move(line));
   }
   out.height = y;
+  return out;
+}
+
+namespace {
+/// The layout with every length multiplied by `k` (a layout made at 1/k of the box at k times the pixel scale).
+TextLayout scaled(TextLayout lay, float k) {
+  for (TextLine& line : lay.lines) {
+    for (TextRun& r : line.runs) {
+      r.x *= k;
+      r.width *= k;
+      r.size *= k;
+    }
+    line.width *= k;
+    line.top *= k;
+    line.height *= k;
+    line.ascent *= k;
+  }
+  lay.width *= k;
+  lay.height *= k;
+  return lay;
+}
+/// Size steps between the full size and the smallest share.
+constexpr int kFitSteps = 8;
+}  // namespace
+
+TextLayout fitText(std::string_view text, const TextStyle& style, float width, float height, float minShare,
+                   float ppu, float* scale) {
+  if (!(ppu > 0)) ppu = 1;
+  minShare = std::clamp(minShare, 0.05f, 1.0f);
+  TextStyle st = style;
+  st.breakWords = false;
+  const bool canWrap = style.wrap && width > 0;
+  auto fits = [&](const TextLayout& l) { return l.width <= width + 1e-3f && l.height <= height + 1e-3f; };
+  auto at = [&](float k, bool wrap) {
+    st.wrap = wrap;
+    return scaled(layoutText(text, st, width / k, ppu * k), k);
+  };
+  auto search = [&](bool wrap, TextLayout& out, float& used) {
+    for (int i = 0; i <= kFitSteps; ++i) {
+      float k = 1 - (1 - minShare) * float(i) / kFitSteps;
+      TextLayout l = at(k, wrap);
+      if (fits(l)) {
+        out = std::move(l);
+        used = k;
+        return true;
+      }
+    }
+    return false;
+  };
+  const float oneLine = glyphMetrics().lineHeight(st.size * ppu, st.font) / ppu * st.lineSpacing;
+  const bool roomForLines = height + 1e-3f >= 2 * oneLine;
+  TextLayout out;
+  float used = minShare;
+  bool done = false;
+  if (canWrap && roomForLines) done = search(true, out, used);
+  if (!done) done = search(false, out, used);
+  if (!done && canWrap && !roomForLines) done = search(true, out, used);
+  if (!done) out = at(minShare, canWrap);
+  if (scale) *scale = done ? used : minShare;
   return out;
 }
 

@@ -65,6 +65,10 @@ class ApproxGlyphMetrics final : public GlyphMetrics {
 GlyphMetrics& glyphMetrics();
 /// Installs metrics (nullptr restores the approximate ones).
 void setGlyphMetrics(std::unique_ptr<GlyphMetrics> m);
+/// Installs the metrics of the fonts the desktop draws with, without a window
+/// (headless layout checks); false (logged, metrics unchanged) when the fonts or
+/// SDL_ttf are missing.
+bool useFontMetrics();
 
 /// Decodes one UTF-8 code point at `i` and advances `i` (invalid bytes read as U+FFFD).
 char32_t decodeUtf8(std::string_view s, size_t& i);
@@ -112,6 +116,8 @@ struct TextStyle {
   bool wrap = true;         ///< break lines to fit `width`
   float lineSpacing = 1;    ///< multiple of the line height [> 0]
   TextAnchor alignment = TextAnchor::UpperLeft;
+  /// A word wider than the whole box is broken between characters (false: it stays whole and overflows).
+  bool breakWords = true;
 };
 
 /// Lays out `text` in a box `width` wide [label units] (ignored when !wrap);
@@ -120,5 +126,14 @@ struct TextStyle {
 /// word longer than the width is broken between characters. Run x positions
 /// include the horizontal alignment within `width`.
 TextLayout layoutText(std::string_view text, const TextStyle& style, float width, float pixelsPerUnit = 1);
+
+/// Shrink to fit: lays `text` out so it fits a box of `width` x `height` [label
+/// units], trying sizes from the style's down to `minShare` of it [0 < minShare <= 1]
+/// (tag sizes shrink alike). A box with room for one line only shrinks before it
+/// wraps; a taller box wraps first. Lines break at spaces and between wide
+/// characters, never inside a word. When nothing fits, the layout at the smallest
+/// size, which overflows. `scale` [0..1] receives the size share used.
+TextLayout fitText(std::string_view text, const TextStyle& style, float width, float height, float minShare,
+                   float pixelsPerUnit = 1, float* scale = nullptr);
 
 }  // namespace eng

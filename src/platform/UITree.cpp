@@ -15,6 +15,8 @@ namespace {
 
 /// Slack before a label's text counts as overflowing its box [canvas units].
 constexpr float kOverflowSlack = 0.5f;
+/// Slack before an element counts as reaching past the screen's edge [px].
+constexpr float kScreenSlack = 1;
 
 std::string pathOf(const Node* n) {
   std::vector<const Node*> chain;
@@ -77,6 +79,8 @@ UITree UISystem::captureTree() {
     if (d.ctx.alpha <= 0) continue;
     UIRect r = d.ctx.frame.screenBounds();
     if (d.ctx.clipped) r = r.intersect(d.ctx.clip);
+    const bool offScreen = r.xMin < -kScreenSlack || r.yMin < -kScreenSlack || r.xMax > screen.xMax + kScreenSlack ||
+                           r.yMax > screen.yMax + kScreenSlack;
     r = r.intersect(screen);
     if (r.width() <= 0 || r.height() <= 0) continue;
     UIElement e;
@@ -84,12 +88,13 @@ UITree UISystem::captureTree() {
     e.kind = kindOf(n, g);
     e.rect = r;
     e.nodeId = n->id();
+    e.offScreen = offScreen;
     e.alpha = std::clamp(g->color.a * g->stateTint.a * d.ctx.alpha, 0.0f, 1.0f);
     if (auto* l = dynamic_cast<Label*>(g)) {
       e.text = l->richText ? stripRichText(l->text) : l->text;
       if (e.text.empty()) continue;
       const UIRect& box = d.ctx.frame.rect;
-      const TextLayout& lay = l->layout(box.width(), std::max(1e-4f, d.ctx.frame.toScreen.scale()));
+      const TextLayout& lay = l->layout(box.width(), box.height(), std::max(1e-4f, d.ctx.frame.toScreen.scale()));
       e.overflows = lay.width > box.width() + kOverflowSlack || lay.height > box.height() + kOverflowSlack;
     } else if (auto* img = dynamic_cast<Image*>(g)) {
       e.sprite = g->stateSprite.empty() ? img->sprite : g->stateSprite;
@@ -97,9 +102,10 @@ UITree UISystem::captureTree() {
     }
     if (auto* s = n->getComponent<Slider>()) e.fill = s->normalizedValue();
     if (g->raycastTarget && d.blocks) {
-      const Component* h = topmost(r.center()) == g ? handlerFor(n, PointerEvents::Down | PointerEvents::Click | PointerEvents::Drag) : nullptr;
+      const Component* h = handlerFor(n, PointerEvents::Down | PointerEvents::Click | PointerEvents::Drag);
       const Selectable* s = h ? selectableAbove(n) : nullptr;
-      e.takesTaps = h && (!s || s->isInteractable());
+      e.interactive = h && (!s || s->isInteractable());
+      e.takesTaps = e.interactive && topmost(r.center()) == g;
     }
     if (e.alpha <= 0 && !e.takesTaps) continue;  // a clear graphic: nothing seen, nothing to tap
     tree.elements.push_back(std::move(e));
@@ -161,6 +167,8 @@ std::string UITree::toJson() const {
     if (e.fill >= 0) j.set("fill", std::round(double(e.fill) * 1000) / 1000);
     j.set("alpha", std::round(double(e.alpha) * 100) / 100);
     j.set("takesTaps", e.takesTaps);
+    if (e.interactive) j.set("interactive", true);
+    if (e.offScreen) j.set("offScreen", true);
     if (!e.text.empty()) j.set("overflows", e.overflows);
     list.push(std::move(j));
   }

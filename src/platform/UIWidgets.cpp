@@ -548,8 +548,9 @@ FC_COMPONENT(Canvas, [](Canvas& c, const Fields& f) {
   if (!(c.referenceResolution.x > 0 && c.referenceResolution.y > 0)) f.fail("referenceResolution", "both sides must be > 0");
   std::string m = f.getString("scaleMode", "ScaleWithScreenSize");
   if (m == "ScaleWithScreenSize") c.scaleMode = CanvasScaleMode::ScaleWithScreenSize;
+  else if (m == "Expand") c.scaleMode = CanvasScaleMode::Expand;
   else if (m == "ConstantPixelSize") c.scaleMode = CanvasScaleMode::ConstantPixelSize;
-  else f.fail("scaleMode", "use \"ScaleWithScreenSize\" or \"ConstantPixelSize\"");
+  else f.fail("scaleMode", "use \"ScaleWithScreenSize\", \"Expand\" or \"ConstantPixelSize\"");
   c.matchWidthOrHeight = clamp01(f.getFloat("matchWidthOrHeight", c.matchWidthOrHeight));
   c.sortOrder = f.getInt("sortOrder", c.sortOrder);
 });
@@ -587,6 +588,9 @@ FC_COMPONENT(Label, [](Label& l, const Fields& f) {
   l.richText = f.getBool("richText", l.richText);
   l.lineSpacing = f.getFloat("lineSpacing", l.lineSpacing);
   if (!(l.lineSpacing > 0)) f.fail("lineSpacing", "must be > 0");
+  l.fit = f.getBool("fit", l.fit);
+  l.minFontSize = f.getFloat("minFontSize", l.minFontSize);
+  if (!(l.minFontSize >= 0)) f.fail("minFontSize", "must be >= 0 (0 = 0.6 x fontSize)");
 });
 
 FC_COMPONENT(LayoutGroup, [](LayoutGroup& g, const Fields& f) {

@@ -133,7 +133,10 @@ void Npc::lateUpdate() {
   const bool visible = p.z > 0;
   if (label->activeSelf() != visible) label->setActive(visible);
   if (!visible) return;
-  if (auto* rt = label->getComponent<eng::RectTransform>()) rt->setScreenPosition({p.x, p.y});
+  auto* rt = label->getComponent<eng::RectTransform>();
+  if (!rt) return;
+  if (UIManager* ui = UIManager::inst) ui->placeWorldLabel(*rt, {p.x, p.y});
+  else rt->setScreenPosition({p.x, p.y});
 }
 
 void Npc::onDestroy() {

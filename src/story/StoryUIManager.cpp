@@ -94,7 +94,11 @@ void StoryUIManager::build() {
   eng::Node* parent = node();
   if (UIManager::inst && UIManager::inst->storyUI) parent = UIManager::inst->storyUI.get();
   eng::Node* frame = uib::rect(parent, "talkFrame", {0.5f, 0}, {1120, 210}, {0, 125});
-  if (!parent->getComponentInParent<eng::Canvas>()) frame->addComponent<eng::Canvas>()->sortOrder = 200;
+  if (!parent->getComponentInParent<eng::Canvas>()) {
+    auto* c = frame->addComponent<eng::Canvas>();
+    c->sortOrder = 200;
+    c->scaleMode = eng::CanvasScaleMode::Expand;
+  }
   uib::image(frame, "image/ui/talk_frame");
   auto* trig = frame->addComponent<eng::EventTrigger>();
   trig->click.addListener([this](const eng::PointerEvent&) { clickDialog(); });

@@ -32,7 +32,7 @@ constexpr eng::Vec2 kMapPos{-120, -92};
 const eng::Color kLockedName{0.6666667f, 0.6666667f, 0.6666667f, 1};
 const eng::Color kUnlockedCell{0.50980395f, 0.9647059f, 0, 1};
 constexpr float kLinkStep = 30;   ///< between two path dashes [canvas units]
-constexpr float kLinkClear = 44;  ///< no dash this close to a node [canvas units]
+constexpr float kLinkClear = 60;  ///< no dash this close to a node (clear of its button) [canvas units]
 
 /// Node places of the six chapter layouts, 0..1 of the map picture.
 using Layout = std::array<eng::Vec2, CityPanelView::kNodesPerLayout>;
@@ -393,8 +393,8 @@ void CityPanelView::checkRewardState() {
   }
   const bool cleared = boss->id < a.city;
   pk::setColor(btnBonusImg, cleared ? eng::Color::white() : DEF::COLOR_DEEP_GREY);
-  pk::setColor(txtBonus, cleared ? DEF::COLOR_GREEN : eng::Color{1, 0.35f, 0.35f, 1});
-  pk::setText(txtBonus, "Bonus:" + std::to_string(boss->rewardCoin) + "$");
+  pk::setColor(txtBonus, cleared ? DEF::COLOR_ON_YELLOW : eng::Color{1, 0.35f, 0.35f, 1});
+  pk::setText(txtBonus, DEF::getLLStr(TextIds::LABEL_BONUS, boss->rewardCoin));
   pk::show(btnBonus, true);
 }
 

@@ -26,8 +26,9 @@ FC_COMPONENT(EvolutePanelView);
 
 namespace {
 constexpr eng::Vec2 kBody{1140, 640};
-const eng::UIRect kNow{-540, -10, -190, 250};
-const eng::UIRect kNext{190, -10, 540, 250};
+// The windows stop short of the close button at the top-right corner.
+const eng::UIRect kNow{-540, -10, -190, 236};
+const eng::UIRect kNext{190, -10, 540, 236};
 
 /// A condition row: badge or caption, value label, tick and cross.
 void conditionRow(eng::Node* body, const std::string& name, float y, int caption, eng::Ref<eng::Label>& value,
@@ -78,7 +79,7 @@ EvolutePanelView* EvolutePanelView::build(eng::Node* canvas) {
   v->stageRootNow.get()->addComponent<TurnItem>();
   v->stageRootNext.get()->addComponent<TurnItem>();
 
-  pk::local(pk::text(f.body, "capNow", {0.5f, 0.5f}, {350, 30}, {-365, 268}, 20, eng::TextAnchor::MiddleLeft,
+  pk::local(pk::text(f.body, "capNow", {0.5f, 0.5f}, {350, 30}, {-365, 256}, 20, eng::TextAnchor::MiddleLeft,
                      {0.8f, 0.85f, 0.95f, 1}), TextIds::LABEL_NOW);
   v->txtNameNow = pk::text(f.body, "nameNow", {0.5f, 0.5f}, {350, 40}, {-365, -36}, 26,
                            eng::TextAnchor::MiddleCenter, DEF::COLOR_GOLD);
@@ -87,7 +88,7 @@ EvolutePanelView* EvolutePanelView::build(eng::Node* canvas) {
 
   eng::Node* next = uib::rect(f.body, "nextItemRoot", {0.5f, 0.5f}, kBody);
   v->nextItemRoot = next;
-  pk::local(pk::text(next, "capNext", {0.5f, 0.5f}, {350, 30}, {365, 268}, 20, eng::TextAnchor::MiddleLeft,
+  pk::local(pk::text(next, "capNext", {0.5f, 0.5f}, {300, 30}, {340, 256}, 20, eng::TextAnchor::MiddleLeft,
                      {0.8f, 0.95f, 0.8f, 1}), TextIds::LABEL_NEXT_STAGE);
   v->txtNameNext = pk::text(next, "nameNext", {0.5f, 0.5f}, {350, 40}, {365, -36}, 26,
                             eng::TextAnchor::MiddleCenter, DEF::COLOR_GOLD);

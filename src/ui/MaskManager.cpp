@@ -1,5 +1,7 @@
 #include "ui/MaskManager.h"
 
+#include "platform/Render.h"
+
 #include "core/DEF.h"
 #include "platform/Log.h"
 #include "platform/Registry.h"
@@ -131,6 +133,10 @@ void MaskManager::fixedUpdate() {
   if (onHint && item) layout();
 }
 
+void MaskManager::lateUpdate() {
+  if (onHint && item && (laidW_ != eng::Screen::width || laidH_ != eng::Screen::height)) layout();
+}
+
 void MaskManager::layout() {
   eng::Node* el = item.get();
   eng::Node* root = mask.get();
@@ -138,6 +144,8 @@ void MaskManager::layout() {
   auto* er = el->getComponent<eng::RectTransform>();
   auto* rr = root->getComponent<eng::RectTransform>();
   if (!er || !rr) return;
+  laidW_ = eng::Screen::width;
+  laidH_ = eng::Screen::height;
   // The element's centre (c, d) and size (w, h) in the mask's units, centred on the screen.
   const eng::UIRect rootRect = rr->frame().rect;
   const eng::Vec2 centre = rr->localPointOf(*er) - rootRect.center();

@@ -32,6 +32,8 @@ class MaskManager : public eng::Behaviour {
   void awake() override;
   void onDestroy() override;
   void fixedUpdate() override;
+  /// Lays the spotlight out again at once when the screen changes size (a resize, F11).
+  void lateUpdate() override;
 
   void startGuide();
   void nextGuide();
@@ -46,4 +48,5 @@ class MaskManager : public eng::Behaviour {
   void build();
   void layout();
   void resolveGuide();
+  int laidW_ = 0, laidH_ = 0;  ///< screen size of the last layout [px]
 };

@@ -18,15 +18,17 @@ FC_COMPONENT(MenuPanelView);
 
 namespace {
 constexpr eng::Vec2 kBody{780, 600};
+/// Five rows between the title strip and the quit button, with room between them.
+constexpr float kRowHeight = 76;
 std::string L(int id) { return DEF::getLLStr(id); }
 
 eng::Label* row(eng::Node* body, const std::string& name, float y, const std::string& sprite,
                 std::function<void()> onClick) {
-  eng::Node* r = uib::rect(body, name, {0.5f, 0.5f}, {660, 84}, {0, y});
+  eng::Node* r = uib::rect(body, name, {0.5f, 0.5f}, {660, kRowHeight}, {0, y});
   uib::image(r, "image/ui/white", {0, 0, 0, 0.28f}, false);
   if (!sprite.empty())
     uib::button(r, "btn", {0, 0.5f}, {pk::kTouch, pk::kTouch}, {50, 0}, sprite, "", std::move(onClick));
-  return pk::text(r, "label", {0, 0.5f}, {420, 70}, {320, 0}, 30, eng::TextAnchor::MiddleLeft);
+  return pk::text(r, "label", {0, 0.5f}, {420, kRowHeight - 8}, {320, 0}, 30, eng::TextAnchor::MiddleLeft);
 }
 }  // namespace
 
@@ -38,11 +40,11 @@ MenuPanelView* MenuPanelView::build(eng::Node* canvas) {
   auto* v = f.root->addComponent<MenuPanelView>();
   v->panelRoot = f.root;
   pk::local(f.title, TextIds::LABEL_MENU);
-  v->soundsText = row(f.body, "sound", 190, "image/ui/btn_sound", [v] { v->clickSoundButton(); });
-  v->musicText = row(f.body, "music", 96, "image/ui/btn_music", [v] { v->clickMusicButton(); });
+  v->soundsText = row(f.body, "sound", 182, "image/ui/btn_sound", [v] { v->clickSoundButton(); });
+  v->musicText = row(f.body, "music", 98, "image/ui/btn_music", [v] { v->clickMusicButton(); });
   // Quality: minus, label, plus.
   {
-    eng::Label* l = row(f.body, "quality", 2, "", nullptr);
+    eng::Label* l = row(f.body, "quality", 14, "", nullptr);
     v->qhText = l;
     eng::Node* r = l->node()->parent();
     v->btnDec = uib::button(r, "btnDec", {0, 0.5f}, {pk::kTouch, pk::kTouch}, {50, 0}, "image/ui/btn_minus", "",
@@ -52,7 +54,7 @@ MenuPanelView* MenuPanelView::build(eng::Node* canvas) {
   }
   // Camera height: the HUD's own steps, shown as 1..3.
   {
-    eng::Label* l = row(f.body, "camera", -92, "", nullptr);
+    eng::Label* l = row(f.body, "camera", -70, "", nullptr);
     v->mapHText = l;
     eng::Node* r = l->node()->parent();
     uib::button(r, "camDown", {0, 0.5f}, {pk::kTouch, pk::kTouch}, {50, 0}, "image/ui/btn_cam_down", "", [v] {
@@ -64,7 +66,7 @@ MenuPanelView* MenuPanelView::build(eng::Node* canvas) {
       v->setFlag();
     });
   }
-  v->lanText = row(f.body, "language", -186, "image/ui/btn_language", [v] { v->clickBtnLan(); });
+  v->lanText = row(f.body, "language", -154, "image/ui/btn_language", [v] { v->clickBtnLan(); });
   eng::Button* quit = uib::button(f.body, "btnQuit", {0.5f, 0}, {300, 84}, {0, 56}, "image/ui/btn_red", "",
                                   [v] { v->quitGame(); });
   pk::local(uib::caption(quit), TextIds::LABEL_QUIT_GAME)->bold = true;

@@ -87,10 +87,10 @@ MissionPanelView* MissionPanelView::build(eng::Node* canvas) {
   v->panelRoot = f.root;
   pk::local(f.title, TextIds::LABEL_MISSIONS);
   tabs(f.body, true);
-  eng::Node* view = uib::rect(f.body, "list", {0.5f, 0.5f}, {1040, 460}, {0, -60});
+  eng::Node* view = uib::rect(f.body, "list", {0.5f, 0.5f}, {1040, 448}, {0, -68});  // below the tabs
   uib::image(view, "image/ui/white", {0, 0, 0, 0.25f}, true);
   view->addComponent<eng::RectMask>();
-  eng::Node* content = uib::rect(view, "itemRoot", {0.5f, 1}, {1040, 460});
+  eng::Node* content = uib::rect(view, "itemRoot", {0.5f, 1}, {1040, 448});
   if (auto* r = content->getComponent<eng::RectTransform>()) r->pivot = {0.5f, 1};
   auto* g = content->addComponent<eng::LayoutGroup>();
   g->kind = eng::LayoutKind::Vertical;
@@ -264,12 +264,12 @@ void WantedPanelView::reset() {
       m->localRotation = eng::Quat::euler(0, row->rot, 0);
       st->frameHeight(m);
     }
-  pk::setText(txtBonus, "Bonus:" + std::to_string(row->money) + "$");
+  pk::setText(txtBonus, DEF::getLLStr(TextIds::LABEL_BONUS, row->money));
   pk::setText(txtName, row->name);
   pk::setText(txtPos, L(TEXT_CHAPTER + row->chapter));
   pk::show(comp, a.cmf);
   pk::setColor(btnBonusImg, a.cmf ? eng::Color::white() : DEF::COLOR_DEEP_GREY);
-  pk::setColor(txtBonus, a.cmf ? DEF::COLOR_GREEN : kRedText);
+  pk::setColor(txtBonus, a.cmf ? DEF::COLOR_ON_YELLOW : kRedText);
 }
 
 void WantedPanelView::getReward() {

@@ -134,8 +134,19 @@ eng::Canvas* hudCanvas() {
 }
 }  // namespace
 
+/// The hall's promotion banner: its own canvas under the panels, whose 3D window would show it.
+static eng::Canvas* promoCanvas() {
+  eng::World* w = UIManager::inst ? UIManager::inst->world() : nullptr;
+  eng::Node* n = w ? w->find("PromoUI") : nullptr;
+  return n ? n->getComponent<eng::Canvas>() : nullptr;
+}
+
 void holdHud(bool open) {
   gOpen = std::max(0, gOpen + (open ? 1 : -1));
+  if (eng::Canvas* promo = promoCanvas()) {
+    if (open && gOpen == 1) promo->setEnabled(false);
+    else if (!open && gOpen == 0) promo->setEnabled(true);
+  }
   eng::Canvas* c = hudCanvas();
   if (!c) return;
   if (open && gOpen == 1) {
@@ -178,7 +189,9 @@ eng::Node* panelCanvas(eng::World& w) {
   if (eng::Node* ui = GameSession::gameUI.get()) {
     if (eng::Node* found = ui->find("PanelsUI")) return found;
     eng::Node* c = uib::fill(ui, "PanelsUI");
-    c->addComponent<eng::Canvas>()->sortOrder = kSortOrder;
+    auto* cv = c->addComponent<eng::Canvas>();
+    cv->sortOrder = kSortOrder;
+    cv->scaleMode = eng::CanvasScaleMode::Expand;
     return c;
   }
   if (eng::Node* found = w.find("PanelsUI")) return found;

@@ -448,6 +448,12 @@ void PopupManager::exitSystem() {
 void PopupManager::showRankUp(int mode) {
   static const char* kBadges[] = {"image/ui/badge_hero", "image/ui/badge_pet", "image/ui/badge_gun"};
   if (mode < 0 || mode > 2) return;
+  // Over an open panel the banner would hide its title and cells: it waits for the panels to close.
+  if (pk::openPanels() > 0) {
+    rankUpPending = mode;
+    return;
+  }
+  rankUpPending = -1;
   rankUpMode = mode;
   rankUpStart = eng::Time::time;
   if (auto* i = rankUpImg_.get()) i->sprite = kBadges[mode];
@@ -654,6 +660,7 @@ void PopupManager::update() {
   const float dt = eng::Time::deltaTime;
   tips.tick(dt);
   tipsTop.tick(dt);
+  if (rankUpPending >= 0 && pk::openPanels() == 0) showRankUp(rankUpPending);
   if (rankUpMode >= 0 && eng::Time::time - rankUpStart > kRankUpSeconds) {
     rankUpMode = -1;
     setVisible(rankUp_, false);

@@ -126,6 +126,7 @@ class PopupManager : public eng::Component {
   float prograssValue = 0;
   int rankUpMode = -1;  ///< image shown by the rank-up banner, -1 hidden
   double rankUpStart = 0;
+  int rankUpPending = -1;  ///< a rank-up that came while a panel was open, shown once none is
   /// Game time scale before a question paused the game (restored on any dismissal).
   float pausedScale = -1;
 

@@ -68,6 +68,8 @@ std::string I(float v) { return std::to_string(static_cast<long long>(v)); }
 std::string N(float v) { return std::to_string(static_cast<long long>(std::nearbyint(v))); }
 std::string F(float v) { return TalentUpgradeView::f2s(v); }
 std::string L(int id) { return DEF::getLLStr(id); }
+/// A unit after a number, from the text table.
+std::string U(int id) { return DEF::getLLStr(id); }
 /// The guided tour moves on when it waits for this step.
 void advanceGuide() {
   if (MaskManager::onHint && MaskManager::inst) MaskManager::inst->nextGuide();
@@ -104,7 +106,7 @@ std::string TalentUpgradeView::td(int mode, int id, float inc) {
     switch (id) {
       case 1: return L(1033) + "+" + F(inc * 10);
       case 2: return L(1031) + "+" + I(inc);
-      case 3: return L(1034) + "+" + F(inc) + "/S";
+      case 3: return L(1034) + "+" + F(inc) + U(TextIds::UNIT_PER_SECOND);
       case 4: return L(1032) + "+" + N(inc);
       case 5: return L(1035) + "+" + I(inc / DEF::ANGER_PCT + 100) + "%";
     }
@@ -112,47 +114,49 @@ std::string TalentUpgradeView::td(int mode, int id, float inc) {
     switch (id) {
       case 1: return L(1033) + "+" + F(inc * 10);
       case 2: return L(1031) + "+" + I(inc);
-      case 3: return L(1034) + "+" + F(inc) + "/S";
-      case 4: return L(1037) + "+" + F(inc) + "/S";
+      case 3: return L(1034) + "+" + F(inc) + U(TextIds::UNIT_PER_SECOND);
+      case 4: return L(1037) + "+" + F(inc) + U(TextIds::UNIT_PER_SECOND);
       case 5: return L(1032) + "+" + N(inc);
     }
   } else if (mode == 2) {
     switch (id) {
       case 1: return L(1043) + "+" + I(inc);
-      case 2: return L(1045) + "+" + F(inc) + "/S";
+      case 2: return L(1045) + "+" + F(inc) + U(TextIds::UNIT_PER_SECOND);
       case 3: return L(1041) + "+" + F(inc * 3);
       case 4: return L(1042) + "+" + F(inc) + "%";
-      case 5: return L(1037) + "+" + F(inc) + "/S";
+      case 5: return L(1037) + "+" + F(inc) + U(TextIds::UNIT_PER_SECOND);
     }
   }
   return "";
 }
 
 std::string TalentPanelView::getHeroInfo(int mode, int id) {
-  auto line = [](int text, const std::string& v, const char* suffix) { return L(text) + ": " + v + suffix; };
+  auto line = [](int text, const std::string& v, const std::string& suffix) { return L(text) + ": " + v + suffix; };
+  const std::string perSecond = U(TextIds::UNIT_PER_SECOND), seconds = U(TextIds::UNIT_SECONDS),
+                    millis = U(TextIds::UNIT_MILLISECONDS);
   if (mode == 0) {
     const ModelHero* B = DataTableManager::heroTable.find(id);
     if (!B) return "";
     return line(1031, I(B->hp + T(0, 2)), "\n") + line(1032, N(B->armor + T(0, 4)), "\n") +
-           line(1033, F((B->speed + T(0, 1)) * 10), "\n") + line(1034, F(B->recovery + T(0, 3)), "/S\n") +
+           line(1033, F((B->speed + T(0, 1)) * 10), "\n") + line(1034, F(B->recovery + T(0, 3)), perSecond + "\n") +
            line(1035, I(T(0, 5) / DEF::ANGER_PCT + 100), "%");
   }
   if (mode == 1) {
     const ModelPet* B = DataTableManager::petTable.find(id);
     if (!B) return "";
-    return line(1036, F(B->atk + T(1, 4) / B->atkDealy), "\n") + line(1037, F(T(1, 4) + B->dmg), "/S\n") +
-           line(1038, F(B->atkDealy), "S\n") + line(1031, I(float(B->hp) + T(1, 2)), "\n") +
+    return line(1036, F(B->atk + T(1, 4) / B->atkDealy), "\n") + line(1037, F(T(1, 4) + B->dmg), perSecond + "\n") +
+           line(1038, F(B->atkDealy), seconds + "\n") + line(1031, I(float(B->hp) + T(1, 2)), "\n") +
            line(1032, N(B->armor + T(1, 5)), "\n") + line(1033, F((B->runSpeed + T(1, 1)) * 10), "\n") +
-           line(1039, F(float(B->hit)), "%\n") + line(1034, F(B->recovery + T(1, 3)), "/S");
+           line(1039, F(float(B->hit)), "%\n") + line(1034, F(B->recovery + T(1, 3)), perSecond);
   }
   if (mode == 2) {
     const ModelGun* B = DataTableManager::gunTable.find(id);
     if (!B) return "";
-    return line(1036, F(B->atk + T(2, 5) / B->shotSpd), "\n") + line(1037, F(T(2, 5) + B->dmg), "/S\n") +
-           line(1040, I(1 / B->shotSpd * 1000), "MS\n") +
+    return line(1036, F(B->atk + T(2, 5) / B->shotSpd), "\n") + line(1037, F(T(2, 5) + B->dmg), perSecond + "\n") +
+           line(1040, I(1 / B->shotSpd * 1000), millis + "\n") +
            line(1041, F(B->shotDist * (T(2, 3) * 0.01f + 1) * 3), "\n") + line(1042, F(B->crit + T(2, 4)), "%\n") +
            line(1039, F(B->hit), "%\n") + line(1043, I(T(2, 1) + float(B->energy)), "\n") +
-           line(1044, F(B->cost), "\n") + line(1045, F(B->energyRec + T(2, 2)), "/S");
+           line(1044, F(B->cost), "\n") + line(1045, F(B->energyRec + T(2, 2)), perSecond);
   }
   return "";
 }
@@ -337,10 +341,18 @@ TalentPanelView* TalentPanelView::build(eng::Node* canvas) {
 
   // Upgrade view over the cells (the preview window stays clear).
   {
+    // Clear of the preview window and of the panel's close button (top-right corner), which closes both.
+    const float shadeLeft = kWindow.xMax + 10, shadeTop = kBody.y * 0.5f - 70;
+    eng::Node* shade = uib::rect(f.body, "upgradeShade", {0.5f, 0.5f},
+                                 {kBody.x * 0.5f - shadeLeft, shadeTop + kBody.y * 0.5f},
+                                 {(shadeLeft + kBody.x * 0.5f) * 0.5f, (shadeTop - kBody.y * 0.5f) * 0.5f});
+    uib::image(shade, "image/ui/white", {0, 0, 0, 0.55f}, true);
+    shade->setActive(false);
+    v->upgradeShade = shade;
     eng::Node* u = uib::rect(f.body, "upgrade", {0.5f, 0.5f}, {660, 540}, {215, -20});
     uib::image(u, "image/ui/panel_medium", eng::Color::white(), true);
     auto* up = u->addComponent<TalentUpgradeView>();
-    up->talentName = pk::text(u, "name", {0.5f, 1}, {560, 56}, {0, -56}, 32, eng::TextAnchor::MiddleCenter,
+    up->talentName = pk::text(u, "name", {0.5f, 1}, {440, 56}, {0, -56}, 32, eng::TextAnchor::MiddleCenter,
                               DEF::COLOR_GOLD);
     up->talentName.get()->bold = true;
     up->desc = pk::text(u, "desc", {0.5f, 0.5f}, {560, 200}, {0, 40}, 24, eng::TextAnchor::MiddleCenter);
@@ -400,10 +412,14 @@ void TalentPanelView::showTalentCell() {
 
 void TalentPanelView::showUpgrade(int m, int tid) {
   if (TalentUpgradeView* u = upgradePanel.get()) u->init(m, tid);
+  pk::show(upgradeShade, true);
   pk::show(upgradeRoot, true);
 }
 
-void TalentPanelView::hideUpgrade() { pk::show(upgradeRoot, false); }
+void TalentPanelView::hideUpgrade() {
+  pk::show(upgradeRoot, false);
+  pk::show(upgradeShade, false);
+}
 
 void TalentPanelView::hide() {
   if (eng::Node* p = panelRoot.get()) p->setActive(false);

@@ -80,6 +80,8 @@ class TalentPanelView : public eng::Behaviour {
   std::array<eng::Ref<TalentCellView>, 5> talents;
   eng::Ref<TalentUpgradeView> upgradePanel;
   eng::Ref<eng::Node> upgradeRoot;
+  /// Dims and blocks the cells around the upgrade view while it is open (the preview window stays clear).
+  eng::Ref<eng::Node> upgradeShade;
   eng::Ref<eng::Node> btnFetFight, petFightFlag;
 
   /// Builds the panel (hidden) on `canvas`.

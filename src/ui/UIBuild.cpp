@@ -7,7 +7,9 @@ namespace uib {
 eng::Node* canvas(eng::World& w, const std::string& name, int sortOrder) {
   eng::Node* root = w.createNode(name);
   w.dontDestroyOnLoad(root);
-  root->addComponent<eng::Canvas>()->sortOrder = sortOrder;
+  auto* c = root->addComponent<eng::Canvas>();
+  c->sortOrder = sortOrder;
+  c->scaleMode = eng::CanvasScaleMode::Expand;  // the whole 1280x720 design on every screen shape
   root->addComponent<eng::RectTransform>()->stretch();
   return root;
 }
@@ -42,6 +44,7 @@ eng::Label* label(eng::Node* n, const std::string& text, float fontSize, eng::Te
   l->alignment = align;
   l->color = color;
   l->raycastTarget = false;
+  l->fit = true;  // shrinks, then wraps at words, to fit its box in every language
   return l;
 }
 

@@ -1,6 +1,8 @@
 #include "ui/UIManager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "actors/GameActor.h"
 #include "actors/MouseControl.h"
@@ -122,7 +124,9 @@ void UIManager::build() {
   eng::Node* parent = node();
   if (GameSession::gameUI) parent = GameSession::gameUI.get();
   eng::Node* root = uib::fill(parent, "HUD");
-  root->addComponent<eng::Canvas>()->sortOrder = kSortOrder;
+  auto* cv = root->addComponent<eng::Canvas>();
+  cv->sortOrder = kSortOrder;
+  cv->scaleMode = eng::CanvasScaleMode::Expand;  // the whole 1280x720 design on every screen shape
   hudRoot = root;
 
   // Hit flash under everything else, so buttons stay readable.
@@ -241,11 +245,11 @@ void UIManager::build() {
   }
   // Pet buttons.
   {
-    eng::Button* fightBtn = uib::button(fight, "btnPetFight", {0, 1}, {64, 64}, {350, -190}, "image/ui/btn_pet_fight",
+    eng::Button* fightBtn = uib::button(fight, "btnPetFight", {0, 1}, {64, 64}, {372, -190}, "image/ui/btn_pet_fight",
                                         "", [this] { clickPetFightBtn(); });
     petFightFlag = uib::rect(fightBtn->node(), "petFightFlag", {0.5f, 0.5f}, {64, 64});
     uib::image(petFightFlag.get(), "image/ui/pet_fight_flag", eng::Color::white(), false);
-    petCmdBtn = uib::button(fight, "petCmdBtn", {0, 1}, {64, 64}, {424, -190}, "image/ui/btn_pet_cmd", "",
+    petCmdBtn = uib::button(fight, "petCmdBtn", {0, 1}, {64, 64}, {446, -190}, "image/ui/btn_pet_cmd", "",
                             [this] { clickPetAttackBtn(); })->node();
     petCmdBtn.get()->addComponent<eng::InputBinding>()->button = "Pet";
     petCmdBtn.get()->setActive(false);
@@ -780,6 +784,83 @@ void UIManager::showMoneyChange(bool ad, int num) {
 
 void UIManager::showTalk() { setShown(talkBtn, true); }
 void UIManager::hideTalk() { setShown(talkBtn, false); }
+void UIManager::placeWorldLabel(eng::RectTransform& label, eng::Vec2 px) {
+  label.setScreenPosition(px);
+  // The label with its shown parts (a speech bubble above the name).
+  eng::UIRect start = label.screenRect();
+  for (const auto& c : label.node()->children())
+    if (auto* crt = c->getComponent<eng::RectTransform>(); crt && c->activeSelf()) {
+      const eng::UIRect cr = crt->screenRect();
+      start = {std::min(start.xMin, cr.xMin), std::min(start.yMin, cr.yMin), std::max(start.xMax, cr.xMax),
+               std::max(start.yMax, cr.yMax)};
+    }
+  eng::UIRect r = start;
+  const eng::Canvas* canvas = label.node()->getComponentInParent<eng::Canvas>();
+  const float m = kWorldLabelMargin * (canvas ? canvas->scaleFactor() : 1);
+  const float W = float(eng::Screen::width), H = float(eng::Screen::height);
+  auto shift = [&r](float dx, float dy) { r = {r.xMin + dx, r.yMin + dy, r.xMax + dx, r.yMax + dy}; };
+  auto onScreen = [&] {
+    if (r.xMin < m) shift(m - r.xMin, 0);
+    if (r.xMax > W - m) shift(W - m - r.xMax, 0);
+    if (r.yMax > H - m) shift(0, H - m - r.yMax);
+    if (r.yMin < m) shift(0, m - r.yMin);
+  };
+  // The HUD's visible blocks: each shown widget of the fight UI with a graphic
+  // of its own (the first one down each branch: a panel, not its parts), and the
+  // hall's promotion banner, on its own canvas.
+  std::vector<eng::UIRect> blocks;
+  std::function<void(const eng::Node*, int)> collect = [&](const eng::Node* n, int depth) {
+    for (const auto& c : n->children()) {
+      if (!c->activeSelf()) continue;
+      const eng::Graphic* g = c->getComponent<eng::Graphic>();
+      auto* crt = c->getComponent<eng::RectTransform>();
+      const auto* text = dynamic_cast<const eng::Label*>(g);
+      const bool seen = g && g->enabled() && g->color.a > 0.01f && !(text && text->text.empty());
+      if (seen && crt) blocks.push_back(crt->screenRect());
+      else if (depth < 3) collect(c.get(), depth + 1);
+    }
+  };
+  if (eng::Node* f = fightUI.get(); f && f->activeInHierarchy()) collect(f, 0);
+  if (eng::World* w = world())
+    if (eng::Node* promo = w->find("PromoUI"); promo && promo->activeInHierarchy()) {
+      auto* pc = promo->getComponent<eng::Canvas>();
+      if (pc && pc->enabled()) collect(promo, 2);
+    }
+  // The nearest place on screen that lies on no block: the head itself, or just
+  // below, above, left or right of a block it would meet.
+  auto clear = [&](const eng::UIRect& q) {
+    for (const eng::UIRect& b : blocks)
+      if (q.xMax > b.xMin && q.xMin < b.xMax && q.yMax > b.yMin && q.yMin < b.yMax) return false;
+    return true;
+  };
+  onScreen();
+  const eng::UIRect home = r;
+  if (!clear(home)) {
+    std::vector<eng::Vec2> moves;
+    for (const eng::UIRect& b : blocks) {
+      moves.push_back({0, b.yMin - m - home.yMax});
+      moves.push_back({0, b.yMax + m - home.yMin});
+      moves.push_back({b.xMin - m - home.xMax, 0});
+      moves.push_back({b.xMax + m - home.xMin, 0});
+    }
+    float best = -1;
+    eng::UIRect found = home;
+    for (const eng::Vec2 d : moves) {
+      r = {home.xMin + d.x, home.yMin + d.y, home.xMax + d.x, home.yMax + d.y};
+      onScreen();
+      if (!clear(r)) continue;
+      const float dx = r.xMin - home.xMin, dy = r.yMin - home.yMin, dist = dx * dx + dy * dy;
+      if (best < 0 || dist < best) {
+        best = dist;
+        found = r;
+      }
+    }
+    r = found;  // no clear place: on screen at the head
+  }
+  if (r.xMin != start.xMin || r.yMin != start.yMin)
+    label.setScreenPosition({px.x + r.xMin - start.xMin, px.y + r.yMin - start.yMin});
+}
+
 void UIManager::resetMap(float rot) {
   if (MiniMap* m = map.get()) m->reset(rot);
 }

@@ -20,6 +20,7 @@ namespace eng {
 class Label;
 class Image;
 class Button;
+class RectTransform;
 }  // namespace eng
 
 class MiniMap;
@@ -115,6 +116,13 @@ class UIManager : public eng::Component {
   void hideTalk();
   /// Turns the mini map to the born point's heading [deg].
   void resetMap(float rot);
+  /// Places a world-space label (under tempUIRoot) with its pivot at screen point
+  /// `px` [px], then moves it wholly onto the screen, kWorldLabelMargin inside
+  /// its edges, and to the nearest place (just beside a widget it would meet)
+  /// where it lies on no visible HUD widget; where no place is clear it stays
+  /// on screen at the point.
+  void placeWorldLabel(eng::RectTransform& label, eng::Vec2 px);
+  static constexpr float kWorldLabelMargin = 6;  ///< [canvas units]
   void gotoStoryMode();
   void gotoFightMode();
   void showCityPanel();

@@ -2,6 +2,7 @@
 // changes on screen and in the stored profile; talents within their caps; the
 // stat sheet texts.
 #include "PanelFixture.h"
+#include "core/TextIds.h"
 
 #include "core/Localization.h"
 #include "ui/EvolutePanelView.h"
@@ -285,10 +286,11 @@ TEST(TalentTexts, NumberFormatting) {
 }
 
 TEST_F(PanelTest, StatSheetReadsTheStageRowAndTheTalents) {
-  // Gun rows: the interval line is 1000 / shots per second, as an integer, in MS.
+  // Gun rows: the interval line is 1000 / shots per second, as an integer, in the text table's milliseconds.
   for (const ModelGun& g : DataTableManager::gunTable) {
     const std::string sheet = TalentPanelView::getHeroInfo(2, g.id);
-    const std::string want = DEF::getLLStr(1040) + ": " + std::to_string(int(1 / g.shotSpd * 1000)) + "MS\n";
+    const std::string want = DEF::getLLStr(1040) + ": " + std::to_string(int(1 / g.shotSpd * 1000)) +
+                             DEF::getLLStr(TextIds::UNIT_MILLISECONDS) + "\n";
     EXPECT_NE(sheet.find(want), std::string::npos) << sheet;
   }
   auto& a = StoreManager::actorInfo;

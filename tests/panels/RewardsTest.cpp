@@ -100,7 +100,7 @@ TEST_F(PanelTest, ChapterBonusIsPaidOnceSharedWithMissionsAndSurvivesARestart) {
   auto* p = panels->city.get();
   ASSERT_TRUE(active(p->btnBonus));
   EXPECT_EQ(p->btnBonusImg.get()->color, eng::Color::white());
-  EXPECT_EQ(text(p->txtBonus), "Bonus:" + std::to_string(b2->rewardCoin) + "$");
+  EXPECT_EQ(text(p->txtBonus), "Bonus: " + std::to_string(b2->rewardCoin) + "\xC2\xA0$") << "the sign stays with the sum";
   const int coin0 = a.coin;
   p->clickBonus();
   p->clickBonus();  // the button is gone; a stray call pays nothing

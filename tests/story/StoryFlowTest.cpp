@@ -17,6 +17,7 @@
 #include "platform/Navigation.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
+#include "platform/UISystem.h"
 #include "platform/UI.h"
 #include "platform/World.h"
 #include "profile/StoreManager.h"
@@ -276,8 +277,23 @@ TEST_F(StoryFlow, NameLabelsFollowTheirNpcAndSurviveEveryReturnToTheHall) {
   ASSERT_TRUE(pilot->npcName->activeSelf()) << "the pilot stands in front of the camera";
   const eng::Vec3 sp = Root::mainCamera->worldToScreenPoint(pilot->namePos);
   const eng::Vec2 at = pilot->npcName->getComponent<eng::RectTransform>()->screenPosition();
-  EXPECT_NEAR(at.x, sp.x, 1.5f);
-  EXPECT_NEAR(at.y, sp.y, 1.5f);
+  // At its head, or (when that would put it on the HUD or past the screen's
+  // edge) moved to a place where it lies on no HUD widget.
+  eng::UIRect lr = pilot->npcName->getComponent<eng::RectTransform>()->screenRect();
+  for (size_t i = 0; i < pilot->npcName->childCount(); ++i)
+    if (auto* c = pilot->npcName->child(i); c->activeSelf()) {
+      const eng::UIRect cr = c->getComponent<eng::RectTransform>()->screenRect();
+      lr = {std::min(lr.xMin, cr.xMin), std::min(lr.yMin, cr.yMin), std::max(lr.xMax, cr.xMax), std::max(lr.yMax, cr.yMax)};
+    }
+  EXPECT_TRUE(lr.xMin >= 0 && lr.yMin >= 0 && lr.xMax <= float(eng::Screen::width) && lr.yMax <= float(eng::Screen::height))
+      << "wholly on screen";
+  if (std::abs(at.x - sp.x) > 1.5f || std::abs(at.y - sp.y) > 1.5f)
+    for (const eng::UIElement& e : eng::UISystem::captureTree().elements) {
+      if (e.path.find("/fightUI/") == std::string::npos || e.alpha < 0.05f) continue;
+      const bool meets = std::min(lr.xMax, e.rect.xMax) - std::max(lr.xMin, e.rect.xMin) > 1 &&
+                         std::min(lr.yMax, e.rect.yMax) - std::max(lr.yMin, e.rect.yMin) > 1;
+      EXPECT_FALSE(meets) << "moved off the HUD, yet on " << e.path;
+    }
   // A language change renames them.
   const std::string before = pilot->nn->name();
   const int lan = StoreManager::actorInfo.lan;

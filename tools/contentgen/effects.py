@@ -135,7 +135,7 @@ def _rect(size, pos=(0, 0)):
 
 
 def _label(text, size, color="#ffffff", bold=False):
-    c = {"type": "Label", "text": text, "fontSize": size, "color": color, "alignment": "MiddleCenter"}
+    c = {"type": "Label", "fit": True, "text": text, "fontSize": size, "color": color, "alignment": "MiddleCenter"}
     if bold:
         c["bold"] = True
     return c

@@ -35,15 +35,16 @@ def image(sprite="", color=None, raycast=False):
 
 
 def label(text="", size=24, color="#ffffff", align="MiddleCenter", bold=False):
-    c = {"type": "Label", "text": text, "fontSize": size, "color": color, "alignment": align}
+    # "fit": shrinks, then wraps at words, to fit its box in every language.
+    c = {"type": "Label", "fit": True, "text": text, "fontSize": size, "color": color, "alignment": align}
     if bold:
         c["bold"] = True
     return c
 
 
 def canvas(sort=0):
-    return {"type": "Canvas", "referenceResolution": [1280, 720], "scaleMode": "ScaleWithScreenSize",
-            "matchWidthOrHeight": 1, "sortOrder": sort}
+    # "Expand": the whole 1280x720 design on every screen shape.
+    return {"type": "Canvas", "referenceResolution": [1280, 720], "scaleMode": "Expand", "sortOrder": sort}
 
 
 # ---------------------------------------------------------------------------
@@ -436,15 +437,16 @@ def base_scene():
     return {"name": "base", "render": {"ambient": [0.52, 0.52, 0.56], "skyColor": [0.6, 0.78, 0.92]}, "nodes": nodes}
 
 
-# The promotion banner (MyAD) of the hall: a small picture on the left edge, between the hero's
-# bars and the joystick, cycling the house pictures; a tap opens the promoted app's page.
+# The promotion banner (MyAD) of the hall: a small picture at the top centre, below the talent
+# doors (the left edge holds the heal buttons when the hero is hurt, then the joystick's area),
+# cycling the house pictures; a tap opens the promoted app's page.
 PROMO_PICTURES = ["banner1", "banner2", "banner3"]
 PROMO_STORE_LINK = "https://feralcities.example/more-games"
 
 
 def promo_banner():
     return node("PromoUI", layer=LAYER_UI, comps=[canvas(90)], children=[
-        node("banner", layer=LAYER_UI, comps=[rect(anchor_min=(0, 0.5), pos=(118, 70), size=(200, 100)),
+        node("banner", layer=LAYER_UI, comps=[rect(anchor_min=(0.5, 1), pos=(0, -140), size=(200, 100)),
                                               dict(image("image/ad/" + PROMO_PICTURES[0], raycast=True),
                                                    preserveAspect=True),
                                               {"type": "Button"},

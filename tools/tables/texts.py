@@ -421,6 +421,14 @@ TEXTS = [
     (1530, "LABEL_STAMINA_POTION", "Stamina potion", "体力药水", "體力藥水", "スタミナポーション", "Зелье выносливости",
      "Poción de aguante", "Poção de vigor", "Ausdauertrank", "Pozione di stamina", "Potion d'endurance",
      "Dayanıklılık iksiri"),
+    # A no-break space (U+00A0) keeps the coin sign on the line of the sum.
+    (1531, "LABEL_BONUS", "Bonus: S%\u00a0$", "奖励：S%\u00a0$", "獎勵：S%\u00a0$", "ボーナス：S%\u00a0$",
+     "Бонус: S%\u00a0$", "Bonificación: S%\u00a0$", "Bônus: S%\u00a0$", "Bonus: S%\u00a0$", "Bonus: S%\u00a0$",
+     "Bonus\u00a0: S%\u00a0$", "Ödül: S%\u00a0$"),
+    # Units after a number in the stat sheets and the upgrade lines.
+    (1532, "UNIT_PER_SECOND", "/s", "/秒", "/秒", "/秒", "/с", "/s", "/s", "/s", "/s", "/s", "/sn"),
+    (1533, "UNIT_SECONDS", "s", "秒", "秒", "秒", "с", "s", "s", "s", "s", "s", "sn"),
+    (1534, "UNIT_MILLISECONDS", "ms", "毫秒", "毫秒", "ミリ秒", "мс", "ms", "ms", "ms", "ms", "ms", "ms"),
 
     # --- guided tour of the talent panel --------------------------------------------
     (1541, "GUIDE_OPEN_TALENTS", "Open your talents to grow stronger.", "打开天赋，让自己变得更强。",

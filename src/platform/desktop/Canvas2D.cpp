@@ -1,4 +1,5 @@
 #include "platform/desktop/Canvas2D.h"
+#include "platform/desktop/FontMetrics.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -57,13 +58,6 @@ void main() {
 )";
 
 constexpr float kPlain = 0, kGlyphs = 1, kFirstSprite = 2;
-
-// Font files per face (regular, bold, CJK), first existing one wins.
-const char* kFontCandidates[][3] = {
-    {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", nullptr},
-    {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", nullptr},
-    {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", nullptr},
-};
 
 GLuint makeTexture(int w, int h, const void* rgba, bool smooth) {
   GLuint t = 0;
