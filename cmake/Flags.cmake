@@ -1,5 +1,8 @@
 add_library(fc_flags INTERFACE)
 target_compile_options(fc_flags INTERFACE -Wall -Wextra)
+# No fused multiply-adds behind the code's back: a seeded game plays out the
+# same on every build (desktop, browser) only if each operation rounds alike.
+target_compile_options(fc_flags INTERFACE -ffp-contract=off)
 if(EMSCRIPTEN)
   # The game catches exceptions (off by default in emscripten); the C++ library
   # lacks floating-point to_chars/from_chars, which one forced header adds.

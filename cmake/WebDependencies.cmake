@@ -30,7 +30,8 @@ set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
 # `cmake --build build/web` works without the preset's environment.
 set(FC_EM_CONFIG "${FC_WEB_PREFIX}/../emscripten.config" CACHE FILEPATH "emscripten config of the web build")
 set(_env ${CMAKE_COMMAND} -E env "EM_CONFIG=${FC_EM_CONFIG}" "NODE_PATH=/usr/share/nodejs")
-set(CMAKE_C_COMPILER_LAUNCHER ${_env})
-set(CMAKE_CXX_COMPILER_LAUNCHER ${_env})
+# Compiles go through ccache as natively (it knows emcc); links do not.
+set(CMAKE_C_COMPILER_LAUNCHER ${_env} ${CCACHE_PROGRAM})
+set(CMAKE_CXX_COMPILER_LAUNCHER ${_env} ${CCACHE_PROGRAM})
 set(CMAKE_C_LINKER_LAUNCHER ${_env})
 set(CMAKE_CXX_LINKER_LAUNCHER ${_env})

@@ -23,16 +23,18 @@ int main(int argc, char** argv) {
   }
   if (opt->listBackups || !opt->restoreBackup.empty()) return runBackupCommand(*opt);
 #ifdef __EMSCRIPTEN__
-  // The page owns the loop and the program outlives main: the game lives on the heap.
-  auto* game = new GameApp(*opt);
-  if (int rc = game->boot(); rc != 0) return rc;
-  eng::web::onPageHidden([] { StoreManager::flushNow(); });
-  eng::web::setProbedWorld(&game->world());
-  eng::web::runMainLoop([game] { return game->frame(); }, [game] { game->saveOnExit(); });
-#else
+  if (!opt->headless) {
+    // The page owns the loop and the program outlives main: the game lives on the heap.
+    auto* game = new GameApp(*opt);
+    if (int rc = game->boot(); rc != 0) return rc;
+    eng::web::onPageHidden([] { StoreManager::flushNow(); });
+    eng::web::setProbedWorld(&game->world());
+    eng::web::runMainLoop([game] { return game->frame(); }, [game] { game->saveOnExit(); });
+  }
+  // Headless (the build run by node): no page, so the same blocking loop as natively.
+#endif
   GameApp app(*opt);
   if (int rc = app.boot(); rc != 0) return rc;
   if (!opt->bakeNavmesh.empty()) return app.bakeNavmeshes(opt->bakeNavmesh);
   return app.run();
-#endif
 }

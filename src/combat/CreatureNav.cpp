@@ -67,5 +67,5 @@ eng::Vec3 CreatureNav::nextPosition(const eng::Node* n) const {
 float CreatureNav::remainingDistance(const eng::Node* n) const {
   if (!n || !hasPath) return 0;
   eng::Vec3 p = n->position();
-  return std::hypot(destination.x - p.x, destination.z - p.z);
+  return eng::pmath::hypot(destination.x - p.x, destination.z - p.z);
 }

@@ -17,7 +17,7 @@
 #include "platform/Physics.h"
 
 namespace {
-float flat(eng::Vec3 a, eng::Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+float flat(eng::Vec3 a, eng::Vec3 b) { return eng::pmath::hypot(a.x - b.x, a.z - b.z); }
 bool living(Enemy* e) { return e && !e->isDead; }
 }  // namespace
 

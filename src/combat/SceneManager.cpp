@@ -25,7 +25,7 @@
 
 namespace {
 bool living(const Enemy* e) { return e && !e->isDead; }
-float flat(eng::Vec3 a, eng::Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+float flat(eng::Vec3 a, eng::Vec3 b) { return eng::pmath::hypot(a.x - b.x, a.z - b.z); }
 float cityEvd() { return SceneManager::curCity ? SceneManager::curCity->evd : 0; }
 void number(int kind, float value, eng::Vec3 at) {
   combat::damage(at, kind, int(value));
@@ -301,7 +301,10 @@ void SceneManager::bulletShot(GameObj* spender, eng::Vec3 pos, float atk, GameOb
   eng::Quat rot = GameSession::mainCamera ? GameSession::mainCamera->node()->rotation() : eng::Quat{};
   for (int i = 0; i < count; ++i) {
     eng::Vec3 aim = recevier->getLoseBloodPos();
-    if (i > 0) aim += eng::Vec3(DEF::random(-kSpreadOffset, kSpreadOffset), 0, DEF::random(-kSpreadOffset, kSpreadOffset));
+    if (i > 0) {  // z drawn before x on every compiler (a call's arguments are in no set order)
+      const float oz = DEF::random(-kSpreadOffset, kSpreadOffset);
+      aim += eng::Vec3(DEF::random(-kSpreadOffset, kSpreadOffset), 0, oz);
+    }
     eng::Node* n = tmpl->empty() ? world()->createNode("Bullet") : spawn(*tmpl, pos, rot, nullptr);
     if (!n) return;
     n->setPosition(pos);

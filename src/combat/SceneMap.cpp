@@ -244,7 +244,10 @@ Enemy* SceneMap::initEnemyPrefab(int eid, BornPoint* g, bool isElite, bool isBos
   auto* e = n->addComponent<Enemy>();
   e->init(row, isElite, isBoss, poison, atkMode);
   eng::Vec3 bp = gn->position();
-  n->setPosition(bp + eng::Vec3(DEF::random(-xx, xx), 0, DEF::random(-zz, zz)));
+  // z is drawn before x on every compiler (the arguments of one call are in no set order).
+  const float oz = DEF::random(-zz, zz);
+  const float ox = DEF::random(-xx, xx);
+  n->setPosition(bp + eng::Vec3(ox, 0, oz));
   enemyMap[n->id()] = e;
   e->setBornPoint(bp, xx, zz);
   if (SceneManager* sm = SceneManager::inst) sm->addEnemyRing(e);

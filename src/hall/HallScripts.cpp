@@ -215,7 +215,7 @@ void FloatShip::start() {
 void FloatShip::fixedUpdate() {
   radian = std::fmod(radian + perRadian, float(2 * M_PI));
   eng::Vec3 p = node()->position();
-  p.y = starty + std::cos(radian) * radius;
+  p.y = starty + eng::pmath::cos(radian) * radius;
   node()->setPosition(p);
 }
 

@@ -2,6 +2,116 @@
 
 namespace eng {
 
+namespace {
+// Double-precision kernels of the portable trigonometry. Every step is an IEEE
+// operation with one rounding (no library call but sqrt and rint, both exact),
+// so desktop and browser builds agree bit for bit; floating-point contraction
+// is off for the whole game (cmake/Flags.cmake).
+constexpr double kPiD = 3.14159265358979311600e+00;
+constexpr double kPio2Hi = 1.57079632673412561417e+00;  // pi/2 in 33 bits: n * kPio2Hi is exact
+constexpr double kPio2Lo = 6.07710050650619224932e-11;  // pi/2 - kPio2Hi
+constexpr double kPio2D = 1.57079632679489655800e+00;
+constexpr double kPio4D = 7.85398163397448278999e-01;
+
+// sin and cos of |r| <= pi/4: Taylor series to the 17th and 16th power (error < 1e-17).
+double kernelSin(double r) {
+  const double z = r * r;
+  return r + r * z * (-1.0 / 6 + z * (1.0 / 120 + z * (-1.0 / 5040 + z * (1.0 / 362880 + z * (-1.0 / 39916800 +
+             z * (1.0 / 6227020800.0 + z * (-1.0 / 1307674368000.0 + z * (1.0 / 355687428096000.0))))))));
+}
+double kernelCos(double r) {
+  const double z = r * r;
+  return 1 + z * (-1.0 / 2 + z * (1.0 / 24 + z * (-1.0 / 720 + z * (1.0 / 40320 + z * (-1.0 / 3628800 +
+             z * (1.0 / 479001600 + z * (-1.0 / 87178291200.0 + z * (1.0 / 20922789888000.0))))))));
+}
+// x = n * pi/2 + r with |r| <= pi/4 (about); returns n mod 4.
+int reduce(double x, double& r) {
+  const double n = std::rint(x * (2 / kPiD));
+  r = (x - n * kPio2Hi) - n * kPio2Lo;
+  double q = std::fmod(n, 4.0);  // exact, for any n
+  if (q < 0) q += 4;
+  return int(q);
+}
+double sinD(double x) {
+  if (x == 0) return x;  // keeps the sign of zero, which the reduction would lose
+  double r;
+  switch (reduce(x, r)) {
+    case 0: return kernelSin(r);
+    case 1: return kernelCos(r);
+    case 2: return -kernelSin(r);
+    default: return -kernelCos(r);
+  }
+}
+double cosD(double x) {
+  double r;
+  switch (reduce(x, r)) {
+    case 0: return kernelCos(r);
+    case 1: return -kernelSin(r);
+    case 2: return -kernelCos(r);
+    default: return kernelSin(r);
+  }
+}
+// atan of t >= 0: folded to [0, 1], then to |u| <= tan(pi/8), then halved once
+// more (atan u = 2 atan(u / (1 + sqrt(1 + u^2)))), so the series below (to the
+// 23rd power) converges to double precision.
+double atanD(double t) {
+  double base = 0;
+  bool inverted = false;
+  if (t > 1) {
+    t = 1 / t;
+    inverted = true;
+  }
+  if (t > 0.41421356237309503) {  // tan(pi/8)
+    t = (t - 1) / (t + 1);
+    base = kPio4D;
+  }
+  const double u = t / (1 + std::sqrt(1 + t * t));
+  const double z = u * u;
+  double s = 1.0 / 23;
+  for (int k = 21; k >= 1; k -= 2) s = 1.0 / k - z * s;
+  const double a = base + 2 * (u * s);
+  return inverted ? kPio2D - a : a;
+}
+double atan2D(double y, double x) {
+  if (std::isnan(x) || std::isnan(y)) return x + y;
+  if (std::isinf(x) || std::isinf(y)) {
+    if (std::isinf(x) && std::isinf(y)) return std::copysign(x > 0 ? kPio4D : 3 * kPio4D, y);
+    if (std::isinf(x)) return x > 0 ? std::copysign(0.0, y) : std::copysign(kPiD, y);
+    return std::copysign(kPio2D, y);
+  }
+  if (y == 0) return std::signbit(x) ? std::copysign(kPiD, y) : y;
+  if (x == 0) return std::copysign(kPio2D, y);
+  double a = atanD(std::fabs(y) / std::fabs(x));
+  if (x < 0) a = kPiD - a;
+  return std::copysign(a, y);
+}
+}  // namespace
+
+namespace pmath {
+float sin(float x) { return std::isfinite(x) ? float(sinD(x)) : NAN; }
+float cos(float x) { return std::isfinite(x) ? float(cosD(x)) : NAN; }
+float tan(float x) {
+  if (!std::isfinite(x)) return NAN;
+  return float(sinD(x) / cosD(x));
+}
+float atan2(float y, float x) { return float(atan2D(y, x)); }
+float asin(float x) {
+  if (!(std::fabs(x) <= 1)) return NAN;
+  const double d = x;
+  return float(atan2D(d, std::sqrt((1 - d) * (1 + d))));
+}
+float acos(float x) {
+  if (!(std::fabs(x) <= 1)) return NAN;
+  const double d = x;
+  return float(atan2D(std::sqrt((1 - d) * (1 + d)), d));
+}
+float hypot(float a, float b) {
+  if (std::isinf(a) || std::isinf(b)) return INFINITY;
+  const double da = a, db = b;
+  return float(std::sqrt(da * da + db * db));
+}
+}  // namespace pmath
+
 Vec3 moveTowards(Vec3 from, Vec3 to, float maxDelta) {
   Vec3 d = to - from;
   float len = d.length();
@@ -13,14 +123,14 @@ float angleBetween(Vec3 a, Vec3 b) {
   float la = a.length(), lb = b.length();
   if (la < 1e-6f || lb < 1e-6f) return 0;
   float c = std::clamp(dot(a, b) / (la * lb), -1.0f, 1.0f);
-  return std::acos(c) * kRad2Deg;
+  return pmath::acos(c) * kRad2Deg;
 }
 
 Quat Quat::angleAxis(float degrees, Vec3 axis) {
   Vec3 n = axis.normalized();
   float h = degrees * kDeg2Rad * 0.5f;
-  float s = std::sin(h);
-  return {n.x * s, n.y * s, n.z * s, std::cos(h)};
+  float s = pmath::sin(h);
+  return {n.x * s, n.y * s, n.z * s, pmath::cos(h)};
 }
 
 Quat Quat::euler(float xDeg, float yDeg, float zDeg) {
@@ -45,13 +155,13 @@ Vec3 Quat::eulerAngles() const {
   Quat q = normalized();
   float sinX = 2.0f * (q.w * q.x - q.y * q.z);
   sinX = std::clamp(sinX, -1.0f, 1.0f);
-  float ex = std::asin(sinX);
+  float ex = pmath::asin(sinX);
   float ey, ez;
   if (std::fabs(sinX) < 0.9999f) {
-    ey = std::atan2(2.0f * (q.x * q.z + q.w * q.y), 1.0f - 2.0f * (q.x * q.x + q.y * q.y));
-    ez = std::atan2(2.0f * (q.x * q.y + q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z));
+    ey = pmath::atan2(2.0f * (q.x * q.z + q.w * q.y), 1.0f - 2.0f * (q.x * q.x + q.y * q.y));
+    ez = pmath::atan2(2.0f * (q.x * q.y + q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z));
   } else {
-    ey = std::atan2(-2.0f * (q.x * q.z - q.w * q.y), 1.0f - 2.0f * (q.y * q.y + q.z * q.z));
+    ey = pmath::atan2(-2.0f * (q.x * q.z - q.w * q.y), 1.0f - 2.0f * (q.y * q.y + q.z * q.z));
     ez = 0;
   }
   return {wrap360(ex * kRad2Deg), wrap360(ey * kRad2Deg), wrap360(ez * kRad2Deg)};
@@ -98,9 +208,9 @@ Quat slerp(Quat a, Quat b, float t) {
     Quat r{lerp(a.x, b.x, t), lerp(a.y, b.y, t), lerp(a.z, b.z, t), lerp(a.w, b.w, t)};
     return r.normalized();
   }
-  float th = std::acos(c);
-  float s = std::sin(th);
-  float wa = std::sin((1 - t) * th) / s, wb = std::sin(t * th) / s;
+  float th = pmath::acos(c);
+  float s = pmath::sin(th);
+  float wa = pmath::sin((1 - t) * th) / s, wb = pmath::sin(t * th) / s;
   return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}.normalized();
 }
 
@@ -121,7 +231,7 @@ Quat slerpFast(Quat a, Quat b, float t) {
 
 float angleBetween(Quat a, Quat b) {
   float c = std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
-  return 2.0f * std::acos(std::min(c, 1.0f)) * kRad2Deg;
+  return 2.0f * pmath::acos(std::min(c, 1.0f)) * kRad2Deg;
 }
 
 Quat rotateTowards(Quat from, Quat to, float maxDegrees) {
@@ -130,7 +240,7 @@ Quat rotateTowards(Quat from, Quat to, float maxDegrees) {
   return slerp(from, to, std::min(1.0f, maxDegrees / ang));
 }
 
-float yawOf(Vec3 dir) { return std::atan2(dir.x, dir.z) * kRad2Deg; }
+float yawOf(Vec3 dir) { return pmath::atan2(dir.x, dir.z) * kRad2Deg; }
 
 Mat4 Mat4::trs(Vec3 t, Quat q, Vec3 s) {
   Mat4 r;
@@ -165,7 +275,7 @@ bool Frustum::sees(Vec3 c, float r) const {
 
 Mat4 Mat4::perspective(float fovYDeg, float aspect, float n, float f) {
   Mat4 r;
-  float t = 1.0f / std::tan(fovYDeg * kDeg2Rad * 0.5f);
+  float t = 1.0f / pmath::tan(fovYDeg * kDeg2Rad * 0.5f);
   for (float& v : r.m) v = 0;
   r.m[0] = t / aspect;
   r.m[5] = t;

@@ -143,4 +143,19 @@ struct Frustum {
   bool sees(Vec3 centre, float radius) const;
 };
 
+/// Trigonometry that gives the same bits on every platform the game runs on
+/// (the C libraries' sinf, atan2f... differ in the last bit between the desktop
+/// and the browser, and a seeded game would play out differently). Computed in
+/// double from + - * / and sqrt only, then rounded: within an ulp of the exact
+/// value. Angles in radians; meant for game angles (|x| below about 1e6).
+namespace pmath {
+float sin(float x);
+float cos(float x);
+float tan(float x);
+float atan2(float y, float x);
+float asin(float x);  ///< NaN outside [-1, 1]
+float acos(float x);  ///< NaN outside [-1, 1]
+float hypot(float a, float b);
+}  // namespace pmath
+
 }  // namespace eng

@@ -764,7 +764,7 @@ bool NavWorld::build() {
   clear();
   stats_ = {};
   const NavBuildSettings s = settings;
-  const float cosSlope = std::cos(std::clamp(s.maxSlope, 0.0f, 90.0f) * kDeg2Rad);
+  const float cosSlope = pmath::cos(std::clamp(s.maxSlope, 0.0f, 90.0f) * kDeg2Rad);
 
   // Gather the geometry.
   bool anySurface = false;

@@ -974,7 +974,7 @@ uint32_t CharacterController::move(Vec3 delta) {
   Filter filter;
   filter.mask = collisionMask;
   filter.self = &body_->object;
-  const float cosSlope = std::cos(std::clamp(slopeLimit, 0.0f, 90.0f) * kDeg2Rad);
+  const float cosSlope = pmath::cos(std::clamp(slopeLimit, 0.0f, 90.0f) * kDeg2Rad);
   const Vec3 start = n->transformPoint(center);
   Vec3 pos = start;
   uint32_t flags = CollidedNone;

@@ -39,7 +39,7 @@ void Camera::screenPointToRay(Vec2 screen, Vec3& origin, Vec3& dir) const {
   float vw = float(Screen::width) * viewportSize.x, vh = float(Screen::height) * viewportSize.y;
   float nx = ((screen.x - viewportOrigin.x * Screen::width) / vw) * 2 - 1;
   float ny = ((screen.y - viewportOrigin.y * Screen::height) / vh) * 2 - 1;
-  float t = std::tan(fieldOfView * kDeg2Rad * 0.5f);
+  float t = pmath::tan(fieldOfView * kDeg2Rad * 0.5f);
   float aspect = vw / std::max(1.0f, vh);
   Vec3 localDir = Vec3(nx * t * aspect, ny * t, 1).normalized();
   origin = node()->position();

@@ -24,7 +24,7 @@ float Affine2::scale() const { return std::sqrt(std::fabs(a * d - b * c)); }
 
 Affine2 Affine2::rotate(float degrees) {
   float r = degrees * 3.14159265358979f / 180.0f;
-  float cs = std::cos(r), sn = std::sin(r);
+  float cs = pmath::cos(r), sn = pmath::sin(r);
   return {cs, sn, -sn, cs, 0, 0};
 }
 
@@ -76,7 +76,7 @@ void pushRect(std::vector<UIVertex>& out, const Vec2 c[4], float u0, float v0, f
 // Where a ray from the centre of the unit square at `deg` leaves it.
 Vec2 squareEdge(float deg) {
   float r = deg * 3.14159265358979f / 180.0f;
-  float cs = std::cos(r), sn = std::sin(r);
+  float cs = pmath::cos(r), sn = pmath::sin(r);
   float t = 0.5f / std::max(std::fabs(cs), std::fabs(sn));
   return {0.5f + cs * t, 0.5f + sn * t};
 }

@@ -450,7 +450,7 @@ bool AutoPlayer::kiteDirection(GameActor* hero, eng::Vec3& dir, float radius, bo
   float best = -1e9f;
   for (int i = 0; i < kHeadings; ++i) {
     const float a = 6.2831853f * float(i) / kHeadings;
-    const eng::Vec3 d{std::cos(a), 0, std::sin(a)};
+    const eng::Vec3 d{eng::pmath::cos(a), 0, eng::pmath::sin(a)};
     eng::Vec3 end = at + d * kKiteStep;
     eng::NavHit h;
     if (eng::NavMesh::raycast(at, end, h) && h.hit) {
@@ -493,7 +493,7 @@ bool AutoPlayer::walkTo(eng::Vec3 goal) {
     d.y = 0;
     if (++detours_ % 3 == 0) {
       const float a = DEF::random(0, 6.2831853f);
-      detourDir_ = {std::cos(a), 0, std::sin(a)};
+      detourDir_ = {eng::pmath::cos(a), 0, eng::pmath::sin(a)};
     } else {
       detourDir_ = eng::Vec3{d.z * side, 0, -d.x * side} + d * -0.3f;
     }
@@ -605,8 +605,8 @@ void AutoPlayer::playCity() {
     const bool locked = hero->myEnemy.get() != nullptr;
     // Shots that do no harm (a wall in the line of fire): go round to the enemy for a while.
     const double now = eng::Time::time;
-    if (e != lastTarget_ || e->hp < lastTargetHp_ - 1e-3f) {
-      lastTarget_ = e;
+    if (e->node()->id() != lastTargetId_ || e->hp < lastTargetHp_ - 1e-3f) {
+      lastTargetId_ = e->node()->id();
       lastTargetHp_ = e->hp;
       lastHarm_ = now;
     } else if (now - lastHarm_ > kNoHarmSeconds) {

@@ -132,7 +132,9 @@ class AutoPlayer : public eng::Behaviour {
   int deathsAtFrontier_ = 0;
   int lastPower_ = -1;
   bool farmNext_ = false;  ///< the next city run replays the last cleared city
-  Enemy* lastTarget_ = nullptr;  ///< compared only, never followed
+  /// The enemy last aimed at, by node id: an address could be a new enemy's
+  /// once the old one is gone (and where depends on the allocator).
+  uint64_t lastTargetId_ = 0;
   float lastTargetHp_ = 0;
   double lastHarm_ = 0, closeInUntil_ = -1;
   double restStart_ = -1;

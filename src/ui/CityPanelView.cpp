@@ -217,7 +217,7 @@ CityPanelView* CityPanelView::build(eng::Node* canvas) {
           const eng::Vec2 q{(points[i - 1].x - 0.5f) * kMap.x, (points[i - 1].y - 0.5f) * kMap.y};
           const eng::Vec2 d = q - p;
           const float len = std::sqrt(d.x * d.x + d.y * d.y);
-          const float ang = std::atan2(d.y, d.x) * 180.0f / 3.14159265f;
+          const float ang = eng::pmath::atan2(d.y, d.x) * 180.0f / 3.14159265f;
           // Dashes from clear of this node to clear of the previous one.
           int seg = 0;
           for (float x = kLinkClear; x <= len - kLinkClear; x += kLinkStep) {

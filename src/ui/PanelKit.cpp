@@ -321,7 +321,7 @@ void PreviewStage::frameHeight(eng::Node* model, float share) {
   }
   if (hi <= lo) return;
   const float half = (hi - lo) * 0.5f / std::max(0.1f, share);
-  const float dist = half / std::tan(kFov * 0.5f * 3.14159265f / 180.0f);
+  const float dist = half / eng::pmath::tan(kFov * 0.5f * 3.14159265f / 180.0f);
   c->node()->localPosition = {0, (lo + hi) * 0.5f, -std::max(dist, kCameraDistance)};
 }
 

@@ -36,7 +36,7 @@ SkillPanelView* SkillPanelView::build(eng::Node* parent) {
   auto* v = bar->addComponent<SkillPanelView>();
   for (int i = 0; i < kSkills; ++i) {
     const float a = (90.0f + 22.0f * float(i)) * 3.14159265f / 180.0f;
-    const eng::Vec2 pos = kFireCentre + eng::Vec2{std::cos(a), std::sin(a)} * kArcRadius;
+    const eng::Vec2 pos = kFireCentre + eng::Vec2{eng::pmath::cos(a), eng::pmath::sin(a)} * kArcRadius;
     eng::Button* b = uib::button(bar, "skill" + std::to_string(i), {1, 0}, {kButton, kButton}, pos,
                                  "image/ui/skill/" + std::to_string(i), "", [v, i] { v->skillCast(i); });
     v->btnSkills[size_t(i)] = b->node()->getComponent<eng::Image>();

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+#include <utility>
+#include <vector>
+
 #include "platform/Math.h"
 
 using namespace eng;
@@ -65,4 +70,50 @@ TEST(MathQuaternions, FastSlerpFollowsTheArc) {
   }
   EXPECT_LT(worst, 0.1f);
   EXPECT_LT(angleBetween(slerpFast(from, from, 0.3f), from), 1e-3f);
+}
+
+TEST(MathPortableTrig, WithinAnUlpOfTheLibraryInDouble) {
+  // Seeded sweep over game angles and ratios, plus the quadrant edges: each
+  // result within one float step of the double-precision library's.
+  std::mt19937 rng(20261225);
+  std::uniform_real_distribution<float> angle(-40.0f, 40.0f), unit(-1.0f, 1.0f), coord(-500.0f, 500.0f);
+  auto within = [](float got, double want, const char* what, double x) {
+    const float w = float(want);
+    const float step = std::max(std::fabs(std::nextafter(w, INFINITY) - w), 1e-30f);
+    EXPECT_LE(std::fabs(double(got) - want), double(step)) << what << "(" << x << ") = " << got << ", not " << want;
+  };
+  std::vector<float> angles = {0.0f, -0.0f, 1e-8f, 0.5f, kPi / 4, kPi / 2, kPi, 3 * kPi / 2, 2 * kPi, -kPi, 1000.0f};
+  for (int i = 0; i < 20000; ++i) angles.push_back(angle(rng));
+  for (float a : angles) {
+    within(pmath::sin(a), std::sin(double(a)), "sin", a);
+    within(pmath::cos(a), std::cos(double(a)), "cos", a);
+    if (std::fabs(std::cos(double(a))) > 1e-3) within(pmath::tan(a), std::tan(double(a)), "tan", a);
+  }
+  std::vector<float> units = {-1.0f, -0.5f, 0.0f, 0.5f, 0.70710677f, 0.99999994f, 1.0f};
+  for (int i = 0; i < 20000; ++i) units.push_back(unit(rng));
+  for (float u : units) {
+    within(pmath::asin(u), std::asin(double(u)), "asin", u);
+    within(pmath::acos(u), std::acos(double(u)), "acos", u);
+  }
+  std::vector<std::pair<float, float>> points = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}, {1, 1}, {-1, -1}, {3, -4}, {1e-20f, -1}};
+  for (int i = 0; i < 20000; ++i) points.emplace_back(coord(rng), coord(rng));
+  for (auto [y, x] : points) {
+    within(pmath::atan2(y, x), std::atan2(double(y), double(x)), "atan2", y);
+    within(pmath::hypot(y, x), std::hypot(double(y), double(x)), "hypot", y);
+  }
+}
+
+TEST(MathPortableTrig, EdgesAsTheLibraryHasThem) {
+  EXPECT_TRUE(std::isnan(pmath::asin(1.0001f)));
+  EXPECT_TRUE(std::isnan(pmath::acos(-2.0f)));
+  EXPECT_TRUE(std::isnan(pmath::sin(INFINITY)));
+  EXPECT_TRUE(std::isnan(pmath::cos(NAN)));
+  EXPECT_TRUE(std::isnan(pmath::atan2(NAN, 1.0f)));
+  EXPECT_TRUE(std::signbit(pmath::sin(-0.0f)));
+  EXPECT_EQ(pmath::atan2(0.0f, 1.0f), 0.0f);
+  EXPECT_FLOAT_EQ(pmath::atan2(0.0f, -1.0f), kPi);
+  EXPECT_FLOAT_EQ(pmath::atan2(-0.0f, -1.0f), -kPi);
+  EXPECT_FLOAT_EQ(pmath::atan2(INFINITY, INFINITY), kPi / 4);
+  EXPECT_FLOAT_EQ(pmath::atan2(1.0f, 0.0f), kPi / 2);
+  EXPECT_EQ(pmath::hypot(INFINITY, NAN), INFINITY);
 }

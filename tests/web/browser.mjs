@@ -49,7 +49,8 @@ export async function launch(userDataDir) {
     userDataDir,
     args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio',
            '--autoplay-policy=no-user-gesture-required', '--disable-dev-shm-usage', '--no-first-run'],
-    protocolTimeout: 120000,
+    // One call may wait for a whole frame, which software WebGL on a busy machine makes slow.
+    protocolTimeout: 600000,
   });
 }
 
@@ -73,7 +74,7 @@ export async function open(browser, url, { args = [], width = 1280, height = 720
   return page;
 }
 
-/** The game's probe: { scene, node?: {x,y,z,active}, ui: [{left,top,right,bottom,text|sprite,name}] }. */
+/** The game's probe: { scene, frame, node?: {x,y,z,active}, ui: [{left,top,right,bottom,text|sprite,name}] }. */
 export async function probe(page, nodePath = '') {
   return page.evaluate((p) => {
     if (typeof Module === 'undefined' || !Module.calledRun || !Module.ccall) return {};
@@ -81,8 +82,13 @@ export async function probe(page, nodePath = '') {
   }, nodePath);
 }
 
+// Waits are on the game's state, never on the wall clock; their limits only catch a
+// hang and are sized for software WebGL sharing two busy cores (a frame may take
+// seconds at a large viewport).
+export const HANG_SECONDS = 600;
+
 /** Polls `pred(probe)` until it holds; throws with `what` after `seconds`. */
-export async function waitFor(page, what, pred, { seconds = 120, node = '' } = {}) {
+export async function waitFor(page, what, pred, { seconds = HANG_SECONDS, node = '' } = {}) {
   const until = Date.now() + seconds * 1000;
   let last = {};
   for (;;) {
@@ -91,13 +97,19 @@ export async function waitFor(page, what, pred, { seconds = 120, node = '' } = {
     if (v) return v;
     if (page.errors.length) throw new Error(`console error while waiting for ${what}: ${page.errors[0]}`);
     if (Date.now() > until) throw new Error(`timed out waiting for ${what} (scene '${last.scene}')`);
-    await new Promise((ok) => setTimeout(ok, 200));
+    await new Promise((ok) => setTimeout(ok, 100));
   }
+}
+
+/** Waits until the game has run `n` more frames (input sent before is then seen). */
+export async function waitFrames(page, n, what = `${n} frames`) {
+  const from = (await probe(page)).frame ?? 0;
+  await waitFor(page, what, (p) => p.frame !== undefined && (p.frame - from >= n || p.frame < from));
 }
 
 /** Waits until the page's IndexedDB copy of the data folder has caught up. */
 export async function waitPersisted(page) {
-  await page.waitForFunction(() => Module.fcPersisted && Module.fcPersisted(), { timeout: 30000 });
+  await page.waitForFunction(() => Module.fcPersisted && Module.fcPersisted(), { timeout: HANG_SECONDS * 1000 });
 }
 
 /** Centre [CSS px] of the first UI item matching `pred`, or null. */

@@ -1,19 +1,27 @@
 // The browser test cases: the assembled game in headless chromium, driven by
 // touch only, checked on what the page shows (console, screenshots) and on the
 // game's probe of the scene and the UI drawn.
-import { launch, open, probe, waitFor, waitPersisted, centre, screenStats, check, serve } from './browser.mjs';
+import { launch, open, probe, waitFor, waitFrames, waitPersisted, centre, screenStats, check, serve, HANG_SECONDS } from './browser.mjs';
 
 // A new profile that starts at frontier 1 goes straight to the hall (no story).
 const HALL = ['--start-city', '1', '--seed', '7'];
-
-async function hall(browser, url, opts = {}) {
-  const page = await open(browser, url, { args: HALL, ...opts });
-  // The hall's first frame may draw only part of its UI: wait for the HUD's coins.
-  await waitFor(page, 'the hall', (p) => p.scene === 'base' && coins(p) >= 0, { seconds: 300 });
-  return page;
-}
+// Cases that do not test a size play at a small one: software WebGL draws it fastest.
+const SMALL = { width: 640, height: 360 };
 
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
+
+async function hall(browser, url, opts = {}) {
+  const page = await open(browser, url, { args: HALL, ...SMALL, ...opts });
+  await waitHall(page, 'the hall');
+  return page;
+}
+/** The hall's first frame may draw only part of its UI: waits for the HUD's coins,
+ *  then for a few more frames (the hall's buttons take input once laid out). */
+async function waitHall(page, what) {
+  await waitFor(page, what, (p) => p.scene === 'base' && coins(p) >= 0);
+  await waitFrames(page, 3, `${what} to settle`);
+}
+
 const named = (p, name) => p.ui && p.ui.find((u) => u.name === name && u.alpha > 0.05);
 const dist = (a, b) => Math.hypot(a.x - b.x, a.z - b.z);
 
@@ -25,10 +33,11 @@ function touch(page) {
     await cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
   };
 }
+/** A tap the game sees as one: the finger stays down for two frames, however slow they are. */
 async function tap(page, at) {
   const t = touch(page);
   await t('touchStart', [{ x: at.x, y: at.y, id: 1 }]);
-  await sleep(150);
+  await waitFrames(page, 2, 'a tap');
   await t('touchEnd', []);
 }
 
@@ -111,7 +120,6 @@ export const cases = {
       const t0 = Date.now();
       const page = await hall(browser, url);
       log(`hall after ${((Date.now() - t0) / 1000).toFixed(1)} s`);
-      await new Promise((ok) => setTimeout(ok, 1500));
       const s = await screenStats(page);
       log(`screenshot ${s.width}x${s.height}: ${s.colours} colours, luminance ${s.mean.toFixed(0)} ± ${s.spread.toFixed(0)}`);
       check(s.colours > 40 && s.spread > 8, `the hall looks blank: ${JSON.stringify(s)}`);
@@ -122,7 +130,7 @@ export const cases = {
       await page.evaluate(() => navigator.serviceWorker.ready);  // active once the game is kept
       await page.setOfflineMode(true);
       await page.reload({ waitUntil: 'load' });
-      await waitFor(page, 'the hall offline', (p) => p.scene === 'base' && p.ui && p.ui.length > 0, { seconds: 300 });
+      await waitFor(page, 'the hall offline', (p) => p.scene === 'base' && p.ui && p.ui.length > 0);
       log('the hall starts offline');
     } finally {
       await browser.close();
@@ -135,29 +143,30 @@ export const cases = {
     const browser = await launch(dir);
     try {
       const page = await hall(browser, url);
-      await sleep(1000);
-      let p = await probe(page, 'tag:Player');
+      let p = await waitFor(page, 'the joystick, the fire button and the hero',
+                            (q) => named(q, 'knob') && named(q, 'shotBtn') && q.node && q, { node: 'tag:Player' });
       const knob = centre(named(p, 'knob')), fire = centre(named(p, 'shotBtn'));
-      check(knob && fire && p.node, `no joystick, fire button or hero: ${JSON.stringify(p).slice(0, 300)}`);
       const start = p.node;
       const t = touch(page);
-      const walk = { x: knob.x + 60, y: knob.y - 50, id: 1 };
+      // The drag's steps (half the knob's reach at this size) each reach the game in a frame of their own.
+      const walk = { x: knob.x + 30, y: knob.y - 25, id: 1 };
       await t('touchStart', [{ x: knob.x, y: knob.y, id: 1 }]);
+      await waitFrames(page, 1, 'the joystick to take the finger');
       for (let i = 1; i <= 5; i++) {
-        await t('touchMove', [{ x: knob.x + 12 * i, y: knob.y - 10 * i, id: 1 }]);
-        await sleep(50);
+        await t('touchMove', [{ x: knob.x + 6 * i, y: knob.y - 5 * i, id: 1 }]);
+        await waitFrames(page, 1, 'the drag');
       }
       await t('touchStart', [walk, { x: fire.x, y: fire.y, id: 2 }]);
       // Game time runs slower than the wall clock under software rendering:
-      // wait for the walk itself, with room for a slow machine.
+      // wait for the walk itself.
       const walked = (from, metres) => (q) => q.node && dist(from, q.node) > metres && q;
-      p = await waitFor(page, 'the hero to walk with fire held', walked(start, 1.0), { seconds: 60, node: 'tag:Player' });
+      p = await waitFor(page, 'the hero to walk with fire held', walked(start, 1.0), { node: 'tag:Player' });
       const held = p.node, knobHeld = centre(named(p, 'knob'));
       log(`hero walked ${dist(start, held).toFixed(2)} m with fire held; knob at ${JSON.stringify(knobHeld)}`);
-      check(Math.hypot(knobHeld.x - knob.x, knobHeld.y - knob.y) > 20, 'the knob did not follow the walking finger');
+      check(Math.hypot(knobHeld.x - knob.x, knobHeld.y - knob.y) > 10, 'the knob did not follow the walking finger');
       await t('touchMove', [walk]);  // the fire finger lifts (a point left out is released)
       // A walk that stopped coasts a few centimetres; one still steered keeps going.
-      await waitFor(page, 'the hero to walk on with the walking finger alone', walked(held, 1.0), { seconds: 60, node: 'tag:Player' });
+      await waitFor(page, 'the hero to walk on with the walking finger alone', walked(held, 1.0), { node: 'tag:Player' });
       log('and walked on with the walking finger alone');
       await t('touchEnd', []);
       check(page.errors.length === 0, `console errors: ${page.errors.join(' | ')}`);
@@ -170,13 +179,13 @@ export const cases = {
   async story({ url, dir, log }) {
     const browser = await launch(dir);
     try {
-      const page = await open(browser, url, { args: ['--seed', '7'] });
-      await waitFor(page, 'the story', (p) => p.scene === 'story', { seconds: 300 });
-      const skip = await waitFor(page, 'the skip button', (p) => named(p, 'btnSkip'), { seconds: 300 });
+      const page = await open(browser, url, { args: ['--seed', '7'], ...SMALL });
+      await waitFor(page, 'the story', (p) => p.scene === 'story');
+      const skip = await waitFor(page, 'the skip button', (p) => named(p, 'btnSkip'));
       log(`skip shown at ${JSON.stringify(centre(skip))}`);
       await tap(page, centre(skip));
       const t0 = Date.now();
-      const next = await waitFor(page, 'the story to end', (p) => p.scene && p.scene !== 'story' && p.scene, { seconds: 60 });
+      const next = await waitFor(page, 'the story to end', (p) => p.scene && p.scene !== 'story' && p.scene);
       log(`after the tap: scene '${next}' in ${((Date.now() - t0) / 1000).toFixed(1)} s`);
       check(page.errors.length === 0, `console errors: ${page.errors.join(' | ')}`);
     } finally {
@@ -190,11 +199,10 @@ export const cases = {
     let after;
     try {
       const page = await hall(browser, url);
-      await sleep(1000);
       after = await buyTalent(page, log);
       await waitPersisted(page);
       await page.reload({ waitUntil: 'load' });
-      await waitFor(page, 'the hall after a reload', (p) => p.scene === 'base' && coins(p) >= 0, { seconds: 300 });
+      await waitHall(page, 'the hall after a reload');
       const reloaded = coins(await probe(page));
       log(`after a reload: ${reloaded} coins`);
       check(reloaded === after, `a reload shows ${reloaded} coins, not ${after}`);
@@ -218,7 +226,6 @@ export const cases = {
     const browser = await launch(dir);
     try {
       let page = await hall(browser, url);
-      await sleep(1000);
       const after = await buyTalent(page, log);
       await page.close({ runBeforeUnload: true });
       page = await hall(browser, url);
@@ -247,13 +254,13 @@ export const cases = {
       const m = await manifest(server.url);
       const page = await open(browser, server.url, { args: [...HALL, '--autoplay'],
                                                      expected: /(HTTP 503 for|request failed:) .*packs\/(chapter|base)/ });
-      await page.waitForSelector('#retry', { visible: true, timeout: 60000 });
+      await page.waitForSelector('#retry', { visible: true, timeout: HANG_SECONDS * 1000 });
       const said = await page.$eval('#status', (e) => e.textContent);
       log(`base package refused: '${said}'`);
       check(/could not be downloaded/.test(said), `the page says '${said}' when the game cannot be downloaded`);
       baseDown = false;
       await page.click('#retry');
-      await waitFor(page, 'the hall', (p) => p.scene === 'base', { seconds: 300 });
+      await waitFor(page, 'the hall', (p) => p.scene === 'base');
       const atHall = [...server.served];
       const bytes = downloaded(m, atHall);
       log(`first playable hall after ${(bytes / 1e6).toFixed(2)} MB gzipped (${atHall.length} requests); ` +
@@ -263,13 +270,12 @@ export const cases = {
             `the first playable hall needs ${bytes} bytes (manifest ${m.firstPlayable.gzip}), over ${FIRST_PLAYABLE_BUDGET}`);
       // The automatic player leaves for a city; its package fails three times.
       const failed = await waitFor(page, 'the failed download on the loading screen',
-        (p) => p.scene === 'loading' && p.ui && p.ui.find((u) => u.name === 'txtDownload' && /could not be downloaded/.test(u.text || '')),
-        { seconds: 300 });
+        (p) => p.scene === 'loading' && p.ui && p.ui.find((u) => u.name === 'txtDownload' && /could not be downloaded/.test(u.text || '')));
       const pack = server.served.find((r) => /chapter/.test(r));
       log(`'${failed.text}' after ${server.served.filter((r) => r === pack).length} tries of ${pack}`);
       check(server.served.filter((r) => r === pack).length === refusals, `${pack} was not tried ${refusals} times`);
       await tap(page, centre(failed));
-      const city = await waitFor(page, 'the city after the retry', (p) => /^city\d+$/.test(p.scene || '') && p.scene, { seconds: 120 });
+      const city = await waitFor(page, 'the city after the retry', (p) => /^city\d+$/.test(p.scene || '') && p.scene);
       const scenePack = m.scenes[city];
       log(`tap: ${city} loaded from ${scenePack} (${server.served.filter((r) => r === pack).length} requests)`);
       check(pack === m.packs[scenePack].file, `the city ${city} is in ${scenePack}, but ${pack} was fetched`);
@@ -289,9 +295,9 @@ export const cases = {
       // A HUD label (names over the characters move with the 3D view behind them).
       const cjkText = (p) => p.ui && p.ui.find((u) => u.alpha > 0.5 && /[\u4e00-\u9fff]{2,}/.test(u.text || '') &&
                                                  u.name !== 'txtName' && u.right - u.left > 30 && u.bottom - u.top > 12);
-      await waitFor(page, 'the hall in Chinese', (p) => p.scene === 'base' && cjkText(p), { seconds: 300 });
-      await page.waitForFunction(() => Module.fcPacks.status('cjk').ready, { timeout: 60000 });
-      await sleep(1500);
+      await waitFor(page, 'the hall in Chinese', (p) => p.scene === 'base' && cjkText(p));
+      await page.waitForFunction(() => Module.fcPacks.status('cjk').ready, { timeout: HANG_SECONDS * 1000 });
+      await waitFrames(page, 3, 'the labels drawn with the font');
       const label = cjkText(await probe(page));
       const seen = await ink(page, label);
       log(`'${label.text}' at ${[label.left, label.top, label.right, label.bottom].map(Math.round)}: ${seen.edges} edge pixels of ${seen.pixels}`);
@@ -310,13 +316,19 @@ export const cases = {
     try {
       for (const [width, height] of [[2340, 1080], [2048, 1536]]) {
         const page = await hall(browser, url, { width, height });
-        await sleep(1000);
-        const p = await probe(page);
         // Name labels follow the characters in the world and may leave the screen.
-        const hud = p.ui.filter((u) => u.alpha > 0.05 && u.name !== 'txtName');
+        const shown = (p) => p.ui.filter((u) => u.alpha > 0.05 && u.name !== 'txtName');
+        const want = ['heroPanel', 'coins', 'btnMenu', 'map', 'knob', 'shotBtn', 'skill1'];
+        const lacking = (p) => { const names = new Set(shown(p).map((u) => u.name)); return want.filter((n) => !names.has(n)); };
+        // The HUD fades in: a few frames more for every part of it (a part that never comes fails below).
+        let p = await probe(page);
+        for (let i = 0; i < 20 && lacking(p).length; i++) {
+          await waitFrames(page, 1, `the HUD at ${width}x${height}`);
+          p = await probe(page);
+        }
+        const hud = shown(p);
         const out = hud.filter((u) => u.left < -1 || u.top < -1 || u.right > width + 1 || u.bottom > height + 1);
-        const names = new Set(hud.map((u) => u.name));
-        const missing = ['heroPanel', 'coins', 'btnMenu', 'map', 'knob', 'shotBtn', 'skill1'].filter((n) => !names.has(n));
+        const missing = lacking(p);
         log(`${width}x${height}: ${hud.length} HUD items, ${out.length} outside, missing ${missing.join(',') || 'none'}`);
         check(!missing.length, `${width}x${height}: the HUD lacks ${missing.join(', ')}`);
         check(!out.length, `${width}x${height}: outside the screen: ${out.slice(0, 5).map((u) => `${u.name} ${[u.left, u.top, u.right, u.bottom].map(Math.round)}`).join('; ')}`);
@@ -333,16 +345,22 @@ export const cases = {
       // Turned upright while playing, the page asks to turn the device back and
       // the game waits; turned back, it goes on.
       const page = await open(browser, url, { args: HALL, width: 2340, height: 1080 });
-      await waitFor(page, 'the game to run', (p) => p.frame > 5, { seconds: 300 });
+      await waitFor(page, 'the game to run', (p) => p.frame > 5);
       await page.setViewport({ width: 1080, height: 2340, hasTouch: true, isMobile: false, deviceScaleFactor: 1 });
       await sleep(500);
       check(await page.$eval('#turn', (e) => getComputedStyle(e).display !== 'none'), 'no "turn your device" screen upright');
       const frames = async () => (await probe(page)).frame;
-      const upright = await frames();
-      await sleep(2000);
-      const still = await frames();
+      // A frame begun before the turn may still finish (seconds at this size in software):
+      // the count must come to rest and stay there for 2 s.
+      let upright = await frames(), still;
+      for (let i = 0; ; i++) {
+        await sleep(2000);
+        still = await frames();
+        if (still === upright || i >= 30) break;
+        upright = still;
+      }
       await page.setViewport({ width: 2340, height: 1080, hasTouch: true, isMobile: false, deviceScaleFactor: 1 });
-      await waitFor(page, 'the game to go on in landscape', (p) => p.frame > still + 2, { seconds: 60 });
+      await waitFor(page, 'the game to go on in landscape', (p) => p.frame > still + 2);
       log(`upright: frames ${upright} -> ${still} in 2 s; turned: the game goes on`);
       check(still === upright, `the game ran ${still - upright} frames upright`);
       check(await page.$eval('#turn', (e) => getComputedStyle(e).display === 'none'), 'the "turn your device" screen stays in landscape');

@@ -110,7 +110,7 @@ DeviceFacts deviceFacts() {
 
 }  // namespace eng::web
 
-// What the player sees, for the browser tests: the scene, a node's world
+// What the player sees, for the browser tests: the scene, the frame count, a node's world
 // position (a path from its root, or "tag:Player" for the first active node so tagged), and the UI drawn this frame (sprites and texts with their boxes in
 // CSS pixels from the top left). Returns JSON; "{}" before the game runs.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* fc_web_probe(const char* nodePath) {
@@ -120,7 +120,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* fc_web_probe(const char* nodePath) {
   if (!w) return "{}";
   json j;
   j["scene"] = w->sceneName();
-  j["frame"] = Time::frameCount;
+  j["frame"] = Time::frameCount;  // the tests wait on frames drawn, never on the wall clock
   if (nodePath && *nodePath) {
     const std::string_view path(nodePath);
     Node* n = path.rfind("tag:", 0) == 0 ? w->findWithTag(path.substr(4)) : w->find(path);
