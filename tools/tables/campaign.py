@@ -171,17 +171,22 @@ def plots(out_dir, camps, rows, data, boss, model):
     colour = ["#c0392b" if c in boss else "#5d8aa8" for c in cities]
     n = len(camps)
 
+    def finish(fig, ax, name, title, xlabel, ylabel=None):
+        """The axes every plot shares, then the PNG `name` in out_dir."""
+        ax.set_xlabel(xlabel)
+        if ylabel:
+            ax.set_ylabel(ylabel)
+        ax.set_title(title)
+        ax.set_xticks(cities[::2] + [CITIES])
+        fig.tight_layout()
+        fig.savefig(os.path.join(out_dir, name), dpi=80)
+        plt.close(fig)
+
     fig, ax = plt.subplots(figsize=(11, 4))
     ax.bar(cities, [statistics.mean(rows[c]["deaths"]) for c in cities], color=colour, label="measured (mean of %d seeds)" % n)
     ax.plot(cities, [m["deaths"] for m in model], "k.-", label="model's prediction")
-    ax.set_xlabel("city (red: boss)")
-    ax.set_ylabel("deaths per campaign")
-    ax.set_title("Deaths per city")
-    ax.set_xticks(cities[::2] + [CITIES])
     ax.legend()
-    fig.tight_layout()
-    fig.savefig(os.path.join(out_dir, "deaths.png"), dpi=80)
-    plt.close(fig)
+    finish(fig, ax, "deaths.png", "Deaths per city", "city (red: boss)", "deaths per campaign")
 
     fig, ax = plt.subplots(figsize=(11, 4))
     wins = [[v[2] for k in camps for v in k.visits if v[0] == c and v[1] == "won"] for c in cities]
@@ -195,14 +200,8 @@ def plots(out_dir, camps, rows, data, boss, model):
     ax.plot(cities, [m["time"] for m in model], "g.-", label="model's clear time")
     ax.axhspan(60, 90, xmin=0, xmax=3 / CITIES, color="#2ecc71", alpha=0.2)
     ax.axhspan(180, 300, xmin=29 / CITIES, xmax=1, color="#2ecc71", alpha=0.2)
-    ax.set_xlabel("city (red: boss; green bands: goals)")
-    ax.set_ylabel("game time [s]")
-    ax.set_title("Time per city")
-    ax.set_xticks(cities[::2] + [CITIES])
     ax.legend(fontsize=8)
-    fig.tight_layout()
-    fig.savefig(os.path.join(out_dir, "time.png"), dpi=80)
-    plt.close(fig)
+    finish(fig, ax, "time.png", "Time per city", "city (red: boss; green bands: goals)", "game time [s]")
 
     fig, ax = plt.subplots(figsize=(11, 4))
     ax.plot(cities, [max(rows[c]["earned"], 1) for c in cities], "ko-", label="coins earned until the city was passed (mean)")
@@ -214,14 +213,8 @@ def plots(out_dir, camps, rows, data, boss, model):
             ys.append(statistics.mean(ps) if ps else float("nan"))
         ax.plot(cities, ys, mark + "--", label="price of the next %s stage" % kind)
     ax.set_yscale("log")
-    ax.set_xlabel("city")
-    ax.set_ylabel("coins")
-    ax.set_title("Coins earned against prices")
-    ax.set_xticks(cities[::2] + [CITIES])
     ax.legend(fontsize=8)
-    fig.tight_layout()
-    fig.savefig(os.path.join(out_dir, "coins.png"), dpi=80)
-    plt.close(fig)
+    finish(fig, ax, "coins.png", "Coins earned against prices", "city", "coins")
 
     fig, ax = plt.subplots(figsize=(11, 4))
     ax.bar(cities, [m["hp"] for m in model], color=colour, label="enemy hit points of the city")
@@ -230,15 +223,10 @@ def plots(out_dir, camps, rows, data, boss, model):
     ax2 = ax.twinx()
     ax2.plot(cities, [m["dps"] for m in model], "ko-", label="hero + pet damage per second")
     ax2.set_ylabel("damage per second")
-    ax.set_xlabel("city (red: boss)")
-    ax.set_title("Hero DPS against enemy HP (the model, with the spender's stages)")
-    ax.set_xticks(cities[::2] + [CITIES])
     h1, l1 = ax.get_legend_handles_labels()
     h2, l2 = ax2.get_legend_handles_labels()
     ax.legend(h1 + h2, l1 + l2, loc="upper left", fontsize=8)
-    fig.tight_layout()
-    fig.savefig(os.path.join(out_dir, "dps.png"), dpi=80)
-    plt.close(fig)
+    finish(fig, ax, "dps.png", "Hero DPS against enemy HP (the model, with the spender's stages)", "city (red: boss)")
 
 
 def model_rows(data):
