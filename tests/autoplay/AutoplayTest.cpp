@@ -10,28 +10,15 @@
 #include <sstream>
 #include <string>
 
-#include "TempDir.h"
+#include "HeadlessRun.h"
 
 namespace {
 
-struct GameRun {
-  int exitCode = -1;
-  std::string out;
-};
+using GameRun = HeadlessRun;
 
 GameRun play(const TempDir& dir, int untilCity, int seed) {
-  const std::string log = dir.file("run.log");
-  const std::string cmd = std::string("'") + FC_GAME_BINARY + "' --headless --quiet --autoplay --until-city " +
-                          std::to_string(untilCity) + " --seed " + std::to_string(seed) + " --frames 90000 --data-dir '" +
-                          dir.file("data") + "' > '" + log + "' 2>&1";
-  GameRun r;
-  const int rc = std::system(cmd.c_str());
-  r.exitCode = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  std::ifstream in(log);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  r.out = ss.str();
-  return r;
+  return runHeadless(dir, "--headless --quiet --autoplay --until-city " + std::to_string(untilCity) + " --seed " +
+                              std::to_string(seed) + " --frames 90000");
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
+#include "HeadlessRun.h"
 
 namespace {
 
@@ -49,17 +49,12 @@ struct CampaignRun {
 };
 
 CampaignRun play(const TempDir& dir) {
-  const std::string log = dir.file("run.log");
-  const std::string cmd = std::string("'") + FC_GAME_BINARY + "' --headless --quiet --no-analytics --autoplay --until-city " +
-                          std::to_string(kUntilCity) + " --seed " + std::to_string(kSeed) +
-                          " --frames 200000 --data-dir '" + dir.file("data") + "' > '" + log + "' 2>&1";
+  const HeadlessRun run =
+      runHeadless(dir, "--headless --quiet --no-analytics --autoplay --until-city " + std::to_string(kUntilCity) +
+                           " --seed " + std::to_string(kSeed) + " --frames 200000");
   CampaignRun r;
-  const int rc = std::system(cmd.c_str());
-  r.exitCode = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  std::ifstream in(log);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  r.out = ss.str();
+  r.exitCode = run.exitCode;
+  r.out = run.out;
   // The bot's lines, as scripts/campaign reads them.
   const std::regex visit(R"(AUTOPLAY: visit city (\d+) (won|failed|replay), ([\d.]+) s from [\d.]+ s game time, deaths (\d+))");
   const std::regex passed(R"(AUTOPLAY: city (\d+) passed at .* hero (\d+)/\d+ gun (\d+)/\d+ pet (\d+)/\d+)");
