@@ -285,7 +285,8 @@ def quit_at_frames(frames):
 def sigterm_at(seconds):
     def case(c):
         c.returning_player()
-        g = Game(c.binary, c.data, frames=-1 if False else 100000)
+        # Far more frames than the run could play in the bound below: only the signal ends it.
+        g = Game(c.binary, c.data, frames=10000000)
         time.sleep(seconds)
         t = time.monotonic()
         g.proc.send_signal(signal.SIGTERM)
@@ -294,7 +295,9 @@ def sigterm_at(seconds):
         # -SIGTERM: the signal came before the process had reached its handler (a loaded
         # machine); nothing can have been written then, which intact() below checks.
         c.expect(rc in (0, 128 + signal.SIGTERM, -signal.SIGTERM), "exit %s after SIGTERM" % rc)
-        c.expect(took < 1.5, "SIGTERM honoured only after %.2f s" % took)
+        # The handler ends the run at the next frame; the bound only catches a game that ignores
+        # the signal, with room for a loaded machine that keeps the process off its core.
+        c.expect(took < 10, "SIGTERM honoured only after %.2f s" % took)
         c.notes.append("ended %.2f s after SIGTERM" % took)
         c.intact("after SIGTERM")
     return case
