@@ -16,6 +16,7 @@ fog colours from the theme and the row's night and fog columns.
 import math
 import random
 
+import places
 from core import LAYER_GROUND, LAYER_SEE_THROUGH, light, mesh, node, part, shade, mix
 from props import (CAR_COLORS, CONTAINER_COLORS, box_collider, building, decal, fence, ground, wall, water)
 
@@ -129,6 +130,10 @@ def city(row, put_scene):
     buildings, optional, trees = [], [], []
     kinds = BLOCK_KINDS[theme]
     terrace = (rnd.randrange(L.C), rnd.randrange(1, L.R))   # the raised floor with its marker
+    if boss_city and terrace[1] == L.R - 1:
+        terrace = (terrace[0], L.R - 2)   # the top row is the arena
+    # The chapter's landmark takes the block east of the hero's start, in the first view.
+    landmark_at = (L.C // 2, 0)
     open_blocks = []
     for j in range(L.R):
         for i in range(L.C):
@@ -139,7 +144,17 @@ def city(row, put_scene):
             kind = kinds[rnd.randrange(len(kinds))]
             if theme == "docks" and i == L.C - 1 and j % 2 == 0:
                 kind = "quay"
-            lair = make_block(kind, "block%d_%d" % (i, j), cx, cz, pal, rnd, night, buildings, optional, trees)
+            replaced = (i, j) == landmark_at or (boss_city and j == L.R - 1)
+            # A replaced block is still drawn (and thrown away) so the rest of the city keeps its looks.
+            sink = ([], [], []) if replaced else (buildings, optional, trees)
+            lair = make_block(kind, "block%d_%d" % (i, j), cx, cz, pal, rnd, night, *sink)
+            if (i, j) == landmark_at:
+                lm_name, lm_node, lm_lair = places.landmark(int(row["chapter"]), cx, cz, pal,
+                                                            random.Random(7000 + cid), night)
+                buildings.append(lm_node)
+                lair = lm_lair if lair else None
+            elif replaced:
+                lair = None
             if lair:
                 open_blocks.append(lair)
     env.append(node("Buildings", children=buildings))
@@ -187,11 +202,23 @@ def city(row, put_scene):
                              children=[part("sign", "box", (1.4, 1.0, 0.1), "#40a0ff", pos=(0, 2.2, 0.8),
                                             emission="#2060a0")]))
 
+    # --- the boss's arena -----------------------------------------------------------
+    arena_z0 = L.line_z(L.R - 1) + STREET / 2
+    if boss_city:
+        gate_x = L.line_x(L.C // 2) + P / 2
+        arena_node, boss_spawn = places.arena(x0 + 0.25, x1 - 0.25, arena_z0, z1 - 0.25,
+                                              [L.line_x(k) for k in range(L.C + 1)], gate_x, pal,
+                                              random.Random(9000 + cid), night, (exit_x, exit_z))
+        env.append(arena_node)
+
     # --- enemy birth points --------------------------------------------------------
     spots = []
     for l in range(1, L.R + 1):
         for k in range(L.C + 1):
-            spots.append((L.line_x(k), L.line_z(l) - (0 if l < L.R else P / 2), 90 if (k + l) % 2 else 0))
+            z = L.line_z(l) - (0 if l < L.R else P / 2)
+            if boss_city and z > arena_z0:
+                continue   # the arena is the boss's
+            spots.append((L.line_x(k), z, 90 if (k + l) % 2 else 0))
     rnd.shuffle(spots)
     spots = sorted(spots, key=lambda s: s[1])   # nearer ones first: early lists are the first wave
     # Spread over the map: take every n-th spot.
@@ -201,6 +228,10 @@ def city(row, put_scene):
     for b, (cx, cz) in zip(range(nbirth - 1, -1, -1), open_blocks):
         if b >= nbirth // 2:
             chosen[b] = (cx, cz, 0)
+    if boss_city:
+        # The boss comes out of its gateway, facing the arena.
+        for e in filter(None, row.get("boss", "").split("#")):
+            chosen[int(e.split(",")[0]) - 1] = (boss_spawn[0], boss_spawn[1], 180)
     birth = []
     for k, (x, z, yaw) in enumerate(chosen):
         birth.append(node("BornPoint%d" % (k + 1), pos=(x, 0, z), rot=(0, yaw, 0), scale=(5, 1, 4),
@@ -240,7 +271,8 @@ def city(row, put_scene):
         render.update({"fog": True, "fogColor": hexrgb(pal["fog"] if not night else mix(pal["fog"], "#101820", 0.7)),
                        "fogStart": 14, "fogEnd": 60})
     put_scene(row["scene"], {"name": row["scene"], "render": render, "nodes": nodes},
-              meta={"theme": theme, "cols": cols, "rows": rows, "birth": nbirth, "night": night, "fog": fog})
+              meta={"theme": theme, "cols": cols, "rows": rows, "birth": nbirth, "night": night, "fog": fog,
+                    "landmark": lm_name, "arena": boss_city})
 
 
 def hexrgb(c):
