@@ -316,3 +316,83 @@ def arena(x0, x1, z0, z1, streets_x, gate_x, pal, rnd, night, exit_at):
         gate.append(node("torchLight%d" % k, pos=(gate_x + dx, 9, gz - 1.5), comps=[light("point", "#ff9040", 1.1, rng=10)]))
     kids.append(node("Gate", children=gate))
     return node("Arena", children=kids), (gate_x, gz - 3.5)
+
+
+# ---------------------------------------------------------------------------
+# Layouts beyond the plain grid.
+
+RIVER_W = 4.4     # water between the sidewalks of an east-west street [wu]
+BRIDGE_GAP = 2.8  # half the clear way over a bridge [wu]
+
+
+def river(x0, x1, z, bridges_x, pal, rnd):
+    """A river along the street at z from x0 to x1, open only where a bridge carries a
+    north-south street (bridges_x); the water blocks the way everywhere else."""
+    kids = []
+    edges = [x0] + [e for bx in sorted(bridges_x) for e in (bx - BRIDGE_GAP, bx + BRIDGE_GAP)] + [x1]
+    for k in range(0, len(edges), 2):
+        a, b = edges[k], edges[k + 1]
+        if b - a > 0.5:
+            kids.append(water("water%d" % (k // 2 + 1), b - a, RIVER_W, ((a + b) / 2, 0, z), color="#2f6aa0"))
+    stone = shade(pal["walk"], 0.8)
+    for n, bx in enumerate(sorted(bridges_x)):
+        span = RIVER_W + 1.6
+        parts = [part("deck", "box", (2 * BRIDGE_GAP, 0.06, span), "#8a7458", pos=(0, 0.06, 0), shadows=False)]
+        for side, sx in (("W", -1), ("E", 1)):
+            parts.append(node("parapet" + side, pos=(sx * (BRIDGE_GAP - 0.15), 0, 0), layer=ST, comps=[
+                mesh("box", (0.3, 0.9, span), stone, offset=(0, 0.45, 0)), box_collider((0.3, 0.9, span), (0, 0.45, 0))],
+                children=[part("lamp", "sphere", (0.35, 0.35, 0.35), "#fff0b0", pos=(0, 1.1, span / 2 - 0.3),
+                               emission="#806020", segments=6, layer=ST)]))
+        kids.append(node("bridge%d" % (n + 1), pos=(bx, 0, z), children=parts))
+    # A moored barge on the longest stretch of water.
+    best = max(range(0, len(edges), 2), key=lambda k: edges[k + 1] - edges[k])
+    if edges[best + 1] - edges[best] > 9:
+        bx = (edges[best] + edges[best + 1]) / 2 + rnd.uniform(-1.5, 1.5)
+        kids.append(node("barge", pos=(bx, 0, z), rot=(0, 90, 0), scale=(0.6, 0.6, 0.6),
+                         template="Prefabs/Scenes/Prop/Boat%d" % (rnd.randrange(3) + 1)))
+    return node("River", children=kids)
+
+
+def park(xs, zs, pal, rnd, night, keep_clear):
+    """The park inside a ring road: lawn over the inner blocks and streets, a path round it,
+    trees along its edge and a bandstand in the middle. keep_clear: points (crossings) that stay
+    open for birth points."""
+    (x0, x1), (z0, z1) = xs, zs
+    cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
+    w, d = x1 - x0, z1 - z0
+    dead = pal["ground"] == "#7a6a58"   # the ruins' parks have dead trees
+    kids = [decal("lawn", w, d, "#5a9a40" if not dead else "#7a7050", (cx, cz), y=0.04),
+            decal("pathN", w - 3, 1.4, "#c8b890", (cx, z1 - 2.2), y=0.045),
+            decal("pathS", w - 3, 1.4, "#c8b890", (cx, z0 + 2.2), y=0.045),
+            decal("pathW", 1.4, d - 3, "#c8b890", (x0 + 2.2, cz), y=0.045),
+            decal("pathE", 1.4, d - 3, "#c8b890", (x1 - 2.2, cz), y=0.045),
+            decal("pathX", 1.4, d - 4, "#c8b890", (cx, cz), y=0.046),
+            decal("pathZ", w - 4, 1.4, "#c8b890", (cx, cz), y=0.046)]
+    # The bandstand: a round floor, six thin columns and a cone roof (only the columns block).
+    band = [part("floor", "cylinder", (6, 0.12, 6), "#d8d0c0", pos=(0, 0.06, 0), segments=16, shadows=False),
+            part("roof", "cone", (7, 1.8, 7), "#b04030", pos=(0, 4.1, 0), segments=12, layer=ST),
+            part("rim", "cylinder", (7, 0.3, 7), "#f0e8d8", pos=(0, 3.1, 0), segments=12, layer=ST)]
+    for k in range(6):
+        a = 2 * math.pi * k / 6
+        band.append(post("column%d" % (k + 1), 3.1, 0.25, "#f0e8d8", (math.cos(a) * 2.7, 0, math.sin(a) * 2.7)))
+    if night:
+        band.append(node("glow", pos=(0, 2.8, 0), comps=[light("point", "#ffd890", 1.0, rng=9)]))
+    kids.append(node("bandstand", pos=(cx, 0, cz), children=band))
+    # Trees along the edge, clear of the crossings and the paths.
+    n = 0
+    for k in range(int((w + d) // 3)):
+        t = rnd.random()
+        if t < 0.5:
+            x, z = x0 + 0.8 + t * 2 * (w - 1.6), (z0 + 0.9) if k % 2 else (z1 - 0.9)
+        else:
+            x, z = (x0 + 0.9) if k % 2 else (x1 - 0.9), z0 + 0.8 + (t - 0.5) * 2 * (d - 1.6)
+        if any(math.hypot(x - px, z - pz) < 3.5 for px, pz in keep_clear):
+            continue
+        if abs(x - cx) < 1.5 or abs(z - cz) < 1.5:
+            continue
+        n += 1
+        kids.append(node("tree%d" % n, pos=(x, 0, z), rot=(0, rnd.uniform(0, 360), 0),
+                         template="Prefabs/Scenes/Prop/Tree%d" % (4 if dead else rnd.choice([1, 2, 3, 5]))))
+    for k, (dx, dz) in enumerate(((-4.2, 0), (4.2, 0))):
+        kids.append(node("bench%d" % (k + 1), pos=(cx + dx, 0, cz + dz + 1.6), template="Prefabs/Scenes/Prop/Bench"))
+    return node("Park", children=kids)
