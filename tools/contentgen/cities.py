@@ -64,8 +64,8 @@ LAYOUTS = ["grid", "river", "ring"]
 
 def city_layout(row):
     """The street plan: the first chapters and the boss cities keep the plain grid (a boss city's
-    top row is its arena); from city 6 on the ordinary cities take the grid, a river crossed by
-    two bridges, or a ring road round a park in turn."""
+    top row is its arena); from city 6 on the ordinary cities take the grid, a river with a bridge
+    at every crossing, or a ring road round a park in turn."""
     cid = int(row["id"])
     if int(row["isboss"]) != 0 or cid < 6:
         return "grid"
@@ -114,9 +114,10 @@ def city(row, put_scene):
     rows = max(3, min(6, 2 + (nbirth + 1) // 2))
     L = Layout(cols, rows)
     layout = city_layout(row)
-    # The river runs along a middle east-west street; bridges carry the hero's street and one more.
+    # The river runs along a middle east-west street, a bridge at every crossing: a street that
+    # ended at the water would be a dead end to be cornered in.
     river_l = L.R // 2
-    bridges = sorted({L.C // 2, (L.C // 2 + 2) % (L.C + 1)})
+    bridges = list(range(L.C + 1))
     # The ring road's park: the inner blocks with the streets between them.
     park = (1, L.C - 2, 1, L.R - 2)   # blocks i0..i1, j0..j1
     in_park = lambda i, j: layout == "ring" and park[0] <= i <= park[1] and park[2] <= j <= park[3]
