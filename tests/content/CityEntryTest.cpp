@@ -3,6 +3,8 @@
 // templates, and the first second of play logs no error. Headless.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,11 +15,72 @@
 #include "core/Root.h"
 #include "platform/Log.h"
 #include "platform/Navigation.h"
+#include "platform/Physics.h"
 #include "tables/DataTableManager.h"
 
 namespace {
 
 using CityEntry = GameTest;
+
+struct Layouts {
+  int river = 0, ring = 0;
+} layouts;
+
+/// What makes a city a place, on its loaded scene and navigation mesh: the chapter's landmark
+/// stands solid in the first view; a boss city's boss comes out of the gateway of its arena; a
+/// river is carved out of the mesh while its bridges carry the streets over; the canal's
+/// footbridge is walked on.
+void placesOf(const ModelCity& c, eng::World& w, eng::NavWorld& nav, eng::Vec3 start) {
+  constexpr float kLandmarkInView = 14;  ///< the landmark's pieces stand this near the start [wu]
+  eng::Node* landmark = w.find("Environment/Buildings/Landmark");
+  ASSERT_NE(landmark, nullptr) << "no landmark";
+  ASSERT_GT(landmark->childCount(), 2u);
+  bool solid = false, near = false;
+  for (size_t i = 0; i < landmark->childCount(); ++i) {
+    eng::Node* p = landmark->child(i);
+    if (p->getComponent<eng::BoxCollider>() || p->getComponent<eng::CapsuleCollider>()) solid = true;
+    const eng::Vec3 d = p->position() - start;
+    if (std::hypot(d.x, d.z) < kLandmarkInView) near = true;
+  }
+  EXPECT_TRUE(solid) << "the landmark has nothing one bumps into";
+  EXPECT_TRUE(near) << "the landmark is out of the first view";
+
+  eng::NavHit hit;
+  eng::Node* arena = w.find("Environment/Arena");
+  EXPECT_EQ(arena != nullptr, c.isboss != 0) << "an arena is a boss city's";
+  if (arena) {
+    eng::Node* gate = arena->findDeep("Gate");
+    ASSERT_NE(gate, nullptr);
+    eng::Node* gateway = gate->findDeep("gateway");
+    ASSERT_NE(gateway, nullptr);
+    const int point = std::atoi(c.boss.c_str());  // "point,id,mode,poison"
+    eng::Node* born = w.find("EnemyBornRoot/BornPoint" + std::to_string(point));
+    ASSERT_NE(born, nullptr) << "the boss's birth point " << point;
+    const eng::Vec3 d = born->position() - gateway->position();
+    EXPECT_LT(std::hypot(d.x, d.z), 5.0f) << "the boss does not come out of its gateway";
+    EXPECT_TRUE(nav.samplePosition(born->position(), hit, 0.5f)) << "the gateway is off the mesh";
+  }
+  if (eng::Node* river = w.find("Environment/River")) {
+    int waters = 0, bridges = 0;
+    for (size_t i = 0; i < river->childCount(); ++i) {
+      eng::Node* p = river->child(i);
+      if (p->name.rfind("water", 0) == 0) {
+        ++waters;
+        EXPECT_FALSE(nav.samplePosition(p->position(), hit, 0.5f)) << p->name << " is walkable";
+      } else if (p->name.rfind("bridge", 0) == 0) {
+        ++bridges;
+        const eng::Vec3 south = p->position() - eng::Vec3{0, 0, 4}, north = p->position() + eng::Vec3{0, 0, 4};
+        EXPECT_TRUE(nav.pathExists(south, north, 1)) << p->name << " does not carry its street over";
+      }
+    }
+    EXPECT_GT(waters, 0);
+    EXPECT_GT(bridges, 0);
+  }
+  if (eng::Node* deck = landmark->findDeep("landmark_deck")) {
+    ASSERT_TRUE(nav.samplePosition(deck->position() + eng::Vec3{0, 1.0f, 0}, hit, 0.3f)) << "the footbridge is off the mesh";
+    EXPECT_GT(hit.position.y, 0.7f) << "the footbridge's deck is not walked on";
+  }
+}
 
 TEST_F(CityEntry, EveryCitySpawnsTheHeroThePetAndItsEnemies) {
   ASSERT_NO_FATAL_FAILURE(start(options(11)));
@@ -78,7 +141,13 @@ TEST_F(CityEntry, EveryCitySpawnsTheHeroThePetAndItsEnemies) {
       EXPECT_FALSE(nav.samplePosition(wallN->position() + eng::Vec3{0, 5.2f, 0}, hit, 0.3f))
           << "the top of the back wall is walkable";
     }
+    placesOf(c, w, nav, hero->node()->position());
+    if (w.find("Environment/River")) ++layouts.river;
+    if (w.find("Environment/Park")) ++layouts.ring;
   }
+
+  EXPECT_GE(layouts.river, 3) << "cities along a river";
+  EXPECT_GE(layouts.ring, 3) << "cities round a park";
 
   // Back to the hall: its creatures, boats and NPCs run for a few seconds without an error.
   eng::LogCapture log;
