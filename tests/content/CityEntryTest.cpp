@@ -3,8 +3,12 @@
 // templates, and the first second of play logs no error. Headless.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,7 @@
 #include "platform/Log.h"
 #include "platform/Navigation.h"
 #include "platform/Physics.h"
+#include "platform/Render.h"
 #include "tables/DataTableManager.h"
 
 namespace {
@@ -26,6 +31,20 @@ struct Layouts {
   int river = 0, ring = 0;
 } layouts;
 
+/// A landmark's kind, read from its pieces: their names without the numbers of repeated parts
+/// (a market's stalls, a stadium's masts), so every city of a chapter gives the same set. The
+/// floodlight a stadium has at night is not a piece.
+std::set<std::string> landmarkKind(eng::Node* landmark) {
+  std::set<std::string> kind;
+  for (size_t i = 0; i < landmark->childCount(); ++i) {
+    if (landmark->child(i)->getComponent<eng::Light>()) continue;
+    std::string n = landmark->child(i)->name;
+    n.erase(std::remove_if(n.begin(), n.end(), [](char ch) { return ch >= '0' && ch <= '9'; }), n.end());
+    kind.insert(n);
+  }
+  return kind;
+}
+
 /// What makes a city a place, on its loaded scene and navigation mesh: the chapter's landmark
 /// stands solid in the first view; a boss city's boss comes out of the gateway of its arena; a
 /// river is carved out of the mesh while its bridges carry the streets over; the canal's
@@ -34,10 +53,18 @@ void placesOf(const ModelCity& c, eng::World& w, eng::NavWorld& nav, eng::Vec3 s
   constexpr float kLandmarkInView = 14;  ///< the landmark's pieces stand this near the start [wu]
   eng::Node* landmark = w.find("Environment/Buildings/Landmark");
   ASSERT_NE(landmark, nullptr) << "no landmark";
-  ASSERT_GT(landmark->childCount(), 2u);
+  // Its pieces, at any depth (the water tower hangs its legs and tank under one node).
+  std::vector<eng::Node*> pieces;
+  std::function<void(eng::Node*)> collect = [&](eng::Node* n) {
+    for (size_t i = 0; i < n->childCount(); ++i) {
+      pieces.push_back(n->child(i));
+      collect(n->child(i));
+    }
+  };
+  collect(landmark);
+  ASSERT_GT(pieces.size(), 2u) << "a landmark is a set piece of several pieces";
   bool solid = false, near = false;
-  for (size_t i = 0; i < landmark->childCount(); ++i) {
-    eng::Node* p = landmark->child(i);
+  for (eng::Node* p : pieces) {
     if (p->getComponent<eng::BoxCollider>() || p->getComponent<eng::CapsuleCollider>()) solid = true;
     const eng::Vec3 d = p->position() - start;
     if (std::hypot(d.x, d.z) < kLandmarkInView) near = true;
@@ -87,6 +114,8 @@ TEST_F(CityEntry, EveryCitySpawnsTheHeroThePetAndItsEnemies) {
   ASSERT_TRUE(runUntilScene("story", 5));
   ASSERT_NE(Root::inst, nullptr);
 
+  std::map<int, std::set<std::set<std::string>>> landmarksOfChapter;
+  std::map<int, int> arenasOfChapter;
   for (const ModelCity& c : DataTableManager::cityTable) {
     SCOPED_TRACE("city " + std::to_string(c.id) + " scene " + c.scene);
     eng::LogCapture log;
@@ -142,8 +171,19 @@ TEST_F(CityEntry, EveryCitySpawnsTheHeroThePetAndItsEnemies) {
           << "the top of the back wall is walkable";
     }
     placesOf(c, w, nav, hero->node()->position());
+    if (eng::Node* landmark = w.find("Environment/Buildings/Landmark")) landmarksOfChapter[c.chapter].insert(landmarkKind(landmark));
+    if (c.isboss && w.find("Environment/Arena")) ++arenasOfChapter[c.chapter];
     if (w.find("Environment/River")) ++layouts.river;
     if (w.find("Environment/Park")) ++layouts.ring;
+  }
+
+  // Each chapter has one landmark of its own, the same in all its cities, and its boss city an arena.
+  ASSERT_EQ(landmarksOfChapter.size(), 10u) << "chapters with a landmark";
+  std::set<std::set<std::string>> kinds;
+  for (const auto& [chapter, seen] : landmarksOfChapter) {
+    EXPECT_EQ(seen.size(), 1u) << "chapter " << chapter << " shows " << seen.size() << " kinds of landmark";
+    EXPECT_TRUE(kinds.insert(*seen.begin()).second) << "chapter " << chapter << " repeats another chapter's landmark";
+    EXPECT_EQ(arenasOfChapter[chapter], 1) << "chapter " << chapter << " boss arenas";
   }
 
   EXPECT_GE(layouts.river, 3) << "cities along a river";

@@ -12,6 +12,12 @@ Each city gets a theme (streets, park, docks, industrial yard or ruins) from
 its position in its chapter, a block mix drawn from the theme with a random
 generator seeded by the city id (so output is stable), and sky, ground and
 fog colours from the theme and the row's night and fog columns.
+
+What makes a city a place (places.py): the chapter's landmark takes the block
+east of the hero's start; a boss city's top row of blocks is its arena, with the
+gate the boss comes out of; from city 6 on the ordinary cities take in turn the
+plain grid, a river along a middle street with a bridge at every crossing, or a
+ring road round a park with a bandstand.
 """
 import math
 import random

@@ -153,8 +153,15 @@ def stadium(name, cx, cz, pal, rnd, night, out):
 def canal_bridge(name, cx, cz, pal, rnd, night, out):
     """A canal across the block with an arched footbridge one walks over (walkable colliders)."""
     out.append(decal(name + "_banks", 11, 11, shade(pal["walk"], 0.95), (cx, cz), y=0.04))
-    out.append(water(name + "_canal", BLOCK_D, 2.6, (cx, 0, cz + 0.5), color="#3a7aa8"))
     h, ramp, deck_len, width = 1.0, 3.0, 3.4, 2.4
+    canal = water(name + "_canal", BLOCK_D, 2.6, (cx, 0, cz + 0.5), color="#3a7aa8")
+    # The water's blocking volume stands 3 high: under the deck it would carve the deck out of the
+    # navigation mesh, so it stops on either side of the bridge.
+    canal["children"] = [k for k in canal["children"] if k.get("name") != "block"]
+    for side, (a, b) in (("W", (-BLOCK_D / 2, -1.5 - width / 2)), ("E", (-1.5 + width / 2, BLOCK_D / 2))):
+        canal["children"].append(node("block" + side, pos=((a + b) / 2, 0, 0),
+                                      comps=[box_collider((b - a, 3, 2.6), (0, 1.5, 0))]))
+    out.append(canal)
     c = "#a08060"
     z0 = cz + 0.5
     deck = node(name + "_deck", pos=(cx - 1.5, 0, z0), layer=LAYER_GROUND, comps=[
