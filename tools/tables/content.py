@@ -140,7 +140,7 @@ ENEMIES = [
     (105, "Plague Colossus",   105, 5, 15.0, 2.2, 2, 0, 1,  850, 20.5, 2.8, 14.0, 1.40, 0.6, 2.6, 15, 1.2, 3.0),
     (106, "Sabretooth",        106, 6, 15.0, 1.4, 0, 0, 0,  1300, 17.0, 2.6, 12.0, 1.20, 1.3, 5.0, 16, 0.7, 1.6),
     (107, "Frost Wolf Alpha",  107, 7, 16.0, 1.1, 0, 1, 0,  1300, 20.75, 2.4, 12.0, 1.10, 1.4, 5.6, 16, 0.5, 1.4),
-    (108, "Raptor Matriarch",  108, 9, 16.0, 1.1, 0, 0, 0,  760, 16.5, 2.6, 12.0, 1.10, 1.5, 5.8, 16, 0.5, 1.8),
+    (108, "Raptor Matriarch",  108, 9, 16.0, 1.1, 0, 0, 0,  760, 17.5, 2.6, 12.0, 1.10, 1.5, 5.8, 16, 0.5, 1.8),
     (109, "Gravemother",       109, 1, 16.0, 1.9, 3, 1, 1,  1000, 15.5, 3.0, 15.0, 1.40, 0.8, 3.2, 17, 1.0, 3.0),
     (110, "Tyrant Rex",        110, 8, 18.0, 1.8, 0, 1, 1,  650, 14.25, 3.4, 14.0, 1.80, 1.0, 4.6, 18, 0.9, 3.4),
 ]
@@ -155,7 +155,7 @@ LIFE_GROWTH = 1.065     # enemy hit points factor (bossLife), per city
 # and a factor per chapter on top: the first chapter's few slow zombies last long enough for a
 # city to be learnt; the middle chapters' ranged packs stay short (their reach is what kills);
 # the last chapters' fights last as long as the genre's levels.
-CHAPTER_LIFE = {1: 2.2, 2: 1.5, 3: 1.1, 4: 1.18, 5: 1.27, 6: 1.37, 7: 1.48, 8: 1.72, 9: 1.9, 10: 2.0}
+CHAPTER_LIFE = {1: 2.2, 2: 1.5, 3: 1.1, 4: 1.18, 5: 1.27, 6: 1.37, 7: 1.48, 8: 1.67, 9: 1.9, 10: 2.0}
 DAMAGE_GROWTH = 1.028   # enemy attack factor (bossDamage), per city
 BOSS_LIFE = 1.2         # extra factors of a chapter's boss city
 BOSS_DAMAGE = 1.0       # the boss itself is the damage spike; its escort hits as usual
