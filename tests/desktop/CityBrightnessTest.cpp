@@ -16,7 +16,9 @@
 #include "ScreenshotStats.h"
 #include "TempDir.h"
 #include "combat/SceneManager.h"
+#include "actors/GameActor.h"
 #include "core/Root.h"
+#include "platform/Physics.h"
 #include "platform/desktop/DesktopBackend.h"
 #include "tables/DataTableManager.h"
 
@@ -27,6 +29,9 @@ namespace {
 
 constexpr const char* kInnerEnv = "FC_CITY_BRIGHTNESS_DIR";
 constexpr const char* kCitiesEnv = "FC_CITY_BRIGHTNESS_CITIES";  // "3,7,..." or "all"
+// Set (scripts/contact-sheet): a boss city also gets arenaN.png, the hero before the boss's gate.
+constexpr const char* kArenasEnv = "FC_CITY_BRIGHTNESS_ARENAS";
+constexpr float kBeforeTheGate = 10;     // how far south of the gateway the hero stands [wu]
 constexpr double kMinBrightness = 0.30;  // mean luma of the centre / 255
 constexpr int kSettleSteps = 55;         // a second of game time after the hero appears
 // Every night city (the rows with env1 > 0) and five day ones, with and without fog.
@@ -86,10 +91,12 @@ TEST(CityBrightness, FirstFightIsReadableDayAndNight) {
     EXPECT_GE(b, kMinBrightness) << "city " << id << " is too dark to read its fight";
   }
   if (const char* keep = std::getenv("FC_CITY_BRIGHTNESS_KEEP"); keep && *keep)
-    for (int id : ids) {
-      const std::string name = "city" + std::to_string(id) + ".png";
-      fs::copy_file(tmp.path() / name, fs::path(keep) / name, fs::copy_options::overwrite_existing);
-    }
+    for (int id : ids)
+      for (const char* kind : {"city", "arena"}) {
+        const std::string name = kind + std::to_string(id) + ".png";
+        if (fs::exists(tmp.path() / name))
+          fs::copy_file(tmp.path() / name, fs::path(keep) / name, fs::copy_options::overwrite_existing);
+      }
 }
 
 TEST_F(CityBrightnessInner, EnterEachCityAndShoot) {
@@ -120,5 +127,17 @@ TEST_F(CityBrightnessInner, EnterEachCityAndShoot) {
     for (int i = 0; i < kSettleSteps; ++i) app->world().step(1.0f / 55);
     ASSERT_TRUE(app->frame());
     EXPECT_TRUE(desk->screenshot((fs::path(out) / ("city" + std::to_string(id) + ".png")).string())) << "city " << id;
+    const char* arenas = std::getenv(kArenasEnv);
+    eng::Node* arena = app->world().find("Environment/Arena");
+    if (!arenas || !*arenas || !arena) continue;
+    eng::Node* gateway = arena->findDeep("gateway");
+    ASSERT_NE(gateway, nullptr) << "city " << id;
+    eng::Node* hero = Root::actor->node();
+    const eng::Vec3 g = gateway->position();
+    hero->setPosition({g.x, hero->position().y, g.z - kBeforeTheGate});
+    eng::Physics::syncTransforms();
+    for (int i = 0; i < kSettleSteps; ++i) app->world().step(1.0f / 55);
+    ASSERT_TRUE(app->frame());
+    EXPECT_TRUE(desk->screenshot((fs::path(out) / ("arena" + std::to_string(id) + ".png")).string())) << "city " << id;
   }
 }

@@ -243,9 +243,9 @@ void petReviveRefused(Journey& j) {
 // 3. Death: the death screen (the fight HUD gone), back to base, and the
 // coins earned before dying kept.
 void death(Journey& j) {
-  // A first-stage hero at a far frontier falls quickly.
+  // A first-stage hero at a far frontier falls quickly (city 15's packs no longer fell one every time).
   ASSERT_NO_FATAL_FAILURE(j.prepareProfile([](ActorInfo& a) {
-    a.city = 15;
+    a.city = 25;
     a.coin = 0;
     a.stn = 0;
   }));

@@ -12,10 +12,17 @@ Each city gets a theme (streets, park, docks, industrial yard or ruins) from
 its position in its chapter, a block mix drawn from the theme with a random
 generator seeded by the city id (so output is stable), and sky, ground and
 fog colours from the theme and the row's night and fog columns.
+
+What makes a city a place (places.py): the chapter's landmark takes the block
+east of the hero's start; a boss city's top row of blocks is its arena, with the
+gate the boss comes out of; from city 6 on the ordinary cities take in turn the
+plain grid, a river along a middle street with a bridge at every crossing, or a
+ring road round a park with a bandstand.
 """
 import math
 import random
 
+import places
 from core import LAYER_GROUND, LAYER_SEE_THROUGH, light, mesh, node, part, shade, mix
 from props import (CAR_COLORS, CONTAINER_COLORS, box_collider, building, decal, fence, ground, wall, water)
 
@@ -56,6 +63,19 @@ def city_theme(row):
     """Theme by position in the chapter and the chapter number, so neighbours differ."""
     cid, ch = int(row["id"]), int(row["chapter"])
     return THEMES[(ch + cid * 2) % len(THEMES)]
+
+
+LAYOUTS = ["grid", "river", "ring"]
+
+
+def city_layout(row):
+    """The street plan: the first chapters and the boss cities keep the plain grid (a boss city's
+    top row is its arena); from city 6 on the ordinary cities take the grid, a river with a bridge
+    at every crossing, or a ring road round a park in turn."""
+    cid = int(row["id"])
+    if int(row["isboss"]) != 0 or cid < 6:
+        return "grid"
+    return LAYOUTS[cid % len(LAYOUTS)]
 
 
 def needed_birth_points(row):
@@ -99,6 +119,17 @@ def city(row, put_scene):
     cols = 3 + (1 if cid > 10 else 0) + (1 if nbirth >= 6 and cid > 25 else 0)
     rows = max(3, min(6, 2 + (nbirth + 1) // 2))
     L = Layout(cols, rows)
+    layout = city_layout(row)
+    # The river runs along a middle east-west street, a bridge at every crossing: a street that
+    # ended at the water would be a dead end to be cornered in.
+    river_l = L.R // 2
+    bridges = list(range(L.C + 1))
+    # The ring road's park: the inner blocks with the streets between them.
+    park = (1, L.C - 2, 1, L.R - 2)   # blocks i0..i1, j0..j1
+    in_park = lambda i, j: layout == "ring" and park[0] <= i <= park[1] and park[2] <= j <= park[3]
+    park_x = (L.line_x(park[0]) + STREET / 2, L.line_x(park[1] + 1) - STREET / 2)
+    park_z = (L.line_z(park[2]) + STREET / 2, L.line_z(park[3] + 1) - STREET / 2)
+    park_c = ((park_x[0] + park_x[1]) / 2, (park_z[0] + park_z[1]) / 2)
 
     nodes = []
     # --- ground, streets, sidewalks ---------------------------------------
@@ -126,9 +157,18 @@ def city(row, put_scene):
     env.append(node("Edge", children=edge))
 
     # --- blocks --------------------------------------------------------------
+    rnd_place = random.Random(8000 + cid)   # the layout's own pieces, so they never shift the blocks
+    # Crossings inside the park stay open for birth points (trees and the bandstand keep off them).
+    keep_clear = [(L.line_x(k), L.line_z(l)) for k in range(L.C + 1) for l in range(L.R + 1)]
     buildings, optional, trees = [], [], []
     kinds = BLOCK_KINDS[theme]
     terrace = (rnd.randrange(L.C), rnd.randrange(1, L.R))   # the raised floor with its marker
+    if boss_city and terrace[1] == L.R - 1:
+        terrace = (terrace[0], L.R - 2)   # the top row is the arena
+    if in_park(*terrace):
+        terrace = (0, terrace[1])   # the park is open ground
+    # The chapter's landmark takes the block east of the hero's start, in the first view.
+    landmark_at = (L.C // 2, 0)
     open_blocks = []
     for j in range(L.R):
         for i in range(L.C):
@@ -139,9 +179,24 @@ def city(row, put_scene):
             kind = kinds[rnd.randrange(len(kinds))]
             if theme == "docks" and i == L.C - 1 and j % 2 == 0:
                 kind = "quay"
-            lair = make_block(kind, "block%d_%d" % (i, j), cx, cz, pal, rnd, night, buildings, optional, trees)
+            replaced = (i, j) == landmark_at or (boss_city and j == L.R - 1) or in_park(i, j)
+            # A replaced block is still drawn (and thrown away) so the rest of the city keeps its looks.
+            sink = ([], [], []) if replaced else (buildings, optional, trees)
+            lair = make_block(kind, "block%d_%d" % (i, j), cx, cz, pal, rnd, night, *sink)
+            if (i, j) == landmark_at:
+                lm_name, lm_node, lm_lair = places.landmark(int(row["chapter"]), cx, cz, pal,
+                                                            random.Random(7000 + cid), night)
+                buildings.append(lm_node)
+                lair = lm_lair if lair else None
+            elif replaced:
+                lair = None
             if lair:
                 open_blocks.append(lair)
+    if layout == "river":
+        env.append(places.river(L.line_x(0) - STREET / 2 - 0.5, L.line_x(L.C) + STREET / 2 + 0.5, L.line_z(river_l),
+                                [L.line_x(k) for k in bridges], pal, rnd_place))
+    elif layout == "ring":
+        env.append(places.park(park_x, park_z, pal, rnd_place, night, keep_clear))
     env.append(node("Buildings", children=buildings))
 
     # --- street furniture: lamps at the crossings, parked cars -------------
@@ -161,6 +216,9 @@ def city(row, put_scene):
             continue   # keep the hero's start clear
         tpl = "Prefabs/Scenes/Prop/Wreck" if theme == "ruins" or rnd.random() < 0.2 else \
             "Prefabs/Scenes/Prop/Car%d" % (rnd.randrange(len(CAR_COLORS)) + 1)
+        if layout == "ring" and park_x[0] - 1 < x < park_x[1] + 1 and park_z[0] - 1 < z < park_z[1] + 1:
+            rnd.choice([0, 180]), rnd.uniform(-8, 8)   # the draws of a parked car, so the rest stays
+            continue   # no parking in the park
         optional.append(node("car%d" % (n + 1), pos=(x, 0, z), rot=(0, rnd.choice([0, 180]) + rnd.uniform(-8, 8), 0),
                              template=tpl))
 
@@ -187,11 +245,27 @@ def city(row, put_scene):
                              children=[part("sign", "box", (1.4, 1.0, 0.1), "#40a0ff", pos=(0, 2.2, 0.8),
                                             emission="#2060a0")]))
 
+    # --- the boss's arena -----------------------------------------------------------
+    arena_z0 = L.line_z(L.R - 1) + STREET / 2
+    if boss_city:
+        gate_x = L.line_x(L.C // 2) + P / 2
+        arena_node, boss_spawn = places.arena(x0 + 0.25, x1 - 0.25, arena_z0, z1 - 0.25,
+                                              [L.line_x(k) for k in range(L.C + 1)], gate_x, pal,
+                                              random.Random(9000 + cid), night, (exit_x, exit_z))
+        env.append(arena_node)
+
     # --- enemy birth points --------------------------------------------------------
     spots = []
     for l in range(1, L.R + 1):
         for k in range(L.C + 1):
-            spots.append((L.line_x(k), L.line_z(l) - (0 if l < L.R else P / 2), 90 if (k + l) % 2 else 0))
+            z = L.line_z(l) - (0 if l < L.R else P / 2)
+            if boss_city and z > arena_z0:
+                continue   # the arena is the boss's
+            if layout == "river" and l == river_l and k not in bridges:
+                continue   # in the river
+            if layout == "ring" and math.hypot(L.line_x(k) - park_c[0], z - park_c[1]) < 5:
+                continue   # the bandstand
+            spots.append((L.line_x(k), z, 90 if (k + l) % 2 else 0))
     rnd.shuffle(spots)
     spots = sorted(spots, key=lambda s: s[1])   # nearer ones first: early lists are the first wave
     # Spread over the map: take every n-th spot.
@@ -201,6 +275,10 @@ def city(row, put_scene):
     for b, (cx, cz) in zip(range(nbirth - 1, -1, -1), open_blocks):
         if b >= nbirth // 2:
             chosen[b] = (cx, cz, 0)
+    if boss_city:
+        # The boss comes out of its gateway, facing the arena.
+        for e in filter(None, row.get("boss", "").split("#")):
+            chosen[int(e.split(",")[0]) - 1] = (boss_spawn[0], boss_spawn[1], 180)
     birth = []
     for k, (x, z, yaw) in enumerate(chosen):
         birth.append(node("BornPoint%d" % (k + 1), pos=(x, 0, z), rot=(0, yaw, 0), scale=(5, 1, 4),
@@ -240,7 +318,8 @@ def city(row, put_scene):
         render.update({"fog": True, "fogColor": hexrgb(pal["fog"] if not night else mix(pal["fog"], "#101820", 0.7)),
                        "fogStart": 14, "fogEnd": 60})
     put_scene(row["scene"], {"name": row["scene"], "render": render, "nodes": nodes},
-              meta={"theme": theme, "cols": cols, "rows": rows, "birth": nbirth, "night": night, "fog": fog})
+              meta={"theme": theme, "cols": cols, "rows": rows, "birth": nbirth, "night": night, "fog": fog,
+                    "landmark": lm_name, "arena": boss_city, "layout": layout})
 
 
 def hexrgb(c):

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Tiles cityN.png shots into one numbered contact sheet.
+"""Tiles cityN.png shots into one numbered contact sheet, then the boss cities'
+arenaN.png shots (when there are any) framed in red.
 
     python3 tools/contentgen/sheet.py --shots DIR --out docs/content/cities-in-play.png [--cols 6] [--scale 4]
 
@@ -49,11 +50,11 @@ def main():
     ap.add_argument("--scale", type=int, default=4)
     ap.add_argument("--gap", type=int, default=6)
     a = ap.parse_args()
-    found = {}
+    found, arenas = {}, {}
     for name in os.listdir(a.shots):
-        m = re.fullmatch(r"city(\d+)\.png", name)
+        m = re.fullmatch(r"(city|arena)(\d+)\.png", name)
         if m:
-            found[int(m.group(1))] = os.path.join(a.shots, name)
+            (found if m.group(1) == "city" else arenas)[int(m.group(2))] = os.path.join(a.shots, name)
     if not found:
         print("sheet: no cityN.png in %s" % a.shots, file=sys.stderr)
         return 1
@@ -63,26 +64,34 @@ def main():
             print("sheet: city %d has no shot; its tile stays empty" % n, file=sys.stderr)
     first = read_png(found[min(found)])
     tw, th = first[0] // a.scale, first[1] // a.scale
-    rows_n = (last + a.cols - 1) // a.cols
+    # Tile k: the cities in order (city n at n - 1), then the arenas.
+    tiles = [(n - 1, n, found[n], False) for n in range(1, last + 1) if n in found]
+    tiles += [(last + i, n, arenas[n], True) for i, n in enumerate(sorted(arenas))]
+    count = last + len(arenas)
+    rows_n = (count + a.cols - 1) // a.cols
     W, H = a.cols * tw + (a.cols + 1) * a.gap, rows_n * th + (rows_n + 1) * a.gap
     canvas = [bytearray(BACK * W) for _ in range(H)]
-    for n in range(1, last + 1):
-        if n not in found:
-            continue
-        w, h, rows = first if found[n] == found[min(found)] else read_png(found[n])
+    for k, n, path, framed in tiles:
+        w, h, rows = first if path == found[min(found)] else read_png(path)
         if (w // a.scale, h // a.scale) != (tw, th):
-            print("sheet: %s is %dx%d, not the size of the others; skipped" % (found[n], w, h), file=sys.stderr)
+            print("sheet: %s is %dx%d, not the size of the others; skipped" % (path, w, h), file=sys.stderr)
             continue
-        k = n - 1
         ox, oy = a.gap + (k % a.cols) * (tw + a.gap), a.gap + (k // a.cols) * (th + a.gap)
         for y in range(th):
             src = rows[y * a.scale]
             canvas[oy + y][ox * 3:(ox + tw) * 3] = b"".join(
                 bytes(src[x * a.scale * 3:x * a.scale * 3 + 3]) for x in range(tw))
+        if framed:
+            red, b = b"\xd0\x30\x28", 3
+            for y in list(range(b)) + list(range(th - b, th)):
+                canvas[oy + y][ox * 3:(ox + tw) * 3] = red * tw
+            for y in range(th):
+                canvas[oy + y][ox * 3:(ox + b) * 3] = red * b
+                canvas[oy + y][(ox + tw - b) * 3:(ox + tw) * 3] = red * b
         stamp(canvas, ox + 4, oy + 4, str(n))
     os.makedirs(os.path.dirname(os.path.abspath(a.out)), exist_ok=True)
     write_png(a.out, W, H, [bytes(r) for r in canvas])
-    print("sheet: %s (%d cities, %dx%d)" % (a.out, len(found), W, H))
+    print("sheet: %s (%d cities, %d arenas, %dx%d)" % (a.out, len(found), len(arenas), W, H))
     return 0
 
 
