@@ -32,11 +32,14 @@ struct Range {
 /// Values no rule reads (columns without behaviour): any finite number.
 inline constexpr Range kAnyValue{};
 
-/// One column a row type reads, bound to a field of the row.
+/// One column a row type reads, bound to a field of the row. A
+/// `std::string_view` field views the table's own copy of the file's text
+/// (kept alive by the DataTable holding the row); a `std::string` field owns
+/// a copy of its cell.
 template <class Row>
 struct Column {
   const char* name;
-  std::variant<int Row::*, float Row::*, std::string Row::*> field;
+  std::variant<int Row::*, float Row::*, std::string Row::*, std::string_view Row::*> field;
   /// Valid values of a numeric column (text columns ignore it); checked on kept rows.
   Range range = kAnyValue;
   /// What the column means, named in the message when the range fails.
@@ -153,7 +156,7 @@ class DataRow : public IDataRow {
       std::visit(
           [&](auto member) {
             using M = decltype(member);
-            if constexpr (std::is_same_v<M, std::string Row::*>) {
+            if constexpr (std::is_same_v<M, std::string Row::*> || std::is_same_v<M, std::string_view Row::*>) {
               self().*member = cell;
             } else if constexpr (std::is_same_v<M, int Row::*>) {
               int v = 0;

@@ -1,7 +1,9 @@
 #pragma once
 // A loaded table: rows in file order with a hash index by id. Iteration walks
 // the rows in the order of the file (the city map and the talent lookup rely
-// on it); lookups by id are O(1).
+// on it); lookups by id are O(1). Text cells read as views point into the
+// table's copy of its file, which the table (and every copy of it) keeps.
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -50,6 +52,8 @@ class DataTable {
     lines_.push_back(line);
     return true;
   }
+  /// Keeps the file's text alive while the rows view it.
+  void keepText(std::shared_ptr<const std::string> text) { text_ = std::move(text); }
   void markLoaded(std::string file) {
     file_ = std::move(file);
     loaded_ = true;
@@ -66,5 +70,6 @@ class DataTable {
   std::vector<int> lines_;
   std::unordered_map<int, size_t> index_;
   std::string file_;
+  std::shared_ptr<const std::string> text_;
   bool loaded_ = false;
 };

@@ -1,6 +1,12 @@
 #include "tables/DataTableManager.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -51,41 +57,117 @@ std::string DataTableManager::tableText(const std::string& tableName, std::strin
   file = shownPath(p);
   // Every filesystem failure is a data error naming the file: a missing
   // table, a loop of links, a directory without permission, a directory or a
-  // pipe in place of the file (a pipe would block the read for ever).
-  std::error_code ec;
-  const fs::file_status st = fs::status(p, ec);
+  // pipe in place of the file (a pipe would block the read for ever). One
+  // look at the file, then one open and reads of its whole size: a table is
+  // read as few times as the system allows.
   const std::string what = "table '" + tableName + "'";
-  if (st.type() == fs::file_type::not_found)
-    throw eng::DataError(file, 0, 0, what + " not found (expected this file)");
-  if (ec) throw eng::DataError(file, 0, 0, what + " cannot be read: " + ec.message());
-  if (st.type() == fs::file_type::directory)
-    throw eng::DataError(file, 0, 0, what + " is a directory (expected a text file)");
-  if (st.type() != fs::file_type::regular)
-    throw eng::DataError(file, 0, 0, what + " is not a regular file (expected a text file)");
-  const uintmax_t size = fs::file_size(p, ec);
-  if (ec) throw eng::DataError(file, 0, 0, what + " cannot be read: " + ec.message());
-  if (size > kMaxFileBytes)
-    throw eng::DataError(file, 0, 0,
-                         what + " is " + std::to_string(size) + " bytes; a table holds at most " +
-                             std::to_string(kMaxFileBytes) + " bytes");
-  try {
-    std::string text = eng::Resources::readFile(p, what);
-    if (text.size() > kMaxFileBytes)  // grown since the size was read
-      throw eng::DataError(file, 0, 0, what + " is larger than " + std::to_string(kMaxFileBytes) + " bytes");
-    return text;
-  } catch (const eng::ResourceError&) {
-    throw eng::DataError(file, 0, 0, what + " cannot be read (check its permissions)");
+  struct stat st {};
+  if (::stat(p.c_str(), &st) != 0) {
+    const int err = errno;
+    if (err == ENOENT || err == ENOTDIR) throw eng::DataError(file, 0, 0, what + " not found (expected this file)");
+    throw eng::DataError(file, 0, 0, what + " cannot be read: " + std::error_code(err, std::generic_category()).message());
   }
+  if (S_ISDIR(st.st_mode)) throw eng::DataError(file, 0, 0, what + " is a directory (expected a text file)");
+  if (!S_ISREG(st.st_mode)) throw eng::DataError(file, 0, 0, what + " is not a regular file (expected a text file)");
+  if (uintmax_t(st.st_size) > kMaxFileBytes)
+    throw eng::DataError(file, 0, 0,
+                         what + " is " + std::to_string(st.st_size) + " bytes; a table holds at most " +
+                             std::to_string(kMaxFileBytes) + " bytes");
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw eng::DataError(file, 0, 0, what + " cannot be read (check its permissions)");
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  // One byte more than the size asks for the end at once; a file grown since
+  // its size was read is read on, up to the bound.
+  std::string text(size_t(st.st_size) + 1, '\0');
+  size_t got = 0;
+  for (;;) {
+    if (got == text.size()) {
+      if (text.size() > kMaxFileBytes)
+        throw eng::DataError(file, 0, 0, what + " is larger than " + std::to_string(kMaxFileBytes) + " bytes");
+      text.resize(std::min(text.size() * 2, kMaxFileBytes + 1));
+    }
+    const ssize_t r = ::read(fd, text.data() + got, text.size() - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) throw eng::DataError(file, 0, 0, what + " cannot be read (check its permissions)");
+    if (r == 0) break;
+    got += size_t(r);
+  }
+  text.resize(got);
+  return text;
 }
 
 namespace {
+constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+/// True when one of the 8 bytes of `x` is 0.
+constexpr bool anyZeroByte(uint64_t x) { return ((x - kOnes) & ~x & kHighs) != 0; }
+
+/// True when `s` is well-formed UTF-8 without a NUL byte (the faults the
+/// exact pass below looks for, but without their place): plain ASCII a word
+/// of eight bytes at a time, then each run of multi-byte sequences whole.
+/// Most of the text table is translated text, so the runs matter.
+bool cleanUtf8(const unsigned char* s, size_t n) {
+  size_t i = 0;
+  while (i < n) {
+    if constexpr (std::endian::native == std::endian::little) {
+      if (i + 8 <= n) {
+        uint64_t w;
+        std::memcpy(&w, s + i, sizeof w);
+        if (anyZeroByte(w)) return false;
+        const uint64_t high = w & kHighs;
+        if (high == 0) {
+          i += 8;
+          continue;
+        }
+        i += size_t(std::countr_zero(high)) / 8;  // to the first byte over 0x7F
+      }
+    }
+    if (s[i] < 0x80) {  // the last few bytes, or any byte where words are not read
+      if (s[i] == 0) return false;
+      ++i;
+      continue;
+    }
+    // A run of multi-byte sequences (a word of CJK or Cyrillic text).
+    while (i < n && s[i] >= 0x80) {
+      const unsigned b = s[i];
+      auto cont = [&](size_t k) { return i + k < n && (s[i + k] & 0xC0) == 0x80; };
+      if (b < 0xC2) return false;  // a stray continuation byte, or an overlong lead
+      if (b < 0xE0) {
+        if (!cont(1)) return false;
+        i += 2;
+      } else if (b < 0xF0) {
+        if (!cont(1) || !cont(2) || (b == 0xE0 && s[i + 1] < 0xA0) || (b == 0xED && s[i + 1] >= 0xA0)) return false;
+        i += 3;
+      } else {
+        if (b > 0xF4 || !cont(1) || !cont(2) || !cont(3) || (b == 0xF0 && s[i + 1] < 0x90) ||
+            (b == 0xF4 && s[i + 1] >= 0x90))
+          return false;
+        i += 4;
+      }
+    }
+  }
+  return true;
+}
+
+/// True when no line of `text` (cut at LF; a CR only shortens it) is longer
+/// than `bound` bytes.
+bool linesWithin(std::string_view text, size_t bound) {
+  if (text.size() <= bound) return true;
+  for (size_t start = 0;;) {
+    const size_t lf = text.find('\n', start);
+    if ((lf == std::string_view::npos ? text.size() : lf) - start > bound) return false;
+    if (lf == std::string_view::npos) return true;
+    start = lf + 1;
+  }
+}
+
 /// True when none of the 8 bytes at `p` is NUL, CR, LF or above 0x7F.
 bool plainAscii8(const unsigned char* p) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
   uint64_t w;
   std::memcpy(&w, p, sizeof w);
-  auto anyZero = [](uint64_t x) { return ((x - kOnes) & ~x & kHighs) != 0; };
-  return (w & kHighs) == 0 && !anyZero(w) && !anyZero(w ^ (kOnes * '\n')) && !anyZero(w ^ (kOnes * '\r'));
+  return (w & kHighs) == 0 && !anyZeroByte(w) && !anyZeroByte(w ^ (kOnes * '\n')) && !anyZeroByte(w ^ (kOnes * '\r'));
 }
 }  // namespace
 
@@ -98,6 +180,13 @@ std::string DataTableManager::textFault(std::string_view text, int& line, int& c
   if (starts("\xEF\xBB\xBF")) return "the file starts with a byte order mark; save it as UTF-8 without one";
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
   const size_t n = text.size();
+  // A clean text (every shipped table) is told apart quickly; a fault is
+  // then looked for byte by byte, to name its line and column.
+  if (cleanUtf8(s, n) && linesWithin(text, kMaxLineBytes)) {
+    line = 0;
+    column = 0;
+    return "";
+  }
   size_t lineStart = 0;
   for (size_t i = 0; i < n;) {
     // Runs of plain ASCII (no NUL, CR, LF or byte over 0x7F) eight bytes at a

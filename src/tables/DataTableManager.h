@@ -14,6 +14,7 @@
 // (a text the game shows that is missing, letters in a number cell read as 0).
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,7 +77,8 @@ class DataTableManager {
   /// skipped. Throws eng::DataError (also for a file that cannot be read).
   template <class Row>
   static DataTable<Row> makeTable(const std::string& tableName);
-  /// Same as makeTable on text already in memory; `file` is the name used in messages.
+  /// Same as makeTable on text already in memory; `file` is the name used in
+  /// messages. The table keeps its own copy of the text.
   template <class Row>
   static DataTable<Row> parseTable(std::string_view text, const std::string& file);
 
@@ -124,14 +126,24 @@ class DataTableManager {
   static std::string textFault(std::string_view text, int& line, int& column);
   template <class Row>
   static void loadTable(DataTable<Row>& into, const char* name);
+  /// parseTable on a text the table takes a share of (the rows' views point into it).
+  template <class Row>
+  static DataTable<Row> parseShared(std::shared_ptr<const std::string> owned, const std::string& file);
 };
 
 // ---------------------------------------------------------------------------
 
 template <class Row>
 DataTable<Row> DataTableManager::parseTable(std::string_view text, const std::string& file) {
+  return parseShared<Row>(std::make_shared<const std::string>(text), file);
+}
+
+template <class Row>
+DataTable<Row> DataTableManager::parseShared(std::shared_ptr<const std::string> owned, const std::string& file) {
+  const std::string_view text = *owned;
   Row::resetHeaders();
   DataTable<Row> table;
+  table.keepText(std::move(owned));
   {
     int line = 0, column = 0;
     std::string fault = textFault(text, line, column);
@@ -205,6 +217,6 @@ DataTable<Row> DataTableManager::parseTable(std::string_view text, const std::st
 template <class Row>
 DataTable<Row> DataTableManager::makeTable(const std::string& tableName) {
   std::string file;
-  std::string text = tableText(tableName, file);
-  return parseTable<Row>(text, file);
+  auto text = std::make_shared<const std::string>(tableText(tableName, file));
+  return parseShared<Row>(std::move(text), file);
 }

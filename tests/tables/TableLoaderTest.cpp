@@ -130,6 +130,26 @@ TEST_F(TableLoader, Text_CellsAreTakenExactlyAsWritten) {
   EXPECT_EQ(t.at(1).name, "  Spaced <color=#FF5858>x</color> ");
 }
 
+// The texts of the text table are views into the table's own copy of the
+// file: they stay valid when the caller's text changes or goes, in copies of
+// the table and in a table moved elsewhere (ASan reports any dangling view).
+TEST_F(TableLoader, Text_ViewedCellsLiveAsLongAsTheTable) {
+  DataTable<ModelLocal> copy;
+  {
+    std::string text = fixture::fullTable<ModelLocal>(
+        {{{"id", "7"}, {"en", "Gravel King"}, {"ja", "\xE7\xA0\x82\xE5\x88\xA9\xE3\x81\xAE\xE7\x8E\x8B"}, {"de", ""}}});
+    DataTable<ModelLocal> t = DataTableManager::parseTable<ModelLocal>(text, "data/local.txt");
+    text.assign(text.size(), 'x');
+    copy = t;
+  }
+  const DataTable<ModelLocal> moved = std::move(copy);
+  const ModelLocal& row = moved.at(7);
+  EXPECT_EQ(row.en, "Gravel King");
+  EXPECT_EQ(row.text(4), "\xE7\xA0\x82\xE5\x88\xA9\xE3\x81\xAE\xE7\x8E\x8B");
+  EXPECT_EQ(row.text(8), "");
+  EXPECT_EQ(row.text(99), "Gravel King");  // any other language reads English
+}
+
 // The text check reads plain ASCII and well-formed two- and three-byte
 // sequences in fast runs; a fault after or inside such a run is still found
 // at its own line and column, and what is well formed passes whole.
@@ -152,6 +172,11 @@ TEST_F(TableLoader, Encoding_FaultsAreFoundAtTheirPlaceAmidPlainAndTranslatedTex
       {"a four-byte sequence after a long run", std::string(40, 'z') + "\xF0\x9F\x98\x80\xF4\x90\x80\x80",
        kNameColumn + 44, "byte 0xF4"},
       {"mixed well-formed text", "Gravel K\xC3\xB6nig \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80", 0, ""},
+      {"a stray continuation byte after Cyrillic", "\xD0\x92\xD0\xBE\x80", kNameColumn + 4, "byte 0x80"},
+      {"a C1 lead byte (overlong two bytes)", "ab\xC1\xBF", kNameColumn + 2, "byte 0xC1"},
+      {"a lead byte above F4", "\xE4\xB8\xAD\xF5\x80\x80\x80", kNameColumn + 3, "byte 0xF5"},
+      {"a NUL byte right after translated text", std::string("\xE4\xB8\xAD\0", 4), kNameColumn + 3, "NUL byte"},
+      {"a three-byte sequence cut short by a tab", "\xE4\xB8", kNameColumn, "byte 0xE4"},
       {"a line at its bound", std::string(kLongest, 'n'), 0, ""},
       {"a line one byte over its bound", std::string(kLongest + 1, 'n'), 0, "line is longer than"},
   };
@@ -171,6 +196,23 @@ TEST_F(TableLoader, Encoding_FaultsAreFoundAtTheirPlaceAmidPlainAndTranslatedTex
       EXPECT_EQ(e.column(), c.column);
       EXPECT_NE(e.problem().find(c.problem), std::string::npos) << e.what();
     }
+  }
+  // A sequence cut short by the end of the file (no line end after it).
+  {
+    std::string text = fixture::table(kKillCols, {{"1", "201", "50", "1", "ok", "0", "0", "1"}});
+    text += "2\t201\t50\t1\t\xE6\x96";
+    const std::string where = "kill.txt:" + std::to_string(kRowLine + 1) + ":" + std::to_string(kNameColumn) + ": byte 0xE6";
+    EXPECT_NE(errorOf<ModelKill>(text, "data/kill.txt").find(where), std::string::npos)
+        << errorOf<ModelKill>(text, "data/kill.txt");
+  }
+  // A file bigger than a line's bound whose lines end in lone CRs: no LF at
+  // all, but every line short, so it passes.
+  {
+    std::vector<std::vector<std::string>> rows;
+    for (int id = 1; id * 40 <= int(DataTableManager::kMaxLineBytes) * 2; ++id)
+      rows.push_back({std::to_string(id), "201", "50", "1", "\xE4\xB8\xAD\xE6\x96\x87 Gravel", "0", "0", "1"});
+    auto t = DataTableManager::parseTable<ModelKill>(fixture::table(kKillCols, rows, "\r"), "data/kill.txt");
+    EXPECT_EQ(t.size(), rows.size());
   }
   // Lines ended by a lone CR are counted as lines.
   const std::string cr =
