@@ -129,7 +129,22 @@ bool cleanUtf8(const unsigned char* s, size_t n) {
       ++i;
       continue;
     }
-    // A run of multi-byte sequences (a word of CJK or Cyrillic text).
+    // A run of multi-byte sequences (a word of CJK or Cyrillic text); where
+    // four bytes can be read, a sequence is checked on them at once.
+    if constexpr (std::endian::native == std::endian::little) {
+      while (i + 4 <= n && s[i] >= 0x80) {
+        uint32_t q;
+        std::memcpy(&q, s + i, sizeof q);
+        const unsigned b = q & 0xFF, b1 = (q >> 8) & 0xFF;
+        if ((q & 0xC0E0) == 0x80C0 && b >= 0xC2) {
+          i += 2;
+        } else if ((q & 0xC0C0F0) == 0x8080E0 && !(b == 0xE0 && b1 < 0xA0) && !(b == 0xED && b1 >= 0xA0)) {
+          i += 3;
+        } else {
+          break;  // four bytes, or a fault: the exact steps below
+        }
+      }
+    }
     while (i < n && s[i] >= 0x80) {
       const unsigned b = s[i];
       auto cont = [&](size_t k) { return i + k < n && (s[i + k] & 0xC0) == 0x80; };

@@ -1,5 +1,6 @@
 #include "tables/TableText.h"
 
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -50,16 +51,34 @@ std::vector<std::string> splitTabs(std::string_view line) {
 
 void splitTabsInto(std::string_view line, std::vector<std::string_view>& out) {
   out.clear();
-  size_t start = 0;
-  for (;;) {
-    size_t t = line.find('\t', start);
-    if (t == std::string_view::npos) {
-      out.push_back(line.substr(start));
-      return;
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  const char* cell = p;
+  // Most cells are a few bytes: tabs are looked for eight bytes a word, not
+  // by a call per cell.
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    while (end - p >= 8) {
+      uint64_t w;
+      std::memcpy(&w, p, sizeof w);
+      w ^= kOnes * '\t';
+      // The lowest flagged byte is the first tab (flags above it may be false).
+      const uint64_t tabs = (w - kOnes) & ~w & kHighs;
+      if (tabs == 0) {
+        p += 8;
+        continue;
+      }
+      p += std::countr_zero(tabs) / 8;
+      out.emplace_back(cell, size_t(p - cell));
+      cell = ++p;
     }
-    out.push_back(line.substr(start, t - start));
-    start = t + 1;
   }
+  for (; p < end; ++p)
+    if (*p == '\t') {
+      out.emplace_back(cell, size_t(p - cell));
+      cell = p + 1;
+    }
+  out.emplace_back(cell, size_t(end - cell));
 }
 
 std::vector<std::string_view> split(std::string_view s, char sep) {
@@ -76,7 +95,25 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
   }
 }
 
+namespace {
+/// The value of a cell of one to nine decimal digits (no sign), or -1.
+int plainDigits(std::string_view s) {
+  if (s.empty() || s.size() > 9) return -1;
+  int v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return -1;
+    v = v * 10 + (c - '0');
+  }
+  return v;
+}
+}  // namespace
+
 bool tryParseInt(std::string_view s, int& out) {
+  // Most cells are a few plain digits; anything else is read the general way.
+  if (int v = plainDigits(s); v >= 0) {
+    out = v;
+    return true;
+  }
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   if (s.empty()) return false;
   int v = 0;
@@ -87,6 +124,13 @@ bool tryParseInt(std::string_view s, int& out) {
 }
 
 bool tryParseReal(std::string_view s, float& out) {
+  // A whole number of up to seven digits is exact as a float: the same value
+  // the general reading gives.
+  if (s.size() <= 7)
+    if (int v = plainDigits(s); v >= 0) {
+      out = float(v);
+      return true;
+    }
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   if (s.empty()) return false;
   float v = 0;

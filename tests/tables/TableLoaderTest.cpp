@@ -254,6 +254,37 @@ TEST_F(TableLoader, Lookup_MissingIdIsADataError) {
   EXPECT_FALSE(DataTableManager::gunTable.loaded());
 }
 
+// Small ids sit in an array, stray ones (large, negative, or added before
+// the array grew past them) in a map: each is found, with its line, and a
+// second row with the same id is refused wherever the first sits.
+TEST_F(TableLoader, Lookup_IdsOfEverySizeAreFoundAndKeptOnce) {
+  DataTable<ModelKill> t;
+  auto add = [&](int id, int line) {
+    ModelKill k;
+    k.id = id;
+    k.mid = id % 1000;
+    return t.add(std::move(k), line);
+  };
+  const int stray[] = {5000, -3, 2147483647};
+  for (int id : stray) ASSERT_TRUE(add(id, 100 + (id & 7)));
+  for (int id = 1; id <= 400; ++id) ASSERT_TRUE(add(id, id + 3));
+  ASSERT_TRUE(add(5500, 9));  // the array now reaches past 5000
+  for (int id : stray) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(t.contains(id));
+    EXPECT_EQ(t.at(id).mid, id % 1000);
+    EXPECT_EQ(t.lineOf(id), 100 + (id & 7));
+    EXPECT_FALSE(add(id, 1));
+  }
+  EXPECT_FALSE(add(5500, 1));
+  EXPECT_FALSE(add(17, 1));
+  EXPECT_EQ(t.lineOf(17), 20);
+  EXPECT_FALSE(t.contains(0));
+  EXPECT_FALSE(t.contains(4999));
+  EXPECT_FALSE(t.contains(-4));
+  EXPECT_EQ(t.size(), 404u);
+}
+
 struct ErrorCase {
   const char* name;
   std::string text;
