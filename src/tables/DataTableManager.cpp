@@ -79,9 +79,11 @@ std::string DataTableManager::tableText(const std::string& tableName, std::strin
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
-  // One byte more than the size asks for the end at once; a file grown since
-  // its size was read is read on, up to the bound.
-  std::string text(size_t(st.st_size) + 1, '\0');
+  // One byte more than the size is asked for: a read that stops at the size
+  // has met the end (no second read to hear it); a file grown since its
+  // size was read is read on, up to the bound.
+  const size_t size = size_t(st.st_size);
+  std::string text(size + 1, '\0');
   size_t got = 0;
   for (;;) {
     if (got == text.size()) {
@@ -94,6 +96,7 @@ std::string DataTableManager::tableText(const std::string& tableName, std::strin
     if (r < 0) throw eng::DataError(file, 0, 0, what + " cannot be read (check its permissions)");
     if (r == 0) break;
     got += size_t(r);
+    if (got == size && text.size() == size + 1) break;
   }
   text.resize(got);
   return text;
@@ -302,34 +305,43 @@ void DataTableManager::loadAndValidate() {
   loadTable(heroTable, "hero");
   loadTable(cityTable, "city");
   loadTable(killTable, "kill");
+  // The cities' lists are read once, for their own check and for the checks across tables.
+  const CityLists lists = cityTable.loaded() ? readCityLists() : CityLists{};
   if (enemyTable.loaded() && cityTable.loaded()) {
     try {
-      check();
+      checkLists(lists);
     } catch (const eng::DataError& e) {
       errors.push_back(e);
     }
   }
-  validate();
+  validateWith(cityTable.loaded() ? &lists : nullptr);
   collectErrors = collect;
 }
 
 namespace {
-// Calls fn(part) for every part of `s` cut at `sep` (empty parts included),
-// without building a list.
-template <class F>
-void forEachPart(std::string_view s, char sep, F&& fn) {
-  size_t start = 0;
-  for (;;) {
-    size_t t = s.find(sep, start);
-    fn(s.substr(start, t == std::string_view::npos ? std::string_view::npos : t - start));
-    if (t == std::string_view::npos) return;
-    start = t + 1;
-  }
-}
 constexpr const char* kListColumns[] = {"p1", "p2", "p3", "p4", "p5", "p6", "p7"};
 }  // namespace
 
-void DataTableManager::check() {
+DataTableManager::CityLists DataTableManager::readCityLists() {
+  CityLists lists;
+  lists.starts.reserve(cityTable.size() * CityLists::kLists + 1);
+  lists.entries.reserve(cityTable.size() * 32);
+  for (const ModelCity& c : cityTable) {
+    auto read = [&](const std::string& list) {
+      lists.starts.push_back(uint32_t(lists.entries.size()));
+      tables::readEnemyList(list, lists.entries);
+    };
+    read(c.boss);
+    read(c.elite);
+    for (int n = 1; n <= 7; ++n) read(c.pList(n));
+  }
+  lists.starts.push_back(uint32_t(lists.entries.size()));
+  return lists;
+}
+
+void DataTableManager::check() { checkLists(readCityLists()); }
+
+void DataTableManager::checkLists(const CityLists& lists) {
   const auto& head = ModelCity::TableHead;
   // Column numbers of the lists, found once (the header is the same for every row).
   const int bossColumn = headColumn(head, "boss"), eliteColumn = headColumn(head, "elite");
@@ -345,7 +357,9 @@ void DataTableManager::check() {
       errors.push_back(e);
     }
   };
+  size_t row = 0;
   for (const ModelCity& c : cityTable) {
+    const size_t i = row++;
     const int line = cityTable.lineOf(c.id);
     auto at = [&](const char* col, int column) { return Where{file, line, column, col}; };
     // An enemy whose hit points come out at 0 or below here could never be
@@ -361,8 +375,8 @@ void DataTableManager::check() {
     };
     const Where boss = at("boss", bossColumn), elite = at("elite", eliteColumn);
     where = &boss;
-    guarded([&] { checkEnemyAt(c.boss, true, false, boss, lifeCheck); });
-    guarded([&] { checkEnemyAt(c.elite, false, true, elite); });
+    guarded([&] { checkEnemyAt(lists.begin(i, 0), lists.end(i, 0), c.boss, true, false, boss, lifeCheck); });
+    guarded([&] { checkEnemyAt(lists.begin(i, 1), lists.end(i, 1), c.elite, false, true, elite); });
     if (!c.elite.empty() && c.elite.find_first_not_of('#') != std::string::npos) {
       where = &elite;
       if (!enemyTable.contains(kEliteStatsRow))
@@ -375,19 +389,25 @@ void DataTableManager::check() {
     for (int n = 1; n <= 7; ++n) {
       const Where list = at(kListColumns[n - 1], listColumn[n - 1]);
       where = &list;
-      guarded([&] { checkEnemyAt(c.pList(n), false, false, list, lifeCheck); });
+      guarded([&] {
+        checkEnemyAt(lists.begin(i, n + 1), lists.end(i, n + 1), c.pList(n), false, false, list, lifeCheck);
+      });
     }
   }
 }
 
 void DataTableManager::checkEnemy(const std::string& enemyStr, bool isBoss, bool isElite) {
   const std::string& file = cityTable.file();
-  checkEnemyAt(enemyStr, isBoss, isElite, Where{file.empty() ? std::string_view("city") : std::string_view(file), 0, 0, ""});
+  std::vector<tables::ListEntry> entries;
+  tables::readEnemyList(enemyStr, entries);
+  checkEnemyAt(entries.data(), entries.data() + entries.size(), enemyStr, isBoss, isElite,
+               Where{file.empty() ? std::string_view("city") : std::string_view(file), 0, 0, ""});
 }
 
-void DataTableManager::checkEnemyAt(const std::string& enemyStr, bool isBoss, bool isElite, const Where& at,
+void DataTableManager::checkEnemyAt(const tables::ListEntry* first, const tables::ListEntry* last,
+                                    std::string_view enemyStr, bool isBoss, bool isElite, const Where& at,
                                     const std::function<void(int)>& onEnemy) {
-  if (enemyStr.empty()) return;
+  if (first == last) return;
   const size_t expected = isBoss ? 4 : 3;
   const char* shape = isBoss ? "birth point, enemy id, attack mode, poison type"
                              : (isElite ? "elite model, attack mode, poison type" : "enemy id, attack mode, poison type");
@@ -399,26 +419,20 @@ void DataTableManager::checkEnemyAt(const std::string& enemyStr, bool isBoss, bo
     eng::logError("DATA", text);
     std::string where = at.columnName.empty() ? std::string()
                                               : " (column '" + std::string(at.columnName) + "': '" +
-                                                    enemyStr.substr(0, 80) + (enemyStr.size() > 80 ? "...')" : "')");
+                                                    std::string(enemyStr.substr(0, 80)) +
+                                                    (enemyStr.size() > 80 ? "...')" : "')");
     errors.emplace_back(std::string(at.file), at.line, at.column, text + where);
   };
-  forEachPart(enemyStr, '#', [&](std::string_view entry) {
-    if (entry.empty()) return;
-    int v[4] = {0, 0, 0, 0};
-    size_t count = 0;
-    forEachPart(entry, ',', [&](std::string_view p) {
-      int x = 0;
-      if (!tables::tryParseInt(p, x))
-        throw eng::DataError(std::string(at.file), at.line, at.column,
-                             col() + "entry '" + std::string(entry) + "': '" + std::string(p) +
-                                 "' is not a whole number (each entry is " + shape + ")");
-      if (count < 4) v[count] = x;
-      ++count;
-    });
-    if (count != expected)
+  for (const tables::ListEntry* e = first; e != last; ++e) {
+    if (!e->whole())
       throw eng::DataError(std::string(at.file), at.line, at.column,
-                           col() + "entry '" + std::string(entry) + "' has " + std::to_string(count) +
-                               " values, expected " + std::to_string(expected) + " (" + shape + ")");
+                           col() + "entry '" + std::string(e->text) + "': '" + std::string(e->badPart) +
+                               "' is not a whole number (each entry is " + shape + ")");
+    if (e->count != expected)
+      throw eng::DataError(std::string(at.file), at.line, at.column,
+                           col() + "entry '" + std::string(e->text) + "' has " + std::to_string(e->count) + " values, expected " +
+                               std::to_string(expected) + " (" + shape + ")");
+    const int* v = e->v;
     size_t k = 0;
     if (isBoss) {
       if (v[0] < 1) report("Invalid boss birth point " + std::to_string(v[0]) + " (birth points count from 1)");
@@ -430,7 +444,7 @@ void DataTableManager::checkEnemyAt(const std::string& enemyStr, bool isBoss, bo
     if (mode < 0 || mode > kAtkModeMax) report(std::to_string(id) + " Invalid atkMode " + std::to_string(mode));
     if (poison < 0 || poison > kPoisonMax) report(std::to_string(id) + " Invalid atkP   " + std::to_string(poison));
     if (onEnemy && !isElite) onEnemy(id);
-  });
+  }
 }
 
 void DataTableManager::reset() {

@@ -90,6 +90,19 @@ class DataTableManager {
   /// wrong number of values, is a data error thrown at once.
   static void checkEnemy(const std::string& enemyStr, bool isBoss, bool isElite);
 
+  /// The enemy lists of every city, read once for the list check and the
+  /// checks across tables. Views the strings of cityTable's rows: valid while
+  /// the table is unchanged.
+  struct CityLists {
+    static constexpr int kLists = 9;  ///< boss, elite, p1 to p7
+    std::vector<tables::ListEntry> entries;
+    /// List k of the i-th city row (in table order) is entries
+    /// [starts[kLists * i + k], starts[kLists * i + k + 1]).
+    std::vector<uint32_t> starts;
+    const tables::ListEntry* begin(size_t row, int k) const { return entries.data() + starts[kLists * row + k]; }
+    const tables::ListEntry* end(size_t row, int k) const { return entries.data() + starts[kLists * row + k + 1]; }
+  };
+  static CityLists readCityLists();
   /// Read tables from this directory instead of the resources ("" = resources).
   static void setSourceDir(std::filesystem::path dir);
   static const std::filesystem::path& sourceDir();
@@ -116,9 +129,14 @@ class DataTableManager {
     int column = 0;
     std::string_view columnName;
   };
-  /// Checks one list; `onEnemy` (when given) hears the enemy id of every entry of a boss or ordinary list.
-  static void checkEnemyAt(const std::string& enemyStr, bool isBoss, bool isElite, const Where& at,
-                           const std::function<void(int)>& onEnemy = {});
+  /// check() on lists already read.
+  static void checkLists(const CityLists& lists);
+  /// validate() with the lists already read (nullptr: read them when needed).
+  static void validateWith(const CityLists* lists);
+  /// Checks one list, read into [first, last) from `enemyStr`; `onEnemy`
+  /// (when given) hears the enemy id of every entry of a boss or ordinary list.
+  static void checkEnemyAt(const tables::ListEntry* first, const tables::ListEntry* last, std::string_view enemyStr,
+                           bool isBoss, bool isElite, const Where& at, const std::function<void(int)>& onEnemy = {});
   static void warn(const std::string& file, int line, int column, const std::string& text);
   static std::string tableText(const std::string& tableName, std::string& file);
   /// The first encoding fault of a table text (a byte order mark, UTF-16, a

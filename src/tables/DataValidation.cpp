@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -183,40 +184,24 @@ void texts() {
                     std::to_string(c.chapter));
 }
 
-/// Calls fn(values) for each well-formed entry of an enemy list (malformed
-/// ones are reported by DataTableManager::check).
+/// The cities' enemy lists of the running validate().
+const M::CityLists* gLists = nullptr;
+
+/// Calls fn(values) for each well-formed entry (`values` whole numbers) of
+/// list `k` (0 boss, 1 elite, 2 to 8 p1 to p7) of the city in row `row`
+/// (malformed ones are reported by DataTableManager::check).
 template <class F>
-void forEachEntry(const std::string& list, size_t values, F&& fn) {
-  constexpr auto npos = std::string_view::npos;
-  std::string_view rest(list);
-  for (;;) {
-    const size_t hash = rest.find('#');
-    std::string_view e = rest.substr(0, hash);
-    if (!e.empty()) {
-      // Exactly `values` parts, each a whole integer (at most 4).
-      int v[4] = {0, 0, 0, 0};
-      size_t k = 0;
-      bool ok = true;
-      for (;;) {
-        const size_t comma = e.find(',');
-        ok = k < values && k < 4 && tables::tryParseInt(e.substr(0, comma), v[k]);
-        ++k;
-        if (!ok || comma == npos) break;
-        e.remove_prefix(comma + 1);
-      }
-      if (ok && k == values) fn(v);
-    }
-    if (hash == npos) return;
-    rest.remove_prefix(hash + 1);
-  }
+void forEachEntry(size_t row, int k, uint32_t values, F&& fn) {
+  for (const tables::ListEntry* e = gLists->begin(row, k); e != gLists->end(row, k); ++e)
+    if (e->holds(values)) fn(e->v);
 }
 
-// Calls fn(id) for each enemy id that city `c` can spawn (ordinary lists and
-// bosses; an id may come more than once).
+// Calls fn(id) for each enemy id that the city in row `row` can spawn
+// (ordinary lists and bosses; an id may come more than once).
 template <class F>
-void forEachEnemy(const ModelCity& c, F&& fn) {
-  forEachEntry(c.boss, 4, [&](const int* v) { fn(v[1]); });
-  for (int n = 1; n <= kListCount; ++n) forEachEntry(c.pList(n), 3, [&](const int* v) { fn(v[0]); });
+void forEachEnemy(size_t row, F&& fn) {
+  forEachEntry(row, 0, 4, [&](const int* v) { fn(v[1]); });
+  for (int n = 1; n <= kListCount; ++n) forEachEntry(row, n + 1, 3, [&](const int* v) { fn(v[0]); });
 }
 
 bool ownTemplateRow(int id) {
@@ -279,15 +264,17 @@ void enemyTemplates() {
               ", which does not exist (check the enemy's model column)");
   };
   constexpr const char* kLists[kListCount] = {"p1", "p2", "p3", "p4", "p5", "p6", "p7"};
+  size_t row = 0;
   for (const ModelCity& c : t) {
-    forEachEntry(c.boss, 4, [&](const int* v) {
+    const size_t i = row++;
+    forEachEntry(i, 0, 4, [&](const int* v) {
       if (const ModelEnemy* e = M::enemyTable.find(v[1])) need(c, "boss", gAssets->bosses, e->model, v[1]);
     });
-    forEachEntry(c.elite, 3, [&](const int* v) {
+    forEachEntry(i, 1, 3, [&](const int* v) {
       if (v[0] >= 1 && v[0] <= 18) need(c, "elite", gAssets->elites, v[0], v[0]);
     });
     for (int n = 1; n <= kListCount; ++n)
-      forEachEntry(c.pList(n), 3, [&](const int* v) {
+      forEachEntry(i, n + 1, 3, [&](const int* v) {
         const ModelEnemy* e = M::enemyTable.find(v[0]);
         if (e && !ownTemplateRow(v[0])) need(c, kLists[n - 1], gAssets->monsters, e->model, v[0]);
       });
@@ -298,14 +285,30 @@ void enemyTemplates() {
 // ids run 1, 2, 3 ... and every target must be one the player can meet.
 void bounties() {
   const auto& k = M::killTable;
-  // The enemies each chapter's cities can spawn, as (chapter, enemy id),
-  // gathered once for every bounty.
-  std::vector<std::pair<int, int>> spawned;
-  if (M::cityTable.loaded()) {
-    for (const ModelCity& c : M::cityTable)
-      forEachEnemy(c, [&](int id) { spawned.emplace_back(c.chapter, id); });
-    std::sort(spawned.begin(), spawned.end());
+  // The (chapter, enemy) pairs the bounties ask for, each marked when a city
+  // of that chapter can spawn the enemy: one walk over the lists, and a
+  // look-up among the few bounties' pairs for each entry.
+  std::vector<std::pair<int, int>> wanted;
+  for (const ModelKill& b : k) wanted.emplace_back(b.chapter, b.mid);
+  std::sort(wanted.begin(), wanted.end());
+  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+  std::vector<char> met(wanted.size(), 0);
+  if (gLists) {
+    size_t row = 0;
+    for (const ModelCity& c : M::cityTable) {
+      const size_t i = row++;
+      auto first = std::lower_bound(wanted.begin(), wanted.end(), std::make_pair(c.chapter, INT_MIN));
+      if (first == wanted.end() || first->first != c.chapter) continue;  // no bounty in this chapter
+      forEachEnemy(i, [&](int id) {
+        auto it = std::lower_bound(first, wanted.end(), std::make_pair(c.chapter, id));
+        if (it != wanted.end() && *it == std::make_pair(c.chapter, id)) met[size_t(it - wanted.begin())] = 1;
+      });
+    }
   }
+  auto spawns = [&](int chapter, int id) {
+    auto it = std::lower_bound(wanted.begin(), wanted.end(), std::make_pair(chapter, id));
+    return it != wanted.end() && *it == std::make_pair(chapter, id) && met[size_t(it - wanted.begin())];
+  };
   for (int id = 1; id <= int(k.size()); ++id)
     if (!k.contains(id))
       error(k.file(), 0, 0,
@@ -320,7 +323,7 @@ void bounties() {
       continue;
     }
     if (M::cityTable.loaded()) {
-      if (!std::binary_search(spawned.begin(), spawned.end(), std::make_pair(b.chapter, b.mid))) {
+      if (!spawns(b.chapter, b.mid)) {
         error(k.file(), line, midColumn,
               "bounty " + std::to_string(b.id) + ": enemy " + std::to_string(b.mid) + " occurs in no city of chapter " +
                   std::to_string(b.chapter) + ", so it can never be collected");
@@ -390,10 +393,20 @@ void stageTemplates() {
 }  // namespace
 
 void DataTableManager::validate() {
+  if (!cityTable.loaded()) return validateWith(nullptr);
+  const CityLists lists = readCityLists();
+  validateWith(&lists);
+}
+
+void DataTableManager::validateWith(const CityLists* lists) {
   Assets assets;
   gAssets = &assets;
+  gLists = lists;
   struct Done {
-    ~Done() { gAssets = nullptr; }
+    ~Done() {
+      gAssets = nullptr;
+      gLists = nullptr;
+    }
   } done;
   if (heroTable.loaded()) {
     stages(heroTable, kHeroStages, "hero stages");
@@ -409,7 +422,7 @@ void DataTableManager::validate() {
   if (localTable.loaded()) texts();
   if (cityTable.loaded()) cities();
   if (killTable.loaded()) bounties();
-  if (cityTable.loaded() && enemyTable.loaded()) enemyTemplates();
+  if (lists && enemyTable.loaded()) enemyTemplates();
   if (gunTable.loaded()) hitsAndShots();
   stageTemplates();
 }

@@ -96,24 +96,42 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
 }
 
 namespace {
-/// The value of a cell of one to nine decimal digits (no sign), or -1.
-int plainDigits(std::string_view s) {
-  if (s.empty() || s.size() > 9) return -1;
-  int v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return -1;
-    v = v * 10 + (c - '0');
+// A decimal of at most seven significant digits and eight after the point
+// ("15.0", "0.25", "-3.5"), as the general reading rounds it to a float: the
+// quotient of two exact doubles is within half a unit of a double of the
+// decimal, and such a decimal is never that close to a value half-way
+// between two floats (its distance from one is at least 1 / (10^8 x 2^25)
+// of the value) unless it is one, when the quotient is exact. Anything else:
+// false, and the general reading decides.
+bool plainDecimal(std::string_view s, float& out) {
+  static constexpr double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+  size_t i = 0;
+  const bool negative = !s.empty() && s[0] == '-';
+  if (negative) i = 1;
+  uint32_t m = 0;
+  int significant = 0, after = 0;
+  bool point = false, digit = false;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (c < '0' || c > '9') return false;
+    digit = true;
+    if (point && ++after > 8) return false;
+    if (m == 0 && c == '0') continue;  // a leading zero is not significant
+    if (++significant > 7) return false;
+    m = m * 10 + uint32_t(c - '0');
   }
-  return v;
+  if (!digit) return false;
+  const double v = double(m) / kPow10[after];
+  out = float(negative ? -v : v);
+  return true;
 }
 }  // namespace
 
-bool tryParseInt(std::string_view s, int& out) {
-  // Most cells are a few plain digits; anything else is read the general way.
-  if (int v = plainDigits(s); v >= 0) {
-    out = v;
-    return true;
-  }
+bool detail::parseIntSlow(std::string_view s, int& out) {
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   if (s.empty()) return false;
   int v = 0;
@@ -124,13 +142,7 @@ bool tryParseInt(std::string_view s, int& out) {
 }
 
 bool tryParseReal(std::string_view s, float& out) {
-  // A whole number of up to seven digits is exact as a float: the same value
-  // the general reading gives.
-  if (s.size() <= 7)
-    if (int v = plainDigits(s); v >= 0) {
-      out = float(v);
-      return true;
-    }
+  if (plainDecimal(s, out)) return true;
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   if (s.empty()) return false;
   float v = 0;
@@ -138,6 +150,46 @@ bool tryParseReal(std::string_view s, float& out) {
   if (ec != std::errc() || p != s.data() + s.size()) return false;
   out = v;
   return true;
+}
+
+void readEnemyList(std::string_view list, std::vector<ListEntry>& out) {
+  // One pass over the characters, plain digits summed on the way: a list
+  // holds a few dozen short entries, too short for a search call per
+  // separator to pay. Any other part is read the general way.
+  const char* p = list.data();
+  const char* const end = p + list.size();
+  while (p < end) {
+    if (*p == '#') {  // an empty entry
+      ++p;
+      continue;
+    }
+    ListEntry entry;
+    const char* const start = p;
+    for (;;) {
+      const char* const part = p;
+      uint32_t v = 0;
+      bool digits = true;
+      for (; p < end && *p != ',' && *p != '#'; ++p) {
+        const unsigned d = unsigned(static_cast<unsigned char>(*p)) - '0';
+        digits = digits && d <= 9;
+        v = v * 10 + d;  // unsigned: wraps harmlessly on a long or bad part, which is not used
+      }
+      const size_t len = size_t(p - part);
+      if (entry.whole()) {
+        int x = int(v);
+        if (!(digits && len > 0 && len <= 9) && !tryParseInt(std::string_view(part, len), x)) {
+          entry.badPart = std::string_view(part, len);  // never a null view: `part` points into the list
+        } else {
+          if (entry.count < 4) entry.v[entry.count] = x;
+          ++entry.count;
+        }
+      }
+      if (p == end || *p == '#') break;
+      ++p;  // past the comma
+    }
+    entry.text = std::string_view(start, size_t(p - start));
+    out.push_back(entry);
+  }
 }
 
 bool looksNumeric(std::string_view s) {
