@@ -107,7 +107,7 @@ class DataRow : public IDataRow {
   std::vector<tables::CellWarning> checkRanges() const {
     std::vector<tables::CellWarning> out;
     const auto& cs = Row::columns();
-    for (size_t k = 0; k < cs.size(); ++k) {
+    for (size_t k : numericColumns()) {
       double v = 0;
       if (auto pi = std::get_if<int Row::*>(&cs[k].field)) v = double(self().*(*pi));
       else if (auto pf = std::get_if<float Row::*>(&cs[k].field)) v = double(self().*(*pf));
@@ -124,6 +124,20 @@ class DataRow : public IDataRow {
  private:
   const Row& self() const { return *static_cast<const Row*>(this); }
   Row& self() { return *static_cast<Row*>(this); }
+
+  /// Positions in columns() of the number columns (the text table has one
+  /// among twelve), found once for every row of the type.
+  static const std::vector<size_t>& numericColumns() {
+    static const std::vector<size_t> ks = [] {
+      std::vector<size_t> out;
+      const auto& cs = Row::columns();
+      for (size_t k = 0; k < cs.size(); ++k)
+        if (std::holds_alternative<int Row::*>(cs[k].field) || std::holds_alternative<float Row::*>(cs[k].field))
+          out.push_back(k);
+      return out;
+    }();
+    return ks;
+  }
 
   static void bindColumns() {
     const auto& cs = Row::columns();

@@ -27,9 +27,30 @@ constexpr float kHpOffset = 8;  // enemy max hp = (hp x bossLife - 8) x DIFFCULT
 // root's parent ("assets/data/gun.txt"), never through the links it resolves
 // to (which may loop, or lead to /dev).
 std::string shownPath(const std::filesystem::path& p) {
+  namespace fs = std::filesystem;
+  // The ten tables of a load share one folder: its spelling is worked out
+  // once (a path split into parts, normalised and made relative costs more
+  // than reading a small table) while the folder and the asset root are the
+  // same. Both absolute, so the working folder does not change the answer.
+  struct Seen {
+    fs::path folder, root;
+    bool under = false;  ///< the folder is inside the root's parent
+    std::string shown;   ///< then its spelling, with a trailing '/' (empty for the parent itself)
+  };
+  thread_local Seen seen;
+  const fs::path& root = eng::Resources::assetRoot();
+  const fs::path folder = p.parent_path();
+  if (folder.is_absolute() && root.is_absolute() && p.has_filename()) {
+    if (folder.native() != seen.folder.native() || root.native() != seen.root.native()) {
+      const auto rel = folder.lexically_normal().lexically_relative(root.parent_path().lexically_normal());
+      seen = {folder, root, !rel.empty() && rel.native().rfind("..", 0) != 0, ""};
+      if (seen.under && rel != ".") seen.shown = rel.string() + "/";
+    }
+    return seen.under ? seen.shown + p.filename().string() : p.string();
+  }
   std::error_code ec;
-  const auto base = std::filesystem::absolute(eng::Resources::assetRoot().parent_path(), ec).lexically_normal();
-  const auto rel = std::filesystem::absolute(p, ec).lexically_normal().lexically_relative(base);
+  const auto base = fs::absolute(root.parent_path(), ec).lexically_normal();
+  const auto rel = fs::absolute(p, ec).lexically_normal().lexically_relative(base);
   if (!rel.empty() && rel.native().rfind("..", 0) != 0) return rel.string();
   return p.string();
 }
