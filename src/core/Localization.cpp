@@ -90,8 +90,8 @@ std::string DEF::getLLStr(int id) {
   if (!table.loaded()) return STR_EMPTY;
   const ModelLocal* row = table.find(id);
   if (!row) return STR_EMPTY;
-  const std::string& text = row->text(StoreManager::actorInfo.lan);
-  return text.empty() ? row->en : text;
+  const std::string_view text = row->text(StoreManager::actorInfo.lan);
+  return std::string(text.empty() ? row->en : text);
 }
 
 void DEF::setLanguage() {

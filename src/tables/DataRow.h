@@ -32,11 +32,14 @@ struct Range {
 /// Values no rule reads (columns without behaviour): any finite number.
 inline constexpr Range kAnyValue{};
 
-/// One column a row type reads, bound to a field of the row.
+/// One column a row type reads, bound to a field of the row. A
+/// `std::string_view` field views the table's own copy of the file's text
+/// (kept alive by the DataTable holding the row); a `std::string` field owns
+/// a copy of its cell.
 template <class Row>
 struct Column {
   const char* name;
-  std::variant<int Row::*, float Row::*, std::string Row::*> field;
+  std::variant<int Row::*, float Row::*, std::string Row::*, std::string_view Row::*> field;
   /// Valid values of a numeric column (text columns ignore it); checked on kept rows.
   Range range = kAnyValue;
   /// What the column means, named in the message when the range fails.
@@ -104,7 +107,7 @@ class DataRow : public IDataRow {
   std::vector<tables::CellWarning> checkRanges() const {
     std::vector<tables::CellWarning> out;
     const auto& cs = Row::columns();
-    for (size_t k = 0; k < cs.size(); ++k) {
+    for (size_t k : numericColumns()) {
       double v = 0;
       if (auto pi = std::get_if<int Row::*>(&cs[k].field)) v = double(self().*(*pi));
       else if (auto pf = std::get_if<float Row::*>(&cs[k].field)) v = double(self().*(*pf));
@@ -121,6 +124,20 @@ class DataRow : public IDataRow {
  private:
   const Row& self() const { return *static_cast<const Row*>(this); }
   Row& self() { return *static_cast<Row*>(this); }
+
+  /// Positions in columns() of the number columns (the text table has one
+  /// among twelve), found once for every row of the type.
+  static const std::vector<size_t>& numericColumns() {
+    static const std::vector<size_t> ks = [] {
+      std::vector<size_t> out;
+      const auto& cs = Row::columns();
+      for (size_t k = 0; k < cs.size(); ++k)
+        if (std::holds_alternative<int Row::*>(cs[k].field) || std::holds_alternative<float Row::*>(cs[k].field))
+          out.push_back(k);
+      return out;
+    }();
+    return ks;
+  }
 
   static void bindColumns() {
     const auto& cs = Row::columns();
@@ -153,7 +170,7 @@ class DataRow : public IDataRow {
       std::visit(
           [&](auto member) {
             using M = decltype(member);
-            if constexpr (std::is_same_v<M, std::string Row::*>) {
+            if constexpr (std::is_same_v<M, std::string Row::*> || std::is_same_v<M, std::string_view Row::*>) {
               self().*member = cell;
             } else if constexpr (std::is_same_v<M, int Row::*>) {
               int v = 0;

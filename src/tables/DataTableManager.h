@@ -14,6 +14,7 @@
 // (a text the game shows that is missing, letters in a number cell read as 0).
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,7 +77,8 @@ class DataTableManager {
   /// skipped. Throws eng::DataError (also for a file that cannot be read).
   template <class Row>
   static DataTable<Row> makeTable(const std::string& tableName);
-  /// Same as makeTable on text already in memory; `file` is the name used in messages.
+  /// Same as makeTable on text already in memory; `file` is the name used in
+  /// messages. The table keeps its own copy of the text.
   template <class Row>
   static DataTable<Row> parseTable(std::string_view text, const std::string& file);
 
@@ -88,6 +90,19 @@ class DataTableManager {
   /// wrong number of values, is a data error thrown at once.
   static void checkEnemy(const std::string& enemyStr, bool isBoss, bool isElite);
 
+  /// The enemy lists of every city, read once for the list check and the
+  /// checks across tables. Views the strings of cityTable's rows: valid while
+  /// the table is unchanged.
+  struct CityLists {
+    static constexpr int kLists = 9;  ///< boss, elite, p1 to p7
+    std::vector<tables::ListEntry> entries;
+    /// List k of the i-th city row (in table order) is entries
+    /// [starts[kLists * i + k], starts[kLists * i + k + 1]).
+    std::vector<uint32_t> starts;
+    const tables::ListEntry* begin(size_t row, int k) const { return entries.data() + starts[kLists * row + k]; }
+    const tables::ListEntry* end(size_t row, int k) const { return entries.data() + starts[kLists * row + k + 1]; }
+  };
+  static CityLists readCityLists();
   /// Read tables from this directory instead of the resources ("" = resources).
   static void setSourceDir(std::filesystem::path dir);
   static const std::filesystem::path& sourceDir();
@@ -114,9 +129,14 @@ class DataTableManager {
     int column = 0;
     std::string_view columnName;
   };
-  /// Checks one list; `onEnemy` (when given) hears the enemy id of every entry of a boss or ordinary list.
-  static void checkEnemyAt(const std::string& enemyStr, bool isBoss, bool isElite, const Where& at,
-                           const std::function<void(int)>& onEnemy = {});
+  /// check() on lists already read.
+  static void checkLists(const CityLists& lists);
+  /// validate() with the lists already read (nullptr: read them when needed).
+  static void validateWith(const CityLists* lists);
+  /// Checks one list, read into [first, last) from `enemyStr`; `onEnemy`
+  /// (when given) hears the enemy id of every entry of a boss or ordinary list.
+  static void checkEnemyAt(const tables::ListEntry* first, const tables::ListEntry* last, std::string_view enemyStr,
+                           bool isBoss, bool isElite, const Where& at, const std::function<void(int)>& onEnemy = {});
   static void warn(const std::string& file, int line, int column, const std::string& text);
   static std::string tableText(const std::string& tableName, std::string& file);
   /// The first encoding fault of a table text (a byte order mark, UTF-16, a
@@ -124,14 +144,24 @@ class DataTableManager {
   static std::string textFault(std::string_view text, int& line, int& column);
   template <class Row>
   static void loadTable(DataTable<Row>& into, const char* name);
+  /// parseTable on a text the table takes a share of (the rows' views point into it).
+  template <class Row>
+  static DataTable<Row> parseShared(std::shared_ptr<const std::string> owned, const std::string& file);
 };
 
 // ---------------------------------------------------------------------------
 
 template <class Row>
 DataTable<Row> DataTableManager::parseTable(std::string_view text, const std::string& file) {
+  return parseShared<Row>(std::make_shared<const std::string>(text), file);
+}
+
+template <class Row>
+DataTable<Row> DataTableManager::parseShared(std::shared_ptr<const std::string> owned, const std::string& file) {
+  const std::string_view text = *owned;
   Row::resetHeaders();
   DataTable<Row> table;
+  table.keepText(std::move(owned));
   {
     int line = 0, column = 0;
     std::string fault = textFault(text, line, column);
@@ -205,6 +235,6 @@ DataTable<Row> DataTableManager::parseTable(std::string_view text, const std::st
 template <class Row>
 DataTable<Row> DataTableManager::makeTable(const std::string& tableName) {
   std::string file;
-  std::string text = tableText(tableName, file);
-  return parseTable<Row>(text, file);
+  auto text = std::make_shared<const std::string>(tableText(tableName, file));
+  return parseShared<Row>(std::move(text), file);
 }

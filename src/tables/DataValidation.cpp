@@ -3,7 +3,9 @@
 // stop, hang or soft-lock the game is an error; a missing text only a warning.
 #include <dirent.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -35,35 +37,35 @@ void error(const std::string& file, int line, int column, const std::string& wha
 }
 void warning(const std::string& file, int line, const std::string& what) { M::warnings.push_back({file, line, 0, what}); }
 
-/// A regular file at `p`; never throws (a loop of links or a missing permission reads as absent).
-/// The checks ask about a hundred files in a few folders: each folder is
-/// listed once per validate() (its entries' types come with the listing, a
-/// link is followed), rather than one look-up of a whole path per file.
+/// Whether files exist, asked of a few asset folders about a hundred and
+/// fifty times: each folder is listed once per validate() (its entries' types
+/// come with the listing, a link is followed), rather than one look-up of a
+/// whole path per file. Never throws: a loop of links or a missing
+/// permission reads as absent.
 class Files {
  public:
-  bool isFile(const fs::path& p) {
-    // The folder and the name by the last separator (the paths are built here, never end in one).
-    const std::string_view whole = p.native();
-    const size_t slash = whole.rfind('/');
-    if (slash == std::string_view::npos || slash + 1 == whole.size()) return statFile(p);
-    const std::string_view dir = whole.substr(0, slash), name = whole.substr(slash + 1);
+  /// True when `dir`/`name` is a regular file.
+  bool has(const std::string& dir, std::string_view name) {
     auto it = folders_.find(dir);
     if (it == folders_.end()) {
-      it = folders_.emplace(std::string(dir), Folder{}).first;
-      list(dir.empty() ? std::string("/") : std::string(dir), it->second);
+      it = folders_.emplace(dir, Folder{}).first;
+      list(dir.empty() ? std::string("/") : dir, it->second);
     }
     const Folder& f = it->second;
-    if (!f.listed) return statFile(p);
-    auto e = f.entries.find(name);
-    if (e == f.entries.end()) return false;
+    if (!f.listed) return statFile(dir + "/" + std::string(name));
+    auto e = std::lower_bound(f.entries.begin(), f.entries.end(), name,
+                              [](const Entry& a, std::string_view n) { return a.first < n; });
+    if (e == f.entries.end() || e->first != name) return false;
     // A link (or a file system that gives no types) is followed as the look-up would.
-    return e->second == DT_REG || ((e->second == DT_LNK || e->second == DT_UNKNOWN) && statFile(p));
+    return e->second == DT_REG ||
+           ((e->second == DT_LNK || e->second == DT_UNKNOWN) && statFile(dir + "/" + std::string(name)));
   }
 
  private:
+  using Entry = std::pair<std::string, unsigned char>;  ///< name, d_type
   struct Folder {
     bool listed = false;  ///< false: the listing failed; each file is looked up alone
-    std::map<std::string, unsigned char, std::less<>> entries;  ///< name -> d_type
+    std::vector<Entry> entries;  ///< sorted by name
   };
   static bool statFile(const fs::path& p) {
     std::error_code ec;
@@ -77,20 +79,59 @@ class Files {
       return;
     }
     errno = 0;
-    while (const dirent* e = ::readdir(d)) f.entries.emplace(e->d_name, e->d_type);
+    while (const dirent* e = ::readdir(d)) f.entries.emplace_back(e->d_name, e->d_type);
     f.listed = errno == 0;
     if (!f.listed) f.entries.clear();
     ::closedir(d);
+    std::sort(f.entries.begin(), f.entries.end());
   }
   std::map<std::string, Folder, std::less<>> folders_;
 };
-Files* gFiles = nullptr;  // the listings of the running validate()
 
-bool isFile(const fs::path& p) {
-  if (gFiles) return gFiles->isFile(p);
-  std::error_code ec;
-  return fs::is_regular_file(p, ec);
-}
+/// The files of one kind the tables name by a number or a name (the
+/// templates of a folder, the scenes): where they are found, each asked
+/// about once.
+class Named {
+ public:
+  /// `probe` is the file of the name "0" (its folder and ending are those of every name).
+  Named(Files& files, std::string folder, const fs::path& probe)
+      : files_(files), folder_(std::move(folder)), dir_(probe.parent_path().string()) {
+    suffix_ = probe.filename().string().substr(1);
+  }
+  static Named templates(Files& files, const std::string& folder) {
+    return Named(files, folder, eng::Resources::templateFile(folder + "/0"));
+  }
+  bool has(std::string_view name) {
+    std::string file(name);
+    file += suffix_;
+    return files_.has(dir_, file);
+  }
+  bool has(int id) {
+    auto [it, fresh] = known_.try_emplace(id, false);
+    if (fresh) it->second = has(std::to_string(id));
+    return it->second;
+  }
+  /// "Prefabs/Monster/boss/7", as messages name a template.
+  std::string path(int id) const { return folder_ + "/" + std::to_string(id); }
+
+ private:
+  Files& files_;
+  std::string folder_, dir_, suffix_;
+  std::map<int, bool> known_;
+};
+
+/// The folders of the running validate().
+struct Assets {
+  Files files;
+  Named bosses = Named::templates(files, "Prefabs/Monster/boss");
+  Named elites = Named::templates(files, "Prefabs/Monster/elite");
+  Named monsters = Named::templates(files, "Prefabs/Monster");
+  Named heroes = Named::templates(files, "Prefabs/Hero");
+  Named pets = Named::templates(files, "Prefabs/Pet");
+  Named guns = Named::templates(files, "Prefabs/Gun");
+  Named scenes{files, "", eng::Resources::sceneFile("0")};
+};
+Assets* gAssets = nullptr;
 
 template <class Row>
 int columnOf(const char* name) {
@@ -143,40 +184,24 @@ void texts() {
                     std::to_string(c.chapter));
 }
 
-/// Calls fn(values) for each well-formed entry of an enemy list (malformed
-/// ones are reported by DataTableManager::check).
+/// The cities' enemy lists of the running validate().
+const M::CityLists* gLists = nullptr;
+
+/// Calls fn(values) for each well-formed entry (`values` whole numbers) of
+/// list `k` (0 boss, 1 elite, 2 to 8 p1 to p7) of the city in row `row`
+/// (malformed ones are reported by DataTableManager::check).
 template <class F>
-void forEachEntry(const std::string& list, size_t values, F&& fn) {
-  constexpr auto npos = std::string_view::npos;
-  std::string_view rest(list);
-  for (;;) {
-    const size_t hash = rest.find('#');
-    std::string_view e = rest.substr(0, hash);
-    if (!e.empty()) {
-      // Exactly `values` parts, each a whole integer (at most 4).
-      int v[4] = {0, 0, 0, 0};
-      size_t k = 0;
-      bool ok = true;
-      for (;;) {
-        const size_t comma = e.find(',');
-        ok = k < values && k < 4 && tables::tryParseInt(e.substr(0, comma), v[k]);
-        ++k;
-        if (!ok || comma == npos) break;
-        e.remove_prefix(comma + 1);
-      }
-      if (ok && k == values) fn(v);
-    }
-    if (hash == npos) return;
-    rest.remove_prefix(hash + 1);
-  }
+void forEachEntry(size_t row, int k, uint32_t values, F&& fn) {
+  for (const tables::ListEntry* e = gLists->begin(row, k); e != gLists->end(row, k); ++e)
+    if (e->holds(values)) fn(e->v);
 }
 
-// The enemy ids that city `c` can spawn (ordinary lists and bosses).
-std::set<int> enemiesOf(const ModelCity& c) {
-  std::set<int> ids;
-  forEachEntry(c.boss, 4, [&](const int* v) { ids.insert(v[1]); });
-  for (int n = 1; n <= kListCount; ++n) forEachEntry(c.pList(n), 3, [&](const int* v) { ids.insert(v[0]); });
-  return ids;
+// Calls fn(id) for each enemy id that the city in row `row` can spawn
+// (ordinary lists and bosses; an id may come more than once).
+template <class F>
+void forEachEnemy(size_t row, F&& fn) {
+  forEachEntry(row, 0, 4, [&](const int* v) { fn(v[1]); });
+  for (int n = 1; n <= kListCount; ++n) forEachEntry(row, n + 1, 3, [&](const int* v) { fn(v[0]); });
 }
 
 bool ownTemplateRow(int id) {
@@ -218,7 +243,7 @@ void cities() {
                 "' is not a scene name (letters, digits, '_' and '-', at most 64)");
       continue;
     }
-    if (!isFile(eng::Resources::sceneFile(c.scene)))
+    if (!gAssets->scenes.has(c.scene))
       error(t.file(), line, sceneColumn,
             "city " + std::to_string(c.id) + ": scene '" + c.scene + "' does not exist (expected " +
                 eng::Resources::displayPath(eng::Resources::sceneFile(c.scene)) + ")");
@@ -230,29 +255,28 @@ void cities() {
 void enemyTemplates() {
   const auto& t = M::cityTable;
   std::set<std::string> reported;
-  std::map<std::string, bool> exists;  // one look at the disk per template
-  auto need = [&](const ModelCity& c, const char* column, const std::string& path, int enemyId) {
-    auto [it, fresh] = exists.try_emplace(path, false);
-    if (fresh) it->second = isFile(eng::Resources::templateFile(path));
-    if (it->second) return;
+  auto need = [&](const ModelCity& c, const char* column, Named& kind, int model, int enemyId) {
+    if (kind.has(model)) return;
+    const std::string path = kind.path(model);
     if (!reported.insert(path + "/" + column).second) return;
     error(t.file(), t.lineOf(c.id), columnOf<ModelCity>(column),
           "city " + std::to_string(c.id) + ": enemy " + std::to_string(enemyId) + " needs the template " + path +
               ", which does not exist (check the enemy's model column)");
   };
+  constexpr const char* kLists[kListCount] = {"p1", "p2", "p3", "p4", "p5", "p6", "p7"};
+  size_t row = 0;
   for (const ModelCity& c : t) {
-    forEachEntry(c.boss, 4, [&](const int* v) {
-      if (const ModelEnemy* e = M::enemyTable.find(v[1]))
-        need(c, "boss", "Prefabs/Monster/boss/" + std::to_string(e->model), v[1]);
+    const size_t i = row++;
+    forEachEntry(i, 0, 4, [&](const int* v) {
+      if (const ModelEnemy* e = M::enemyTable.find(v[1])) need(c, "boss", gAssets->bosses, e->model, v[1]);
     });
-    forEachEntry(c.elite, 3, [&](const int* v) {
-      if (v[0] >= 1 && v[0] <= 18) need(c, "elite", "Prefabs/Monster/elite/" + std::to_string(v[0]), v[0]);
+    forEachEntry(i, 1, 3, [&](const int* v) {
+      if (v[0] >= 1 && v[0] <= 18) need(c, "elite", gAssets->elites, v[0], v[0]);
     });
     for (int n = 1; n <= kListCount; ++n)
-      forEachEntry(c.pList(n), 3, [&](const int* v) {
+      forEachEntry(i, n + 1, 3, [&](const int* v) {
         const ModelEnemy* e = M::enemyTable.find(v[0]);
-        if (e && !ownTemplateRow(v[0]))
-          need(c, ("p" + std::to_string(n)).c_str(), "Prefabs/Monster/" + std::to_string(e->model), v[0]);
+        if (e && !ownTemplateRow(v[0])) need(c, kLists[n - 1], gAssets->monsters, e->model, v[0]);
       });
   }
 }
@@ -261,10 +285,30 @@ void enemyTemplates() {
 // ids run 1, 2, 3 ... and every target must be one the player can meet.
 void bounties() {
   const auto& k = M::killTable;
-  // The enemies each chapter's cities can spawn, gathered once for every bounty.
-  std::map<int, std::set<int>> byChapter;
-  if (M::cityTable.loaded())
-    for (const ModelCity& c : M::cityTable) byChapter[c.chapter].merge(enemiesOf(c));
+  // The (chapter, enemy) pairs the bounties ask for, each marked when a city
+  // of that chapter can spawn the enemy: one walk over the lists, and a
+  // look-up among the few bounties' pairs for each entry.
+  std::vector<std::pair<int, int>> wanted;
+  for (const ModelKill& b : k) wanted.emplace_back(b.chapter, b.mid);
+  std::sort(wanted.begin(), wanted.end());
+  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+  std::vector<char> met(wanted.size(), 0);
+  if (gLists) {
+    size_t row = 0;
+    for (const ModelCity& c : M::cityTable) {
+      const size_t i = row++;
+      auto first = std::lower_bound(wanted.begin(), wanted.end(), std::make_pair(c.chapter, INT_MIN));
+      if (first == wanted.end() || first->first != c.chapter) continue;  // no bounty in this chapter
+      forEachEnemy(i, [&](int id) {
+        auto it = std::lower_bound(first, wanted.end(), std::make_pair(c.chapter, id));
+        if (it != wanted.end() && *it == std::make_pair(c.chapter, id)) met[size_t(it - wanted.begin())] = 1;
+      });
+    }
+  }
+  auto spawns = [&](int chapter, int id) {
+    auto it = std::lower_bound(wanted.begin(), wanted.end(), std::make_pair(chapter, id));
+    return it != wanted.end() && *it == std::make_pair(chapter, id) && met[size_t(it - wanted.begin())];
+  };
   for (int id = 1; id <= int(k.size()); ++id)
     if (!k.contains(id))
       error(k.file(), 0, 0,
@@ -279,9 +323,7 @@ void bounties() {
       continue;
     }
     if (M::cityTable.loaded()) {
-      auto ch = byChapter.find(b.chapter);
-      const bool found = ch != byChapter.end() && ch->second.count(b.mid);
-      if (!found) {
+      if (!spawns(b.chapter, b.mid)) {
         error(k.file(), line, midColumn,
               "bounty " + std::to_string(b.id) + ": enemy " + std::to_string(b.mid) + " occurs in no city of chapter " +
                   std::to_string(b.chapter) + ", so it can never be collected");
@@ -289,8 +331,7 @@ void bounties() {
       }
     }
     // The wanted panel shows the target in the boss look of its model.
-    if (const ModelEnemy* e = M::enemyTable.find(b.mid);
-        e && !isFile(eng::Resources::templateFile("Prefabs/Monster/boss/" + std::to_string(e->model))))
+    if (const ModelEnemy* e = M::enemyTable.find(b.mid); e && !gAssets->bosses.has(e->model))
       error(k.file(), line, midColumn,
             "bounty " + std::to_string(b.id) + ": enemy " + std::to_string(b.mid) + " has model " +
                 std::to_string(e->model) + ", but the wanted panel needs the template Prefabs/Monster/boss/" +
@@ -333,29 +374,39 @@ void hitsAndShots() {
 // The templates the hero, the gun and the pet of each stage are built from.
 void stageTemplates() {
   for (const ModelHero& h : M::heroTable)
-    if (h.id <= kHeroStages && !isFile(eng::Resources::templateFile("Prefabs/Hero/" + std::to_string(h.id))))
+    if (h.id <= kHeroStages && !gAssets->heroes.has(h.id))
       error(M::heroTable.file(), M::heroTable.lineOf(h.id), 1,
-            "hero stage " + std::to_string(h.id) + " needs the template Prefabs/Hero/" + std::to_string(h.id) +
+            "hero stage " + std::to_string(h.id) + " needs the template " + gAssets->heroes.path(h.id) +
                 ", which does not exist");
   for (const ModelPet& p : M::petTable)
-    if (p.id <= kPetStages && !isFile(eng::Resources::templateFile("Prefabs/Pet/" + std::to_string(p.id))))
+    if (p.id <= kPetStages && !gAssets->pets.has(p.id))
       error(M::petTable.file(), M::petTable.lineOf(p.id), 1,
-            "pet stage " + std::to_string(p.id) + " needs the template Prefabs/Pet/" + std::to_string(p.id) +
+            "pet stage " + std::to_string(p.id) + " needs the template " + gAssets->pets.path(p.id) +
                 ", which does not exist");
   for (const ModelGun& g : M::gunTable)
-    if (!isFile(eng::Resources::templateFile("Prefabs/Gun/" + std::to_string(g.modelID))))
+    if (!gAssets->guns.has(g.modelID))
       error(M::gunTable.file(), M::gunTable.lineOf(g.id), columnOf<ModelGun>("modelID"),
-            "gun " + std::to_string(g.id) + ": model " + std::to_string(g.modelID) +
-                " needs the template Prefabs/Gun/" + std::to_string(g.modelID) + ", which does not exist");
+            "gun " + std::to_string(g.id) + ": model " + std::to_string(g.modelID) + " needs the template " +
+                gAssets->guns.path(g.modelID) + ", which does not exist");
 }
 
 }  // namespace
 
 void DataTableManager::validate() {
-  Files files;
-  gFiles = &files;
+  if (!cityTable.loaded()) return validateWith(nullptr);
+  const CityLists lists = readCityLists();
+  validateWith(&lists);
+}
+
+void DataTableManager::validateWith(const CityLists* lists) {
+  Assets assets;
+  gAssets = &assets;
+  gLists = lists;
   struct Done {
-    ~Done() { gFiles = nullptr; }
+    ~Done() {
+      gAssets = nullptr;
+      gLists = nullptr;
+    }
   } done;
   if (heroTable.loaded()) {
     stages(heroTable, kHeroStages, "hero stages");
@@ -371,7 +422,7 @@ void DataTableManager::validate() {
   if (localTable.loaded()) texts();
   if (cityTable.loaded()) cities();
   if (killTable.loaded()) bounties();
-  if (cityTable.loaded() && enemyTable.loaded()) enemyTemplates();
+  if (lists && enemyTable.loaded()) enemyTemplates();
   if (gunTable.loaded()) hitsAndShots();
   stageTemplates();
 }

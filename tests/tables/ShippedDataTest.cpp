@@ -69,15 +69,15 @@ TEST(ShippedData_Balance, ASensibleSpenderFinishesAllCities) {
 }
 
 // Each language's cell of `row`, in language id order 1..11.
-std::vector<const std::string*> cells(const ModelLocal& row) {
-  std::vector<const std::string*> v;
-  for (int lan = 1; lan <= 11; ++lan) v.push_back(&row.text(lan));
+std::vector<std::string_view> cells(const ModelLocal& row) {
+  std::vector<std::string_view> v;
+  for (int lan = 1; lan <= 11; ++lan) v.push_back(row.text(lan));
   return v;
 }
 
-size_t count(const std::string& s, const std::string& what) {
+size_t count(std::string_view s, std::string_view what) {
   size_t n = 0;
-  for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + what.size())) ++n;
+  for (size_t p = s.find(what); p != std::string_view::npos; p = s.find(what, p + what.size())) ++n;
   return n;
 }
 
@@ -86,14 +86,14 @@ TEST_F(ShippedData, Texts_EveryIdTheGameUsesHasItsTextInAllElevenLanguages) {
   for (int id : TextIds::ALL) {
     const ModelLocal* row = local.find(id);
     ASSERT_NE(row, nullptr) << "text " << id;
-    const std::string& en = row->en;
+    const std::string_view en = row->en;
     int lan = 1;
-    for (const std::string* t : cells(*row)) {
-      EXPECT_FALSE(t->empty()) << "text " << id << " language " << lan;
+    for (std::string_view t : cells(*row)) {
+      EXPECT_FALSE(t.empty()) << "text " << id << " language " << lan;
       // A translation keeps the value slot and the colour tags of the English text.
-      EXPECT_EQ(count(*t, "S%"), count(en, "S%")) << "text " << id << " language " << lan;
-      EXPECT_EQ(count(*t, "<color="), count(en, "<color=")) << "text " << id << " language " << lan;
-      EXPECT_EQ(count(*t, "<color="), count(*t, "</color>")) << "text " << id << " language " << lan;
+      EXPECT_EQ(count(t, "S%"), count(en, "S%")) << "text " << id << " language " << lan;
+      EXPECT_EQ(count(t, "<color="), count(en, "<color=")) << "text " << id << " language " << lan;
+      EXPECT_EQ(count(t, "<color="), count(t, "</color>")) << "text " << id << " language " << lan;
       ++lan;
     }
   }

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "TableFixtures.h"
 #include "platform/Log.h"
@@ -125,9 +129,110 @@ TEST_F(TableLoader, Numbers_AValueTheColumnCannotHoldIsAnError) {
   }
 }
 
+// Short decimals ("15.0", "-3.5", "0.25") take a quick path; every cell
+// must still read as the general reading (from_chars, fixed notation, a '+'
+// allowed) reads it, to the bit: edge cases and seeded random decimals of
+// every length around the quick path's bounds (7 significant digits, 8
+// after the point), where rounding twice could go wrong.
+TEST_F(TableLoader, Numbers_DecimalsReadAsTheGeneralReadingDoes) {
+  auto general = [](std::string_view s, float& out) {
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty()) return false;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out, std::chars_format::fixed);
+    return ec == std::errc() && p == s.data() + s.size();
+  };
+  auto same = [&](const std::string& s) {
+    float quick = 12345.f, slow = 12345.f;
+    const bool q = tables::tryParseReal(s, quick), g = general(s, slow);
+    EXPECT_EQ(q, g) << "'" << s << "'";
+    if (q && g) {
+      EXPECT_EQ(std::bit_cast<uint32_t>(quick), std::bit_cast<uint32_t>(slow)) << "'" << s << "'";
+    }
+  };
+  for (const char* s : {"0", "-0", "0.0", "-0.0", "15.0", "0.25", "-3.5", ".5", "-.5", "5.", "007.50", "9999999",
+                        "9999999.5", "1234567.8", "12345678", "0.00000001", "0.000000001", "-0.12345678", "16777217",
+                        "0.1", "0.3", "3.4028235", "", "-", ".", "-.", "+", "+1.5", "1.2.3", " 1", "1 ", "1e3",
+                        "--1", "1-", "0x10", "inf", "nan", "1,5", "2147483648"})
+    same(s);
+  std::mt19937 rng(26);
+  for (int n = 0; n < 20000; ++n) {
+    const int before = int(rng() % 9), after = int(rng() % 11);
+    std::string s = rng() % 4 == 0 ? "-" : "";
+    for (int i = 0; i < before; ++i) s += char('0' + rng() % 10);
+    if (after > 0 || rng() % 2) s += '.';
+    for (int i = 0; i < after; ++i) s += char('0' + rng() % 10);
+    same(s);
+  }
+}
+
+// The enemy lists are read once into entries that the list check and the
+// checks across tables share: every part a whole number, the first that is
+// not kept for the message, empty entries left out.
+TEST_F(TableLoader, Lists_EntriesKeepTheirValuesAndTheirFirstBadPart) {
+  struct Case {
+    const char* list;
+    std::vector<std::string> texts;  // the entries as written
+    std::vector<uint32_t> counts;    // values read of each
+    std::vector<std::string> bad;    // first bad part of each ("-" for none)
+  };
+  const Case cases[] = {
+      {"", {}, {}, {}},
+      {"###", {}, {}, {}},
+      {"3,0,1", {"3,0,1"}, {3}, {"-"}},
+      {"#3,0,1##15,2,0#", {"3,0,1", "15,2,0"}, {3, 3}, {"-", "-"}},
+      {"1,2,3,4,5", {"1,2,3,4,5"}, {5}, {"-"}},
+      {"3,x,1#4,0,0", {"3,x,1", "4,0,0"}, {1, 3}, {"x", "-"}},
+      {"3,,1", {"3,,1"}, {1}, {""}},
+      {"3,0,", {"3,0,"}, {2}, {""}},
+      {" 3,0,1", {" 3,0,1"}, {0}, {" 3"}},
+      {"-2,+1,0", {"-2,+1,0"}, {3}, {"-"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    std::vector<tables::ListEntry> got;
+    tables::readEnemyList(c.list, got);
+    ASSERT_EQ(got.size(), c.texts.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].text, c.texts[i]);
+      EXPECT_EQ(got[i].count, c.counts[i]);
+      EXPECT_EQ(got[i].whole(), c.bad[i] == "-");
+      if (c.bad[i] != "-") {
+        EXPECT_EQ(got[i].badPart, c.bad[i]);
+      }
+    }
+  }
+  std::vector<tables::ListEntry> got;
+  tables::readEnemyList("1,2,3,4,5#-2,+1,0", got);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(std::vector<int>(got[0].v, got[0].v + 4), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_FALSE(got[0].holds(4));  // five values
+  EXPECT_TRUE(got[1].holds(3));
+  EXPECT_EQ(std::vector<int>(got[1].v, got[1].v + 4), (std::vector<int>{-2, 1, 0, 0}));
+}
+
 TEST_F(TableLoader, Text_CellsAreTakenExactlyAsWritten) {
   auto t = kills({{"1", "1", "1", "1", "  Spaced <color=#FF5858>x</color> ", "0", "0", "1"}});
   EXPECT_EQ(t.at(1).name, "  Spaced <color=#FF5858>x</color> ");
+}
+
+// The texts of the text table are views into the table's own copy of the
+// file: they stay valid when the caller's text changes or goes, in copies of
+// the table and in a table moved elsewhere (ASan reports any dangling view).
+TEST_F(TableLoader, Text_ViewedCellsLiveAsLongAsTheTable) {
+  DataTable<ModelLocal> copy;
+  {
+    std::string text = fixture::fullTable<ModelLocal>(
+        {{{"id", "7"}, {"en", "Gravel King"}, {"ja", "\xE7\xA0\x82\xE5\x88\xA9\xE3\x81\xAE\xE7\x8E\x8B"}, {"de", ""}}});
+    DataTable<ModelLocal> t = DataTableManager::parseTable<ModelLocal>(text, "data/local.txt");
+    text.assign(text.size(), 'x');
+    copy = t;
+  }
+  const DataTable<ModelLocal> moved = std::move(copy);
+  const ModelLocal& row = moved.at(7);
+  EXPECT_EQ(row.en, "Gravel King");
+  EXPECT_EQ(row.text(4), "\xE7\xA0\x82\xE5\x88\xA9\xE3\x81\xAE\xE7\x8E\x8B");
+  EXPECT_EQ(row.text(8), "");
+  EXPECT_EQ(row.text(99), "Gravel King");  // any other language reads English
 }
 
 // The text check reads plain ASCII and well-formed two- and three-byte
@@ -152,6 +257,11 @@ TEST_F(TableLoader, Encoding_FaultsAreFoundAtTheirPlaceAmidPlainAndTranslatedTex
       {"a four-byte sequence after a long run", std::string(40, 'z') + "\xF0\x9F\x98\x80\xF4\x90\x80\x80",
        kNameColumn + 44, "byte 0xF4"},
       {"mixed well-formed text", "Gravel K\xC3\xB6nig \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80", 0, ""},
+      {"a stray continuation byte after Cyrillic", "\xD0\x92\xD0\xBE\x80", kNameColumn + 4, "byte 0x80"},
+      {"a C1 lead byte (overlong two bytes)", "ab\xC1\xBF", kNameColumn + 2, "byte 0xC1"},
+      {"a lead byte above F4", "\xE4\xB8\xAD\xF5\x80\x80\x80", kNameColumn + 3, "byte 0xF5"},
+      {"a NUL byte right after translated text", std::string("\xE4\xB8\xAD\0", 4), kNameColumn + 3, "NUL byte"},
+      {"a three-byte sequence cut short by a tab", "\xE4\xB8", kNameColumn, "byte 0xE4"},
       {"a line at its bound", std::string(kLongest, 'n'), 0, ""},
       {"a line one byte over its bound", std::string(kLongest + 1, 'n'), 0, "line is longer than"},
   };
@@ -172,6 +282,23 @@ TEST_F(TableLoader, Encoding_FaultsAreFoundAtTheirPlaceAmidPlainAndTranslatedTex
       EXPECT_NE(e.problem().find(c.problem), std::string::npos) << e.what();
     }
   }
+  // A sequence cut short by the end of the file (no line end after it).
+  {
+    std::string text = fixture::table(kKillCols, {{"1", "201", "50", "1", "ok", "0", "0", "1"}});
+    text += "2\t201\t50\t1\t\xE6\x96";
+    const std::string where = "kill.txt:" + std::to_string(kRowLine + 1) + ":" + std::to_string(kNameColumn) + ": byte 0xE6";
+    EXPECT_NE(errorOf<ModelKill>(text, "data/kill.txt").find(where), std::string::npos)
+        << errorOf<ModelKill>(text, "data/kill.txt");
+  }
+  // A file bigger than a line's bound whose lines end in lone CRs: no LF at
+  // all, but every line short, so it passes.
+  {
+    std::vector<std::vector<std::string>> rows;
+    for (int id = 1; id * 40 <= int(DataTableManager::kMaxLineBytes) * 2; ++id)
+      rows.push_back({std::to_string(id), "201", "50", "1", "\xE4\xB8\xAD\xE6\x96\x87 Gravel", "0", "0", "1"});
+    auto t = DataTableManager::parseTable<ModelKill>(fixture::table(kKillCols, rows, "\r"), "data/kill.txt");
+    EXPECT_EQ(t.size(), rows.size());
+  }
   // Lines ended by a lone CR are counted as lines.
   const std::string cr =
       fixture::table(kKillCols, {{"1", "201", "50", "1", "ok", "0", "0", "1"}, {"2", "201", "50", "1", "b\xFE", "0", "0", "1"}},
@@ -183,6 +310,68 @@ TEST_F(TableLoader, Encoding_FaultsAreFoundAtTheirPlaceAmidPlainAndTranslatedTex
     EXPECT_EQ(e.line(), kRowLine + 1);
     EXPECT_EQ(e.column(), kNameColumn + 1);
   }
+}
+
+// The quick check of a clean text reads eight bytes at a time; it must never
+// pass a text the rules of UTF-8 reject, wherever a sequence falls against
+// the words. Seeded random cells of plain text and two-, three- and
+// four-byte sequences (the E0, ED, F0 and F4 leads with their narrow second
+// byte), with one fault or none, in the middle of a line and at the end of
+// the file, against a byte-by-byte reading of the rules.
+TEST_F(TableLoader, Encoding_QuickCheckAgreesWithTheRulesOnRandomTexts) {
+  auto wellFormed = [](std::string_view t) {
+    const auto* s = reinterpret_cast<const unsigned char*>(t.data());
+    for (size_t i = 0, n = t.size(); i < n;) {
+      const unsigned c = s[i];
+      if (c == 0) return false;
+      if (c < 0x80) {
+        ++i;
+        continue;
+      }
+      size_t len = 0;
+      unsigned lo = 0x80, hi = 0xBF;  // the second byte's range
+      if (c >= 0xC2 && c <= 0xDF) len = 2;
+      else if (c >= 0xE0 && c <= 0xEF) len = 3, lo = c == 0xE0 ? 0xA0 : lo, hi = c == 0xED ? 0x9F : hi;
+      else if (c >= 0xF0 && c <= 0xF4) len = 4, lo = c == 0xF0 ? 0x90 : lo, hi = c == 0xF4 ? 0x8F : hi;
+      else return false;
+      if (i + len > n || s[i + 1] < lo || s[i + 1] > hi) return false;
+      for (size_t k = 2; k < len; ++k)
+        if ((s[i + k] & 0xC0) != 0x80) return false;
+      i += len;
+    }
+    return true;
+  };
+  const char* const pieces[] = {"a",           " ",           "Gravel",      ",",           "\xC3\xB6",
+                                "\xD0\x92",    "\xC2\x80",    "\xDF\xBF",    "\xE4\xB8\xAD", "\xE3\x81\x82",
+                                "\xEF\xBF\xBD", "\xE0\xA4\x85", "\xED\x9F\xBF", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF"};
+  const char* const faults[] = {"\x80",         "\xBF",         "\xC0\x80",     "\xC1\xBF",         "\xE0\x9F\xBF",
+                                "\xED\xA0\x80", "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xF8",
+                                "\xFF",         "\xC3",         "\xE4\xB8",     "\xF0\x9F\x98",     "\xE4\x41\xAD"};
+  std::mt19937 rng(2026);
+  int rejected = 0;
+  for (int n = 0; n < 3000; ++n) {
+    std::string cell(rng() % 8, 'x');  // every offset against the words
+    const int count = int(rng() % 24);
+    const int faultAt = rng() % 3 == 0 ? int(rng() % (count + 1)) : -1;
+    for (int k = 0; k <= count; ++k) {
+      if (k == faultAt) cell += faults[rng() % std::size(faults)];
+      if (k < count) cell += pieces[rng() % std::size(pieces)];
+    }
+    // Or the cell ends the file, without a line end, in a column past the table's.
+    const bool last = rng() % 2 == 0;
+    std::string text = fixture::table(kKillCols, {{"1", "201", "50", "1", last ? "ok" : cell, "0", "0", "1"}});
+    if (last) text += "2\t201\t50\t1\tok\t0\t0\t1\t" + cell;
+    bool refused = false;
+    try {
+      DataTableManager::parseTable<ModelKill>(text, "data/kill.txt");
+    } catch (const eng::DataError& e) {
+      refused = true;
+      EXPECT_NE(std::string(e.what()).find("UTF-8"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(refused, !wellFormed(cell)) << "cell '" << cell << "'";
+    rejected += refused;
+  }
+  EXPECT_GT(rejected, 500);  // the faults did come up
 }
 
 TEST_F(TableLoader, Order_IterationFollowsTheFile) {
@@ -210,6 +399,37 @@ TEST_F(TableLoader, Lookup_MissingIdIsADataError) {
   EXPECT_EQ(t.find(2), nullptr);
   EXPECT_THROW(t.at(2), eng::DataError);
   EXPECT_FALSE(DataTableManager::gunTable.loaded());
+}
+
+// Small ids sit in an array, stray ones (large, negative, or added before
+// the array grew past them) in a map: each is found, with its line, and a
+// second row with the same id is refused wherever the first sits.
+TEST_F(TableLoader, Lookup_IdsOfEverySizeAreFoundAndKeptOnce) {
+  DataTable<ModelKill> t;
+  auto add = [&](int id, int line) {
+    ModelKill k;
+    k.id = id;
+    k.mid = id % 1000;
+    return t.add(std::move(k), line);
+  };
+  const int stray[] = {5000, -3, 2147483647};
+  for (int id : stray) ASSERT_TRUE(add(id, 100 + (id & 7)));
+  for (int id = 1; id <= 400; ++id) ASSERT_TRUE(add(id, id + 3));
+  ASSERT_TRUE(add(5500, 9));  // the array now reaches past 5000
+  for (int id : stray) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(t.contains(id));
+    EXPECT_EQ(t.at(id).mid, id % 1000);
+    EXPECT_EQ(t.lineOf(id), 100 + (id & 7));
+    EXPECT_FALSE(add(id, 1));
+  }
+  EXPECT_FALSE(add(5500, 1));
+  EXPECT_FALSE(add(17, 1));
+  EXPECT_EQ(t.lineOf(17), 20);
+  EXPECT_FALSE(t.contains(0));
+  EXPECT_FALSE(t.contains(4999));
+  EXPECT_FALSE(t.contains(-4));
+  EXPECT_EQ(t.size(), 404u);
 }
 
 struct ErrorCase {
