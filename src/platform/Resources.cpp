@@ -1,10 +1,8 @@
 #include "platform/Resources.h"
 
 #include <fstream>
-#include <mutex>
 #include <sstream>
 #include <unistd.h>
-#include <unordered_map>
 
 namespace fs = std::filesystem;
 
@@ -63,24 +61,21 @@ fs::path Resources::soundFile(std::string_view id) {
 fs::path Resources::sceneFile(std::string_view name) { return gAssets / "scenes" / (std::string(name) + ".json"); }
 
 std::string Resources::displayPath(const fs::path& p) {
-  // Worked out once a path and asset root: resolving a path reads every
-  // component's link (a call out to JavaScript each in the browser builds),
-  // and a scene's name is worked out at every load.
-  static std::mutex m;
-  static std::unordered_map<std::string, std::string> shown;
-  const std::string key = gAssets.string() + '\n' + p.string();
-  {
-    std::lock_guard lock(m);
-    if (auto it = shown.find(key); it != shown.end()) return it->second;
+  // A path spelt inside the asset root's folder (every path the game makes) is
+  // named by its spelling: resolving it reads every component's link, a call out
+  // to JavaScript each in the browser builds (30 ms of a campaign to city 3).
+  const fs::path base = gAssets.parent_path().lexically_normal();
+  if (!base.empty() && p.is_absolute() == base.is_absolute()) {
+    const fs::path rel = p.lexically_normal().lexically_relative(base);
+    if (!rel.empty() && rel.native().rfind("..", 0) != 0) return rel.string();
   }
   std::error_code ec;
   fs::path rel = fs::relative(p, gAssets.parent_path(), ec);
   // A path the filesystem cannot resolve (a loop of links, no permission)
   // is still named the same way, by its spelling.
   if (ec) rel = fs::absolute(p, ec).lexically_normal().lexically_relative(fs::absolute(gAssets.parent_path(), ec).lexically_normal());
-  std::string out = !ec && !rel.empty() && rel.native().rfind("..", 0) != 0 ? rel.string() : p.string();
-  std::lock_guard lock(m);
-  return shown.try_emplace(key, std::move(out)).first->second;
+  if (!ec && !rel.empty() && rel.native().rfind("..", 0) != 0) return rel.string();
+  return p.string();
 }
 
 std::string Resources::readFile(const fs::path& p, std::string_view what) {
