@@ -1,7 +1,6 @@
 #include "platform/Resources.h"
 
 #include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -81,9 +80,12 @@ std::string Resources::displayPath(const fs::path& p) {
 std::string Resources::readFile(const fs::path& p, std::string_view what) {
   std::ifstream in(p, std::ios::binary);
   if (!in) throw ResourceError(std::string(what) + ": cannot read " + displayPath(p));
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  // In blocks: copying the stream buffer into a string stream goes a character
+  // at a time through the library (a tenth of the browser build's boot).
+  std::string out;
+  char block[1 << 16];
+  while (in.read(block, sizeof block) || in.gcount() > 0) out.append(block, size_t(in.gcount()));
+  return out;
 }
 
 std::string Resources::loadText(std::string_view path) {
