@@ -4,11 +4,14 @@ target_compile_options(fc_flags INTERFACE -Wall -Wextra)
 # same on every build (desktop, browser) only if each operation rounds alike.
 target_compile_options(fc_flags INTERFACE -ffp-contract=off)
 if(EMSCRIPTEN)
-  # The game catches exceptions (off by default in emscripten); the C++ library
-  # lacks floating-point to_chars/from_chars, which one forced header adds.
-  target_compile_options(fc_flags INTERFACE -fexceptions
+  # The game catches exceptions (off by default in emscripten): WebAssembly's
+  # own exception handling (node 20, chromium). -fexceptions would route every
+  # call that may throw through a JavaScript trampoline: a fifth of the headless
+  # campaign's time. The C++ library lacks floating-point to_chars/from_chars,
+  # which one forced header adds.
+  target_compile_options(fc_flags INTERFACE -fwasm-exceptions
     "SHELL:-include ${CMAKE_SOURCE_DIR}/src/platform/web/Charconv.h")
-  target_link_options(fc_flags INTERFACE -fexceptions)
+  target_link_options(fc_flags INTERFACE -fwasm-exceptions)
 endif()
 if(FC_WERROR)
   target_compile_options(fc_flags INTERFACE -Werror)

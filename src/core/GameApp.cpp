@@ -267,9 +267,13 @@ int GameApp::bakeNavmeshes(const std::string& dir) {
 void GameApp::noteFrameTimes(double busy) {
   // The thread's CPU clock is a system call: one read a frame (the frame
   // pacing sleeps, so the time since the last read is this frame's CPU).
-  const double cpuNow = eng::threadCpuSeconds();
-  const double cpu = perfCpuRead_ >= 0 ? cpuNow - perfCpuRead_ : 0;
-  perfCpuRead_ = cpuNow;
+  // Without a CPU clock (the WebAssembly builds), the frame's busy wall stands in.
+  double cpu = busy;
+  if (eng::hasCpuClock()) {
+    const double cpuNow = eng::threadCpuSeconds();
+    cpu = perfCpuRead_ >= 0 ? cpuNow - perfCpuRead_ : 0;
+    perfCpuRead_ = cpuNow;
+  }
   const std::string& scene = world_->sceneName();
   if (scene != perfScene_) {
     logScenePerf();
@@ -334,7 +338,7 @@ void GameApp::logScenePerf() {
            perfBusy_ > 0 ? game / perfBusy_ : 0.0, "x), of which the loading frame ", perfLoad_, " s; ", cpu,
            " s on the CPU after it; ", perfWall_.frames, " frames after it: wall ", perfWall_.text(), "; CPU ",
            perfCpu_.text(), "; ", perfSaveWall_.frames, " of them started a profile write: wall ",
-           perfSaveWall_.text(), "; CPU ", perfSaveCpu_.text());
+           perfSaveWall_.text(), "; CPU ", perfSaveCpu_.text(), "; CPU figures from ", eng::cpuClockName());
   perfScene_.clear();
   perfWall_ = {};
   perfCpu_ = {};

@@ -184,11 +184,22 @@ double monotonicSeconds() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+#ifdef __EMSCRIPTEN__
+// WebAssembly has no thread CPU clock (clock_gettime answers EINVAL). Node's
+// process.cpuUsage() counts every thread (the wasm compiler's too), and read
+// once a frame it took a tenth of a campaign's time: the frames' busy wall stands in.
+double threadCpuSeconds() { return 0; }
+bool hasCpuClock() { return false; }
+const char* cpuClockName() { return "the busy wall clock (WebAssembly has no CPU clock)"; }
+#else
 double threadCpuSeconds() {
   timespec ts{};
   if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) != 0) return 0;
   return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
+bool hasCpuClock() { return true; }
+const char* cpuClockName() { return "the thread's CPU clock"; }
+#endif
 
 void sleepSeconds(double s) {
   if (s > 0) std::this_thread::sleep_for(std::chrono::duration<double>(s));

@@ -76,8 +76,13 @@ double monotonicSeconds();
 /// A file's modification time as seconds since 1970-01-01 UTC (the C++ libraries
 /// of the desktop and browser builds count file times differently).
 int64_t fileTimeToUnixSeconds(std::filesystem::file_time_type t);
-/// CPU seconds the calling thread has run (excludes time other work held its core).
+/// CPU seconds the calling thread has run (excludes time other work held its core);
+/// 0 in the WebAssembly builds, which have no CPU clock (see hasCpuClock).
 double threadCpuSeconds();
+/// Whether threadCpuSeconds reads a CPU clock (false in the WebAssembly builds).
+bool hasCpuClock();
+/// What threadCpuSeconds measures, for the log ("the thread's CPU clock", ...).
+const char* cpuClockName();
 /// Sleeps the calling thread (desktop frame pacing only) [s].
 void sleepSeconds(double s);
 

@@ -1,7 +1,6 @@
 #include "platform/Resources.h"
 
 #include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -61,6 +60,14 @@ fs::path Resources::soundFile(std::string_view id) {
 fs::path Resources::sceneFile(std::string_view name) { return gAssets / "scenes" / (std::string(name) + ".json"); }
 
 std::string Resources::displayPath(const fs::path& p) {
+  // A path spelt inside the asset root's folder (every path the game makes) is
+  // named by its spelling: resolving it reads every component's link, a call out
+  // to JavaScript each in the browser builds (30 ms of a campaign to city 3).
+  const fs::path base = gAssets.parent_path().lexically_normal();
+  if (!base.empty() && p.is_absolute() == base.is_absolute()) {
+    const fs::path rel = p.lexically_normal().lexically_relative(base);
+    if (!rel.empty() && rel.native().rfind("..", 0) != 0) return rel.string();
+  }
   std::error_code ec;
   fs::path rel = fs::relative(p, gAssets.parent_path(), ec);
   // A path the filesystem cannot resolve (a loop of links, no permission)
@@ -73,9 +80,12 @@ std::string Resources::displayPath(const fs::path& p) {
 std::string Resources::readFile(const fs::path& p, std::string_view what) {
   std::ifstream in(p, std::ios::binary);
   if (!in) throw ResourceError(std::string(what) + ": cannot read " + displayPath(p));
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  // In blocks: copying the stream buffer into a string stream goes a character
+  // at a time through the library (a tenth of the browser build's boot).
+  std::string out;
+  char block[1 << 16];
+  while (in.read(block, sizeof block) || in.gcount() > 0) out.append(block, size_t(in.gcount()));
+  return out;
 }
 
 std::string Resources::loadText(std::string_view path) {

@@ -808,23 +808,38 @@ void UIManager::placeWorldLabel(eng::RectTransform& label, eng::Vec2 px) {
   // The HUD's visible blocks: each shown widget of the fight UI with a graphic
   // of its own (the first one down each branch: a panel, not its parts), and the
   // hall's promotion banner, on its own canvas.
+  // Each child's frame is built on its parent's as the walk goes down (the
+  // same steps as RectTransform::frame, which walks up from the canvas for
+  // every element: a third of a headless campaign went there).
   std::vector<eng::UIRect> blocks;
-  std::function<void(const eng::Node*, int)> collect = [&](const eng::Node* n, int depth) {
+  std::function<void(const eng::Node*, const eng::UIFrame&, int)> collect = [&](const eng::Node* n,
+                                                                                const eng::UIFrame& at, int depth) {
     for (const auto& c : n->children()) {
       if (!c->activeSelf()) continue;
-      const eng::Graphic* g = c->getComponent<eng::Graphic>();
-      auto* crt = c->getComponent<eng::RectTransform>();
-      const auto* text = dynamic_cast<const eng::Label*>(g);
-      const bool seen = g && g->enabled() && g->color.a > 0.01f && !(text && text->text.empty());
-      if (seen && crt) blocks.push_back(crt->screenRect());
-      else if (depth < 3) collect(c.get(), depth + 1);
+      const eng::Graphic* g = nullptr;
+      const eng::RectTransform* crt = nullptr;
+      const eng::Canvas* own = nullptr;
+      for (const auto& comp : c->components()) {  // the first of each, as getComponent finds it
+        using Role = eng::Component::UiRole;
+        const Role role = comp->uiRole();
+        if (!g && role == Role::Graphic) g = static_cast<const eng::Graphic*>(comp.get());
+        if (!crt && role == Role::Rect) crt = static_cast<const eng::RectTransform*>(comp.get());
+        if (!own && role == Role::Canvas) own = static_cast<const eng::Canvas*>(comp.get());
+      }
+      bool seen = g && g->enabled() && g->color.a > 0.01f;
+      if (seen)
+        if (const auto* text = dynamic_cast<const eng::Label*>(g); text && text->text.empty()) seen = false;
+      if (!(seen && crt) && depth >= 3) continue;
+      const eng::UIFrame cf = own ? own->canvasFrame() : eng::childFrame(c.get(), crt, at);
+      if (seen && crt) blocks.push_back(cf.screenBounds());
+      else collect(c.get(), cf, depth + 1);
     }
   };
-  if (eng::Node* f = fightUI.get(); f && f->activeInHierarchy()) collect(f, 0);
+  if (eng::Node* f = fightUI.get(); f && f->activeInHierarchy()) collect(f, eng::frameOfNode(f), 0);
   if (eng::World* w = world())
     if (eng::Node* promo = w->find("PromoUI"); promo && promo->activeInHierarchy()) {
       auto* pc = promo->getComponent<eng::Canvas>();
-      if (pc && pc->enabled()) collect(promo, 2);
+      if (pc && pc->enabled()) collect(promo, eng::frameOfNode(promo), 2);
     }
   // The nearest place on screen that lies on no block: the head itself, or just
   // below, above, left or right of a block it would meet.
@@ -848,12 +863,11 @@ void UIManager::placeWorldLabel(eng::RectTransform& label, eng::Vec2 px) {
     for (const eng::Vec2 d : moves) {
       r = {home.xMin + d.x, home.yMin + d.y, home.xMax + d.x, home.yMax + d.y};
       onScreen();
-      if (!clear(r)) continue;
       const float dx = r.xMin - home.xMin, dy = r.yMin - home.yMin, dist = dx * dx + dy * dy;
-      if (best < 0 || dist < best) {
-        best = dist;
-        found = r;
-      }
+      if (best >= 0 && dist >= best) continue;  // no nearer than one found: not worth the blocks' test
+      if (!clear(r)) continue;
+      best = dist;
+      found = r;
     }
     r = found;  // no clear place: on screen at the head
   }

@@ -159,6 +159,8 @@ TEST_F(BootFlow, TimingLinesNameEachSceneVisitAndTheHallsFirstFrame) {
     EXPECT_NE(rest.find(", p99 "), std::string::npos) << rest;
     // The frames of the visit that started a profile write, the same figures.
     EXPECT_NE(rest.find(" of them started a profile write: wall "), std::string::npos) << rest;
+    // Which clock the CPU figures come from (the browser build has none of the thread's).
+    EXPECT_NE(rest.find("; CPU figures from the thread's CPU clock"), std::string::npos) << rest;
   }
   const size_t hall = log.find("PERF: first frame of the hall ");
   ASSERT_NE(hall, std::string::npos) << log;

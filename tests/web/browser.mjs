@@ -115,10 +115,12 @@ export async function waitPersisted(page) {
 /** Centre [CSS px] of the first UI item matching `pred`, or null. */
 export function centre(item) { return item && { x: (item.left + item.right) / 2, y: (item.top + item.bottom) / 2 }; }
 
-/** Screenshot statistics: distinct colours (coarse) and luminance spread. */
-export async function screenStats(page) {
-  const b64 = await page.screenshot({ encoding: 'base64', type: 'png' });
-  return page.evaluate(async (data) => {
+/** Takes a screenshot (of `clip`, else the whole page), decodes it in the page and
+ *  returns `measure({ px, width, height })` (px: RGBA bytes), run there: `measure`
+ *  is sent as source, so it may use only its argument. */
+export async function measureScreenshot(page, measure, clip = null) {
+  const b64 = await page.screenshot({ encoding: 'base64', type: 'png', ...(clip ? { clip } : {}) });
+  return page.evaluate(async (data, source) => {
     const img = new Image();
     img.src = 'data:image/png;base64,' + data;
     await img.decode();
@@ -127,6 +129,13 @@ export async function screenStats(page) {
     const g = c.getContext('2d');
     g.drawImage(img, 0, 0);
     const px = g.getImageData(0, 0, c.width, c.height).data;
+    return (0, eval)('(' + source + ')')({ px, width: c.width, height: c.height });
+  }, b64, measure.toString());
+}
+
+/** Screenshot statistics: distinct colours (coarse) and luminance spread. */
+export async function screenStats(page) {
+  return measureScreenshot(page, ({ px, width, height }) => {
     const colours = new Set();
     let sum = 0, sq = 0, n = 0;
     for (let i = 0; i < px.length; i += 4 * 7) {
@@ -135,8 +144,8 @@ export async function screenStats(page) {
       sum += l; sq += l * l; n++;
     }
     const mean = sum / n;
-    return { width: c.width, height: c.height, colours: colours.size, mean, spread: Math.sqrt(sq / n - mean * mean) };
-  }, b64);
+    return { width, height, colours: colours.size, mean, spread: Math.sqrt(sq / n - mean * mean) };
+  });
 }
 
 export function check(cond, message) { if (!cond) throw new Error(message); }

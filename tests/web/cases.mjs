@@ -1,7 +1,7 @@
 // The browser test cases: the assembled game in headless chromium, driven by
 // touch only, checked on what the page shows (console, screenshots) and on the
 // game's probe of the scene and the UI drawn.
-import { launch, open, probe, waitFor, waitFrames, waitPersisted, centre, screenStats, check, serve, HANG_SECONDS } from './browser.mjs';
+import { launch, open, probe, waitFor, waitFrames, waitPersisted, centre, screenStats, measureScreenshot, check, serve, HANG_SECONDS } from './browser.mjs';
 
 // A new profile that starts at frontier 1 goes straight to the hall (no story).
 const HALL = ['--start-city', '1', '--seed', '7'];
@@ -83,25 +83,16 @@ function downloaded(m, served) {
 /** A screenshot region's ink: pixels whose luminance steps sharply from a neighbour's (text edges). */
 async function ink(page, box) {
   const clip = { x: Math.max(0, box.left), y: Math.max(0, box.top), width: box.right - box.left, height: box.bottom - box.top };
-  const b64 = await page.screenshot({ encoding: 'base64', type: 'png', clip });
-  return page.evaluate(async (data) => {
-    const img = new Image();
-    img.src = 'data:image/png;base64,' + data;
-    await img.decode();
-    const c = document.createElement('canvas');
-    c.width = img.width; c.height = img.height;
-    const g = c.getContext('2d');
-    g.drawImage(img, 0, 0);
-    const px = g.getImageData(0, 0, c.width, c.height).data;
+  return measureScreenshot(page, ({ px, width, height }) => {
     const lum = (i) => 0.2126 * px[i] + 0.7152 * px[i + 1] + 0.0722 * px[i + 2];
     let edges = 0;
-    for (let y = 0; y < c.height; y++)
-      for (let x = 1; x < c.width; x++) {
-        const i = 4 * (y * c.width + x);
+    for (let y = 0; y < height; y++)
+      for (let x = 1; x < width; x++) {
+        const i = 4 * (y * width + x);
         if (Math.abs(lum(i) - lum(i - 4)) > 60) edges++;
       }
-    return { edges, pixels: c.width * c.height };
-  }, b64);
+    return { edges, pixels: width * height };
+  }, clip);
 }
 
 // The first playable hall needs the smallest download: at most this many
@@ -310,17 +301,24 @@ export const cases = {
   },
 
   // A phone (2340x1080) and a tablet (2048x1536) viewport each show the whole
-  // HUD: every control and panel inside the screen, none missing.
+  // HUD: every control and panel inside the screen, none missing. One boot: the
+  // page's size changes under the running game, as a window's or a turned device's does.
   async viewports({ url, dir, log }) {
     const browser = await launch(dir);
     try {
-      for (const [width, height] of [[2340, 1080], [2048, 1536]]) {
-        const page = await hall(browser, url, { width, height });
+      const sizes = [[2340, 1080], [2048, 1536]];
+      const page = await hall(browser, url, { width: sizes[0][0], height: sizes[0][1] });
+      const landscape = (width, height) => page.setViewport({ width, height, hasTouch: true, isMobile: false, deviceScaleFactor: 1 });
+      for (const [width, height] of sizes) {
+        await landscape(width, height);
+        await waitFor(page, `the game at ${width}x${height}`, (p) => p.screen && p.screen.w === width && p.screen.h === height);
         // Name labels follow the characters in the world and may leave the screen.
         const shown = (p) => p.ui.filter((u) => u.alpha > 0.05 && u.name !== 'txtName');
         const want = ['heroPanel', 'coins', 'btnMenu', 'map', 'knob', 'shotBtn', 'skill1'];
         const lacking = (p) => { const names = new Set(shown(p).map((u) => u.name)); return want.filter((n) => !names.has(n)); };
-        // The HUD fades in: a few frames more for every part of it (a part that never comes fails below).
+        // The HUD fades in and lays out again at a new size: a few frames more for every
+        // part of it (a part that never comes fails below).
+        await waitFrames(page, 2, `the HUD laid out at ${width}x${height}`);
         let p = await probe(page);
         for (let i = 0; i < 20 && lacking(p).length; i++) {
           await waitFrames(page, 1, `the HUD at ${width}x${height}`);
@@ -336,16 +334,14 @@ export const cases = {
         check(s.width === width && s.height === height && s.colours > 40, `${width}x${height}: the picture is ${JSON.stringify(s)}`);
         // The UI at the screen's full resolution; the 3D view within its pixel limit, in the screen's shape.
         log(`${width}x${height}: UI ${p.screen.w}x${p.screen.h}, 3D view ${p.view.w}x${p.view.h}`);
-        check(p.screen.w === width && p.screen.h === height, `${width}x${height}: the UI draws at ${JSON.stringify(p.screen)}`);
         check(p.view.w * p.view.h <= VIEW_PIXELS && Math.abs(p.view.w / p.view.h - width / height) < 0.01,
               `${width}x${height}: the 3D view is ${p.view.w}x${p.view.h}`);
         check(page.errors.length === 0, `console errors: ${page.errors.join(' | ')}`);
-        await page.close();
       }
       // Turned upright while playing, the page asks to turn the device back and
       // the game waits; turned back, it goes on.
-      const page = await open(browser, url, { args: HALL, width: 2340, height: 1080 });
-      await waitFor(page, 'the game to run', (p) => p.frame > 5);
+      await landscape(2340, 1080);
+      await waitFor(page, 'the game back at 2340x1080', (p) => p.screen && p.screen.w === 2340);
       await page.setViewport({ width: 1080, height: 2340, hasTouch: true, isMobile: false, deviceScaleFactor: 1 });
       await sleep(500);
       check(await page.$eval('#turn', (e) => getComputedStyle(e).display !== 'none'), 'no "turn your device" screen upright');
@@ -359,12 +355,42 @@ export const cases = {
         if (still === upright || i >= 30) break;
         upright = still;
       }
-      await page.setViewport({ width: 2340, height: 1080, hasTouch: true, isMobile: false, deviceScaleFactor: 1 });
+      await landscape(2340, 1080);
       await waitFor(page, 'the game to go on in landscape', (p) => p.frame > still + 2);
       log(`upright: frames ${upright} -> ${still} in 2 s; turned: the game goes on`);
       check(still === upright, `the game ran ${still - upright} frames upright`);
       check(await page.$eval('#turn', (e) => getComputedStyle(e).display === 'none'), 'the "turn your device" screen stays in landscape');
-      await page.close();
+      check(page.errors.length === 0, `console errors: ${page.errors.join(' | ')}`);
+    } finally {
+      await browser.close();
+    }
+  },
+
+  // A city named in the page's options (?arg=--scene&arg=city07) starts the
+  // game in it: its chapter's package comes before the game reads the scene,
+  // and the next chapter's while it plays.
+  async scene({ url, dir, log }) {
+    const browser = await launch(dir);
+    try {
+      const m = await manifest(url);
+      const city = 'city07', pack = m.scenes[city];
+      check(pack && pack !== 'base', `${city} is not in a chapter package: ${pack}`);
+      const page = await open(browser, url, { args: ['--scene', city, '--seed', '7'], ...SMALL });
+      // The scene's own nodes, built from the package's file (a tool's start: no boot flow, no HUD).
+      const map = await waitFor(page, city, (p) => p.scene === city && p.node && p.node, { node: 'SceneMap' });
+      await waitFrames(page, 3, `${city} running`);
+      const loaded = page.lines.find((l) => l.startsWith(`SCENE: loaded '${city}'`));
+      log(`${city} from ${pack}: ${loaded}; SceneMap at ${JSON.stringify(map)}`);
+      check(loaded && Number((/, (\d+) nodes/.exec(loaded) || [])[1]) > 100, `${city} did not load its nodes: ${loaded}`);
+      check(page.lines.some((l) => l.startsWith(`WEB: package ${pack} in`)), `${pack} did not come`);
+      // While the chapter plays, the next chapter's package comes ahead of need; not the one after.
+      const next = `chapter${Number(pack.replace('chapter', '')) + 1}`, after = `chapter${Number(pack.replace('chapter', '')) + 2}`;
+      await page.waitForFunction((n) => Module.fcPacks.status(n, false).ready, { timeout: HANG_SECONDS * 1000 }, next);
+      await waitFrames(page, 30, 'a while of play');
+      const started = await page.evaluate((n) => Module.fcPacks.status(n, false).started, after);
+      log(`${next} came ahead of need; ${after} ${started ? 'too' : 'not'}`);
+      check(!started, `${after} was fetched too: only the next chapter comes ahead`);
+      check(page.errors.length === 0, `console errors: ${page.errors.join(' | ')}`);
     } finally {
       await browser.close();
     }

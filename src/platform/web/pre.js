@@ -66,7 +66,18 @@ var fcPacks = Module.fcPacks = (function () {
     }
     return next();
   }
-  function download(name) {
+  // While a chapter plays, the next chapter's package comes in the background
+  // (the player's next city is most often there), a moment after this one arrived.
+  var PREFETCH_AFTER_MS = 1000;
+  function prefetchAfter(name) {
+    var m = /^chapter(\d+)$/.exec(name);
+    var next = m && 'chapter' + (Number(m[1]) + 1);
+    if (!next || !manifest.packs[next] || record(next).started) return;
+    setTimeout(function () { if (!record(next).started) download(next, true); }, PREFETCH_AFTER_MS);
+  }
+  // `prefetch`: asked for ahead of need; if it fails, nothing is reported and the
+  // package is fetched afresh when the game asks for it.
+  function download(name, prefetch) {
     var s = record(name), p = manifest.packs[name];
     s.started = true;
     s.failed = false;
@@ -79,13 +90,19 @@ var fcPacks = Module.fcPacks = (function () {
         install(name, buf);
         s.ready = true;
         s.received = s.total;
-        console.log('WEB: package ' + name + ' in (' + p.bytes + ' bytes, try ' + s.tries + ')');
+        console.log('WEB: package ' + name + ' in (' + p.bytes + ' bytes, try ' + s.tries + (prefetch ? ', ahead of need' : '') + ')');
         note(name, s);
+        if (!prefetch) prefetchAfter(name);  // one chapter ahead, not the whole game
       }).catch(function (e) {
         s.error = String((e && e.message) || e);
         var left = TRIES - ((s.tries - 1) % TRIES) - 1;
         console.warn('WEB: warning: package ' + name + ' could not be fetched (' + s.error + ')' +
-                     (left ? '; trying again' : '; giving up until retried'));
+                     (left ? '; trying again' : prefetch ? '; fetched again when needed' : '; giving up until retried'));
+        if (!left && prefetch) {
+          s.started = false;
+          s.received = 0;
+          return;
+        }
         if (!left) {
           s.failed = true;
           note(name, s);
@@ -94,10 +111,10 @@ var fcPacks = Module.fcPacks = (function () {
         return sleep(WAIT_MS[TRIES - left]).then(attempt);
       });
     }
-    return attempt();
+    return (s.promise = attempt());
   }
   return {
-    // Reads the manifest, lists the listed packages' files, fetches the base package.
+    // Reads the manifest and lists the listed packages' files.
     start: function () {
       var tries = 0;
       function load() {
@@ -120,8 +137,12 @@ var fcPacks = Module.fcPacks = (function () {
             listedFiles[f[0]] = name;
           });
         });
-        return download('base').then(function () { return state.base; });
       });
+    },
+    // Fetches a package not started yet; resolves once it is in or has failed its tries.
+    fetch: function (name) {
+      var s = record(name);
+      return s.started ? s.promise : download(name);
     },
     ofScene: function (scene) { return (manifest && manifest.scenes[scene]) || ''; },
     // The listed package a file comes in, while it has not arrived ('' once it has).
@@ -144,13 +165,42 @@ var fcPacks = Module.fcPacks = (function () {
     manifest: function () { return manifest; },
   };
 })();
+// The scene named by --scene NAME (or --scene=NAME) in the game's options, '' for none.
+function fcStartScene(args) {
+  for (var i = 0; i < args.length; i++) {
+    if (args[i] === '--scene' && i + 1 < args.length) return args[i + 1];
+    if (String(args[i]).indexOf('--scene=') === 0) return args[i].substring(8);
+  }
+  return '';
+}
 Module.preRun.push(function () {
   addRunDependency('fc-packs');
+  // main reads the base package, and a start scene's own (--scene city07 loads
+  // at boot, before a frame could wait for its package): both come first.
+  var scene = fcStartScene(Module.arguments || []);
+  function bootPacks() {
+    var extra = fcPacks.ofScene(scene);
+    return extra && extra !== 'base' ? ['base', extra] : ['base'];
+  }
+  // Resolves to the first boot package that failed, else to the base package's record.
+  function fetchBootPacks() {
+    return bootPacks().reduce(function (prev, name) {
+      return prev.then(function (failed) {
+        if (failed) return failed;
+        var s = fcPacks.status(name, false);
+        if (s.ready) return null;
+        return (s.failed ? fcPacks.retry(name) : fcPacks.fetch(name)).then(function () {
+          s = fcPacks.status(name, false);
+          return s.ready ? null : s;
+        });
+      });
+    }, Promise.resolve(null)).then(function (failed) { return failed || fcPacks.status('base', false); });
+  }
   function started(s) {
     if (s && s.ready) removeRunDependency('fc-packs');
-    else if (Module.fcPackFailed) Module.fcPackFailed(s, function () { fcPacks.retry('base').then(function () { started(fcPacks.status('base')); }); });
+    else if (Module.fcPackFailed) Module.fcPackFailed(s, function () { fetchBootPacks().then(started); });
   }
-  fcPacks.start().then(started, function (e) {
+  fcPacks.start().then(fetchBootPacks).then(started, function (e) {
     console.warn('WEB: warning: the package list could not be fetched: ' + e);
     if (Module.fcPackFailed) Module.fcPackFailed({ error: String(e) }, function () { location.reload(); });
   });
