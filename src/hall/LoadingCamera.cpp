@@ -80,6 +80,9 @@ void LoadingCamera::start() {
   if (const ModelCity* city = SceneManager::curCity) readAhead = SceneMap::templatesOf(*city);
   if (SceneManager* sm = SceneManager::inst)
     for (std::string& t : sm->effectTemplates()) readAhead.push_back(std::move(t));
+  // The hero, pet and gun of a profile just upgraded in the hall are new templates too.
+  for (std::string& t : SceneManager::actorTemplates())
+    if (std::find(readAhead.begin(), readAhead.end(), t) == readAhead.end()) readAhead.push_back(std::move(t));
   std::reverse(readAhead.begin(), readAhead.end());  // taken from the back, in order
   // 9. The next scene's files, if they still have to come, start coming now.
   showDownload();
