@@ -292,6 +292,64 @@ std::vector<std::string> SceneMap::templatesOf(const ModelCity& city) {
   return out;
 }
 
+SceneMap::SpawnCounts SceneMap::spawnCounts(const ModelCity& city) {
+  std::vector<std::pair<std::string, double>> expected;
+  auto add = [&](std::string path, double n) {
+    for (auto& [p, e] : expected)
+      if (p == path) {
+        e += n;
+        return;
+      }
+    expected.emplace_back(std::move(path), n);
+  };
+  auto model = [](int id) {
+    const ModelEnemy* m = DataTableManager::enemyTable.find(id);
+    return m ? m->model : -1;
+  };
+  // initEnemyPrefab's choices, each weighted by its chance.
+  auto ordinary = [&](int row, double n) {
+    if (row == 1 || row == 2) {
+      for (int v = kVariantFrom; v < kVariantTo; ++v)
+        add("Prefabs/Monster/" + std::to_string(row) + "/" + std::to_string(v), n / (kVariantTo - kVariantFrom));
+    } else if (row == 11 || row == 21) {
+      for (int v = row; v < row + 3; ++v) add("Prefabs/Monster/" + std::to_string(v), n / 3);
+    } else if (int m = model(row); m >= 0) {
+      add("Prefabs/Monster/" + std::to_string(m), n);
+    }
+  };
+  SpawnCounts out;
+  for (int p = 1; p <= 7; ++p) {
+    const std::vector<std::string> entries = split(city.pList(p), '#');
+    if (entries.empty()) continue;
+    const double share = double(city.denEnemy) / double(entries.size());  // draws of each entry
+    out.ordinary += city.denEnemy;  // at most every draw of the point
+    for (const std::string& entry : entries) {
+      int v[3];
+      if (!numbers(entry, v, 3) || v[0] < 1) continue;
+      if (v[0] == 1) {
+        ordinary(1, share * kRowOneKeep / 100);
+        ordinary(2, share * (100 - kRowOneKeep) / 100);
+      } else {
+        ordinary(v[0], share);
+      }
+    }
+  }
+  for (const std::string& entry : split(city.elite, '#')) {
+    int v[3];
+    if (!numbers(entry, v, 3) || v[0] < 1) continue;
+    add("Prefabs/Monster/elite/" + std::to_string(v[0]), 1);
+    ++out.elites;
+  }
+  for (const std::string& entry : split(city.boss, '#')) {
+    int v[4];
+    if (!numbers(entry, v, 4) || v[1] < 1) continue;
+    if (int m = model(v[1]); m >= 0) add("Prefabs/Monster/boss/" + std::to_string(m), 1);
+    ++out.bosses;
+  }
+  for (auto& [path, n] : expected) out.templates.emplace_back(path, std::max(1, int(std::ceil(n - 1e-9))));
+  return out;
+}
+
 // --- running ---------------------------------------------------------------------------------
 
 void SceneMap::updateMap() {

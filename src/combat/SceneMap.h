@@ -84,6 +84,14 @@ class SceneMap : public eng::Behaviour {
   /// Every template initFightMap may build for `city` (each model variant a
   /// draw can pick), for the loading screen to read ahead of the fight.
   static std::vector<std::string> templatesOf(const ModelCity& city);
+  /// How many instances of each template initFightMap is expected to build
+  /// for `city` (the draws' expected counts rounded up, at least 1), and how
+  /// many ordinary enemies, elites and bosses it builds at most.
+  struct SpawnCounts {
+    std::vector<std::pair<std::string, int>> templates;
+    int ordinary = 0, elites = 0, bosses = 0;
+  };
+  static SpawnCounts spawnCounts(const ModelCity& city);
 
   /// Clears class-wide state (tests).
   static void resetStatics() {
