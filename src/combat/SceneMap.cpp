@@ -15,6 +15,7 @@
 #include "platform/Log.h"
 #include "platform/Registry.h"
 #include "platform/Render.h"
+#include "platform/SceneIO.h"
 #include "platform/Time.h"
 #include "platform/World.h"
 #include "profile/StoreManager.h"
@@ -84,6 +85,9 @@ void SceneMap::start() {
     sm->unFocusNPC(npc.get());
   }
   initFightMap();
+  // Instances the loading screen built that the spawn did not take (variants
+  // not drawn) are not carried through the fight.
+  eng::SceneIO::dropPreloaded();
   BORN_SCENE_NAME = DEF::getLLStr(TEXT_HALL);
   combat::showFightItem();
   if (SceneManager::curCity) {
