@@ -85,9 +85,6 @@ void SceneMap::start() {
     sm->unFocusNPC(npc.get());
   }
   initFightMap();
-  // Instances the loading screen built that the spawn did not take (variants
-  // not drawn) are not carried through the fight.
-  eng::SceneIO::dropPreloaded();
   BORN_SCENE_NAME = DEF::getLLStr(TEXT_HALL);
   combat::showFightItem();
   if (SceneManager::curCity) {
@@ -343,20 +340,30 @@ SceneMap::SpawnCounts SceneMap::spawnCounts(const ModelCity& city) {
     if (!numbers(entry, v, 3) || v[0] < 1) continue;
     add("Prefabs/Monster/elite/" + std::to_string(v[0]), 1);
     ++out.elites;
+    ++out.tails[v[2] == 1 ? 1 : v[2] == 2 ? 2 : 0];  // Enemy::init's trail of an elite
   }
   for (const std::string& entry : split(city.boss, '#')) {
     int v[4];
     if (!numbers(entry, v, 4) || v[1] < 1) continue;
     if (int m = model(v[1]); m >= 0) add("Prefabs/Monster/boss/" + std::to_string(m), 1);
     ++out.bosses;
+    ++out.tails[3];
   }
-  for (auto& [path, n] : expected) out.templates.emplace_back(path, std::max(1, int(std::ceil(n - 1e-9))));
+  // The draws of a template scatter round their expectation (binomially): one
+  // standard deviation more covers most visits without keeping every variant
+  // as often as it could possibly be drawn.
+  for (auto& [path, n] : expected)
+    out.templates.emplace_back(path, std::max(1, int(std::ceil(n + kKeptSpread * std::sqrt(n) - 1e-9))));
   return out;
 }
 
 // --- running ---------------------------------------------------------------------------------
 
 void SceneMap::updateMap() {
+  // Instances the loading screen built that the spawn did not take (variants
+  // not drawn) are let go, one a frame: all at once, their teardown would cost
+  // the spawn frame about a million instructions.
+  if (initEnemy) eng::SceneIO::dropPreloaded(1);
   if (passed) return;
   if (now() - lastNpcTIme > kCheckPeriod) {
     lastNpcTIme = now();

@@ -95,6 +95,8 @@ void LoadingCamera::start() {
       keep(sm->autoObjRingPref, counts.ordinary);
       keep(sm->autoObjRingElitePref, counts.elites);
       keep(sm->autoObjRingBossPref, counts.bosses);
+      const std::string* tails[4] = {&sm->tailYellowPref, &sm->tailBluePref, &sm->tailGreenPref, &sm->tailRedPref};
+      for (int i = 0; i < 4; ++i) keep(*tails[i], counts.tails[i]);
     }
   }
   // The hero, pet and gun (after an upgrade in the hall, new templates too).

@@ -766,9 +766,17 @@ void SceneIO::preload(std::string_view path, bool keep) {
   ++prebuiltCount();
 }
 
-void SceneIO::dropPreloaded() {
-  prebuilt().clear();
-  prebuiltCount() = 0;
+size_t SceneIO::dropPreloaded(size_t atMost) {
+  auto& kept = prebuilt();
+  for (auto it = kept.begin(); it != kept.end() && atMost > 0;) {
+    while (!it->second.empty() && atMost > 0) {
+      it->second.pop_back();
+      --prebuiltCount();
+      --atMost;
+    }
+    it = it->second.empty() ? kept.erase(it) : std::next(it);
+  }
+  return prebuiltCount();
 }
 
 void SceneIO::validateTemplate(World& w, std::string_view path) {

@@ -161,7 +161,7 @@ TEST_F(Content, EveryTemplateTheTablesAndTheGameNameBuilds) {
   EXPECT_EQ(ahead, paths);
   // The instances it keeps for a city's first frame: only templates a draw can
   // pick, on average enough for the whole spawn, and within what SceneIO keeps
-  // (each enemy with its ring, the hero, pet and gun).
+  // (each enemy with its ring, the elites' and bosses' trails, the hero, pet and gun).
   for (const ModelCity& c : DataTableManager::cityTable) {
     const std::vector<std::string> pickable = SceneMap::templatesOf(c);
     const SceneMap::SpawnCounts counts = SceneMap::spawnCounts(c);
@@ -172,7 +172,9 @@ TEST_F(Content, EveryTemplateTheTablesAndTheGameNameBuilds) {
       kept += n;
     }
     EXPECT_GE(kept, counts.ordinary + counts.elites + counts.bosses) << "city " << c.id;
-    EXPECT_LE(size_t(kept + counts.ordinary + counts.elites + counts.bosses + 3), eng::SceneIO::kMaxKept)
+    const int tails = counts.tails[0] + counts.tails[1] + counts.tails[2] + counts.tails[3];
+    EXPECT_EQ(tails, counts.elites + counts.bosses) << "city " << c.id << ": one trail each";
+    EXPECT_LE(size_t(kept + counts.ordinary + counts.elites + counts.bosses + tails + 3), eng::SceneIO::kMaxKept)
         << "city " << c.id;
   }
   for (const ModelHero& h : DataTableManager::heroTable) paths.insert("Prefabs/Hero/" + std::to_string(h.id));

@@ -425,6 +425,13 @@ TEST_F(EngineTest, AnInstanceKeptAheadIsTheNextInstanceAsAFreshBuildWouldBe) {
   }
   frames(2);
   for (Node* n : made) EXPECT_EQ(n->getComponent<Linker>()->counter->updates, 2);
+  // Kept instances nobody takes are let go a few at a time, or all at once.
+  SceneIO::preload("Prefabs/Test/creature", true);
+  SceneIO::preload("Prefabs/Test/creature", true);
+  SceneIO::preload("Prefabs/Test/creature", true);
+  EXPECT_EQ(SceneIO::dropPreloaded(1), 2u);
+  EXPECT_EQ(SceneIO::dropPreloaded(), 0u);
+  EXPECT_EQ(world->nodeCount(), before + 1 + 3 * freshTree.size());  // the marker and the three taken
 }
 
 TEST_F(EngineTest, FileErrorsNameTheFileAndTheFix) {
