@@ -18,6 +18,7 @@
 #include "platform/World.h"
 #include "profile/StoreManager.h"
 #include "services/SoundIds.h"
+#include "tables/DataTableManager.h"
 #include "tables/ModelCity.h"
 #include "tables/ModelGun.h"
 
@@ -385,6 +386,14 @@ std::vector<std::string> SceneManager::effectTemplates() const {
   for (const std::string* t : {&bulletNormal, &bulletIce, &bulletPoison, &autoObjRingPref, &autoObjRingElitePref,
                                &autoObjRingBossPref, &tailBluePref, &tailGreenPref, &tailYellowPref, &tailRedPref})
     add(*t);
+  return out;
+}
+
+std::vector<std::string> SceneManager::actorTemplates() {
+  // The paths Root::initActor, Root::initPet and GameActor::initGun build.
+  const ActorInfo& ai = StoreManager::actorInfo;
+  std::vector<std::string> out{"Prefabs/Hero/" + std::to_string(ai.hero.id), "Prefabs/Pet/" + std::to_string(ai.pet.id)};
+  if (const ModelGun* g = DataTableManager::gunTable.find(ai.gun.id)) out.push_back("Prefabs/Gun/" + std::to_string(g->modelID));
   return out;
 }
 

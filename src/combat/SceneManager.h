@@ -143,6 +143,9 @@ class SceneManager : public eng::Component {
   /// The templates of the shared combat effects above (tracers, hits, rings,
   /// trails, skills), each once, for the loading screen to read ahead.
   std::vector<std::string> effectTemplates() const;
+  /// The templates the next scene builds for the player: the profile's hero,
+  /// pet and gun as they stand now (read ahead like the effects).
+  static std::vector<std::string> actorTemplates();
 
  private:
   eng::Node* spawn(const std::string& path, eng::Vec3 pos, eng::Quat rot, eng::Node* parent);

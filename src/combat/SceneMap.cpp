@@ -15,6 +15,7 @@
 #include "platform/Log.h"
 #include "platform/Registry.h"
 #include "platform/Render.h"
+#include "platform/SceneIO.h"
 #include "platform/Time.h"
 #include "platform/World.h"
 #include "profile/StoreManager.h"
@@ -292,9 +293,77 @@ std::vector<std::string> SceneMap::templatesOf(const ModelCity& city) {
   return out;
 }
 
+SceneMap::SpawnCounts SceneMap::spawnCounts(const ModelCity& city) {
+  std::vector<std::pair<std::string, double>> expected;
+  auto add = [&](std::string path, double n) {
+    for (auto& [p, e] : expected)
+      if (p == path) {
+        e += n;
+        return;
+      }
+    expected.emplace_back(std::move(path), n);
+  };
+  auto model = [](int id) {
+    const ModelEnemy* m = DataTableManager::enemyTable.find(id);
+    return m ? m->model : -1;
+  };
+  // initEnemyPrefab's choices, each weighted by its chance.
+  auto ordinary = [&](int row, double n) {
+    if (row == 1 || row == 2) {
+      for (int v = kVariantFrom; v < kVariantTo; ++v)
+        add("Prefabs/Monster/" + std::to_string(row) + "/" + std::to_string(v), n / (kVariantTo - kVariantFrom));
+    } else if (row == 11 || row == 21) {
+      for (int v = row; v < row + 3; ++v) add("Prefabs/Monster/" + std::to_string(v), n / 3);
+    } else if (int m = model(row); m >= 0) {
+      add("Prefabs/Monster/" + std::to_string(m), n);
+    }
+  };
+  SpawnCounts out;
+  for (int p = 1; p <= 7; ++p) {
+    const std::vector<std::string> entries = split(city.pList(p), '#');
+    if (entries.empty()) continue;
+    const double share = double(city.denEnemy) / double(entries.size());  // draws of each entry
+    out.ordinary += city.denEnemy;  // at most every draw of the point
+    for (const std::string& entry : entries) {
+      int v[3];
+      if (!numbers(entry, v, 3) || v[0] < 1) continue;
+      if (v[0] == 1) {
+        ordinary(1, share * kRowOneKeep / 100);
+        ordinary(2, share * (100 - kRowOneKeep) / 100);
+      } else {
+        ordinary(v[0], share);
+      }
+    }
+  }
+  for (const std::string& entry : split(city.elite, '#')) {
+    int v[3];
+    if (!numbers(entry, v, 3) || v[0] < 1) continue;
+    add("Prefabs/Monster/elite/" + std::to_string(v[0]), 1);
+    ++out.elites;
+    ++out.tails[v[2] == 1 ? 1 : v[2] == 2 ? 2 : 0];  // Enemy::init's trail of an elite
+  }
+  for (const std::string& entry : split(city.boss, '#')) {
+    int v[4];
+    if (!numbers(entry, v, 4) || v[1] < 1) continue;
+    if (int m = model(v[1]); m >= 0) add("Prefabs/Monster/boss/" + std::to_string(m), 1);
+    ++out.bosses;
+    ++out.tails[3];
+  }
+  // The draws of a template scatter round their expectation (binomially): one
+  // standard deviation more covers most visits without keeping every variant
+  // as often as it could possibly be drawn.
+  for (auto& [path, n] : expected)
+    out.templates.emplace_back(path, std::max(1, int(std::ceil(n + kKeptSpread * std::sqrt(n) - 1e-9))));
+  return out;
+}
+
 // --- running ---------------------------------------------------------------------------------
 
 void SceneMap::updateMap() {
+  // Instances the loading screen built that the spawn did not take (variants
+  // not drawn) are let go, one a frame: all at once, their teardown would cost
+  // the spawn frame about a million instructions.
+  if (initEnemy) eng::SceneIO::dropPreloaded(1);
   if (passed) return;
   if (now() - lastNpcTIme > kCheckPeriod) {
     lastNpcTIme = now();

@@ -84,6 +84,21 @@ class SceneMap : public eng::Behaviour {
   /// Every template initFightMap may build for `city` (each model variant a
   /// draw can pick), for the loading screen to read ahead of the fight.
   static std::vector<std::string> templatesOf(const ModelCity& city);
+  /// How many instances of each template the loading screen keeps for
+  /// initFightMap in `city` (the draws' expected count plus kKeptSpread
+  /// standard deviations, rounded up, at least 1), and how many ordinary
+  /// enemies, elites and bosses it builds at most.
+  struct SpawnCounts {
+    std::vector<std::pair<std::string, int>> templates;
+    int ordinary = 0, elites = 0, bosses = 0;
+    /// Trails of the elites and bosses, by SceneManager::addTailEffect's type
+    /// (0 yellow, 1 blue, 2 green, 3 red).
+    int tails[4] = {0, 0, 0, 0};
+  };
+  /// Instances kept beyond a template's expected count, in standard deviations
+  /// of its number of draws (SceneMap::spawnCounts).
+  static constexpr double kKeptSpread = 1.0;
+  static SpawnCounts spawnCounts(const ModelCity& city);
 
   /// Clears class-wide state (tests).
   static void resetStatics() {

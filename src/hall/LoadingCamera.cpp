@@ -77,9 +77,33 @@ void LoadingCamera::start() {
   if (eng::Image* b = bgimg.get()) bgAlpha = b->color.a;
   // 8. What the next city will build, read ahead while the screen holds (no draws).
   readAhead.clear();
-  if (const ModelCity* city = SceneManager::curCity) readAhead = SceneMap::templatesOf(*city);
-  if (SceneManager* sm = SceneManager::inst)
-    for (std::string& t : sm->effectTemplates()) readAhead.push_back(std::move(t));
+  eng::SceneIO::dropPreloaded();  // a previous screen's instances the city did not take
+  auto listed = [&](const std::string& t) {
+    return std::any_of(readAhead.begin(), readAhead.end(), [&](const Ahead& a) { return a.path == t; });
+  };
+  // n instances of t kept for the first frame (its first read takes the parse too).
+  auto keep = [&](const std::string& t, int n) {
+    for (int i = 0; i < n && !t.empty(); ++i) readAhead.push_back({t, true});
+  };
+  SceneManager* sm = SceneManager::inst;
+  if (const ModelCity* city = SceneManager::curCity) {
+    const SceneMap::SpawnCounts counts = SceneMap::spawnCounts(*city);
+    for (const auto& [t, n] : counts.templates) keep(t, n);
+    for (std::string& t : SceneMap::templatesOf(*city))
+      if (!listed(t)) readAhead.push_back({std::move(t), false});
+    if (sm) {
+      keep(sm->autoObjRingPref, counts.ordinary);
+      keep(sm->autoObjRingElitePref, counts.elites);
+      keep(sm->autoObjRingBossPref, counts.bosses);
+      const std::string* tails[4] = {&sm->tailYellowPref, &sm->tailBluePref, &sm->tailGreenPref, &sm->tailRedPref};
+      for (int i = 0; i < 4; ++i) keep(*tails[i], counts.tails[i]);
+    }
+  }
+  // The hero, pet and gun (after an upgrade in the hall, new templates too).
+  for (const std::string& t : SceneManager::actorTemplates()) keep(t, 1);
+  if (sm)
+    for (std::string& t : sm->effectTemplates())
+      if (!listed(t)) readAhead.push_back({std::move(t), false});
   std::reverse(readAhead.begin(), readAhead.end());  // taken from the back, in order
   // 9. The next scene's files, if they still have to come, start coming now.
   showDownload();
@@ -87,10 +111,11 @@ void LoadingCamera::start() {
 
 void LoadingCamera::readOneAhead() {
   if (readAhead.empty()) return;
-  const std::string path = std::move(readAhead.back());
+  const Ahead next = std::move(readAhead.back());
   readAhead.pop_back();
+  const std::string& path = next.path;
   try {
-    eng::SceneIO::preload(path);
+    eng::SceneIO::preload(path, next.keep);
   } catch (const std::exception& e) {
     // The spawn that needs it reports it again and skips that enemy.
     eng::logError("LEVEL", "template ", path, " cannot be read ahead: ", e.what());

@@ -46,10 +46,17 @@ class LoadingCamera : public eng::Behaviour {
   float bgAlpha = 0;
   eng::Color fogColor;
   int hintId = 0;
-  /// Templates of the next city (its enemies, the combat effects) still to be
-  /// read ahead, one a frame while the screen holds, so the city's first frame
-  /// builds its enemies from prototypes already in memory.
-  std::vector<std::string> readAhead;
+  /// Templates of the next city (its enemies, the combat effects, the hero's)
+  /// still to be read ahead, one a frame while the screen holds, so the city's
+  /// first frame builds its enemies from prototypes already in memory. Those
+  /// with `keep` are instances the first frame will take as they are: about
+  /// as many of each enemy (and its ring) as the city's draws are expected to
+  /// want (SceneMap::spawnCounts).
+  struct Ahead {
+    std::string path;
+    bool keep = false;
+  };
+  std::vector<Ahead> readAhead;
 
   void start() override;
   void update() override;

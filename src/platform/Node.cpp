@@ -12,6 +12,7 @@
 namespace eng {
 namespace {
 std::atomic<uint64_t> gNextNodeId{0};
+thread_local std::vector<Node*>* gCreationLog = nullptr;
 
 template <class F>
 void guarded(Component* c, const char* what, F&& f) {
@@ -23,6 +24,13 @@ Node::Node(std::string n) : name(std::move(n)), id_(++gNextNodeId) {
   localPosition.owner_ = this;
   localRotation.owner_ = this;
   localScale.owner_ = this;
+  if (gCreationLog) gCreationLog->push_back(this);
+}
+
+void Node::logCreations(std::vector<Node*>* log) { gCreationLog = log; }
+
+void Node::reissueIds(const std::vector<Node*>& inCreationOrder) {
+  for (Node* n : inCreationOrder) n->id_ = ++gNextNodeId;
 }
 
 void Node::addResting(int delta) {

@@ -73,6 +73,13 @@ class Node : public Object {
 
   /// Stable identity [> 0], never reused within the run.
   uint64_t id() const { return id_; }
+  /// While set (this thread), every node made is appended to `log`, in the
+  /// order made; nullptr stops. A template built ahead of its use records
+  /// its nodes so they can take their ids when the instance is used.
+  static void logCreations(std::vector<Node*>* log);
+  /// Gives each node the next fresh id, in the order given: the ids the nodes
+  /// would have had had they been made now.
+  static void reissueIds(const std::vector<Node*>& inCreationOrder);
   std::string name;
   std::string tag;
 

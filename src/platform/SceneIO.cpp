@@ -209,6 +209,23 @@ std::deque<std::shared_ptr<const Prototype>>& compiledScenes() {
 }
 
 std::shared_ptr<const Prototype> templatePrototype(std::string_view path, int depth);
+std::shared_ptr<const Prototype> templatePrototypeOfFile(std::string_view path, int depth);
+
+/// Instances built ahead (SceneIO::preload with keep), by prototype: never in
+/// a world, never awake; their nodes in the order they were made, to take the
+/// ids an instance built at its use would have.
+struct Prebuilt {
+  std::unique_ptr<Node> root;
+  std::vector<Node*> made;
+};
+std::unordered_map<const Prototype*, std::deque<Prebuilt>>& prebuilt() {
+  static std::unordered_map<const Prototype*, std::deque<Prebuilt>> p;
+  return p;
+}
+size_t& prebuiltCount() {
+  static size_t n = 0;
+  return n;
+}
 
 /// The name an instance's root gets (its own, or its template's, or the default).
 std::string rootName(const Prototype& p) {
@@ -279,8 +296,25 @@ void compileNode(const Json& j, const std::string& file, ProtoNode& out, int dep
   }
 }
 
+/// Prototypes by resource path under an asset root: instantiate asks for one at
+/// every instance, and resolving the path to its file was most of that.
+std::unordered_map<std::string, std::shared_ptr<const Prototype>>& prototypesByPath() {
+  static std::unordered_map<std::string, std::shared_ptr<const Prototype>> p;
+  return p;
+}
+
 /// The compiled template at resource path (compiled at its first use, kept until clearCache).
 std::shared_ptr<const Prototype> templatePrototype(std::string_view path, int depth) {
+  std::string pathKey = Resources::assetRoot().string();
+  pathKey += '\n';
+  pathKey += path;
+  if (auto it = prototypesByPath().find(pathKey); it != prototypesByPath().end()) return it->second;
+  auto found = templatePrototypeOfFile(path, depth);
+  prototypesByPath().emplace(std::move(pathKey), found);
+  return found;
+}
+
+std::shared_ptr<const Prototype> templatePrototypeOfFile(std::string_view path, int depth) {
   auto file = Resources::templateFile(path);
   std::string key = file.string();
   if (auto it = prototypes().find(key); it != prototypes().end()) return it->second;
@@ -610,6 +644,8 @@ std::unique_ptr<Component> ComponentRegistry::create(std::string_view name, cons
 // SceneIO
 
 void SceneIO::clearCache() {
+  dropPreloaded();
+  prototypesByPath().clear();
   cache().clear();
   keptScenes().clear();
   prototypes().clear();
@@ -671,7 +707,15 @@ Node* SceneIO::instantiate(World& w, std::string_view path, Node* parent, const 
   ctx.file = proto->file;
   ctx.memos = &proto->memos;
   std::unique_ptr<Node> n;
-  {
+  if (auto it = prebuilt().find(proto.get()); it != prebuilt().end() && !it->second.empty()) {
+    // Built ahead from the same prototype: the same tree, given the ids it
+    // would have had if built now.
+    Prebuilt kept = std::move(it->second.front());
+    it->second.pop_front();
+    --prebuiltCount();
+    Node::reissueIds(kept.made);
+    n = std::move(kept.root);
+  } else {
     World::BuildScope scope(w);
     n = buildFrom(*proto, proto->roots[0], ctx);
     ctx.roots.push_back(n.get());
@@ -688,16 +732,51 @@ Node* SceneIO::instantiate(World& w, std::string_view path, Node* parent, const 
   return raw;
 }
 
-void SceneIO::preload(std::string_view path) {
+void SceneIO::preload(std::string_view path, bool keep) {
   auto proto = templatePrototype(path, 0);
   // One instance outside any world: the values its components share are made
-  // now, not at the first instance in play. Never awake, it goes without a trace.
+  // now, not at the first instance in play. Never awake, it goes without a
+  // trace, or waits for the next instance of the template.
   BuildContext ctx;
   ctx.file = proto->file;
   ctx.memos = &proto->memos;
-  std::unique_ptr<Node> n = buildFrom(*proto, proto->roots[0], ctx);
-  ctx.roots.push_back(n.get());
-  resolveFixups(ctx);
+  std::vector<Node*> made;
+  std::unique_ptr<Node> n;
+  Node::logCreations(&made);
+  try {
+    n = buildFrom(*proto, proto->roots[0], ctx);
+    ctx.roots.push_back(n.get());
+    resolveFixups(ctx);
+  } catch (...) {
+    Node::logCreations(nullptr);
+    throw;
+  }
+  Node::logCreations(nullptr);
+  if (!keep || prebuiltCount() >= SceneIO::kMaxKept) return;
+  // Kept only when every node made is in the tree (none was made and dropped
+  // on the way), so the ids handed out at its use are exactly a fresh build's.
+  std::vector<const Node*> tree{n.get()};
+  for (size_t i = 0; i < tree.size(); ++i)
+    for (const auto& c : tree[i]->children()) tree.push_back(c.get());
+  if (tree.size() != made.size()) return;
+  std::sort(tree.begin(), tree.end());
+  for (const Node* m : made)
+    if (!std::binary_search(tree.begin(), tree.end(), m)) return;
+  prebuilt()[proto.get()].push_back({std::move(n), std::move(made)});
+  ++prebuiltCount();
+}
+
+size_t SceneIO::dropPreloaded(size_t atMost) {
+  auto& kept = prebuilt();
+  for (auto it = kept.begin(); it != kept.end() && atMost > 0;) {
+    while (!it->second.empty() && atMost > 0) {
+      it->second.pop_back();
+      --prebuiltCount();
+      --atMost;
+    }
+    it = it->second.empty() ? kept.erase(it) : std::next(it);
+  }
+  return prebuiltCount();
 }
 
 void SceneIO::validateTemplate(World& w, std::string_view path) {

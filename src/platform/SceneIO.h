@@ -12,6 +12,8 @@
 // A template: one node.
 // Files are checked and compiled once into prototypes (node members read and
 // validated, component types looked up); every instance is built from those.
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -31,7 +33,15 @@ struct SceneIO {
   /// instance (throws as instantiate would). Templates are compiled once into
   /// prototypes kept in memory; instantiate builds from those, and this takes
   /// the first-use cost (the file's parse, shared component values) out of play.
-  static void preload(std::string_view path);
+  /// With `keep` the instance built is kept (outside any world, never awake) and
+  /// the next instantiate of the template takes it instead of building one: the
+  /// same tree, whose nodes then take the ids a build at that moment would give
+  /// them. At most kMaxKept instances are kept over all templates.
+  static void preload(std::string_view path, bool keep = false);
+  static constexpr size_t kMaxKept = 256;  ///< instances kept by preload at most
+  /// Drops up to `atMost` of the instances kept by preload (all by default);
+  /// returns how many are still kept.
+  static size_t dropPreloaded(size_t atMost = SIZE_MAX);
   /// Forgets parsed files and their prototypes (tests that rewrite fixtures).
   static void clearCache();
   /// Checks that the template at `path` builds (for content tests); throws on error.

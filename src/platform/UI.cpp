@@ -188,6 +188,29 @@ UIFrame frameOfNode(const Node* n) {
   return f;
 }
 
+bool underCanvas(const Node* n) { return n && canvasOf(n, nullptr); }
+
+UIFrame frameBelow(const Node* n, const UIFrame& parent, bool parentUnder, bool& under) {
+  // One pass by role (only a Canvas has the Canvas role, only a RectTransform
+  // the Rect role): no type casts, the walk visits whole widget trees.
+  const RectTransform* rt = nullptr;
+  for (const auto& c : n->components()) {
+    const Component::UiRole role = c->uiRole();
+    if (role == Component::UiRole::Canvas) {
+      under = true;
+      return static_cast<Canvas*>(c.get())->canvasFrame();
+    }
+    if (role == Component::UiRole::Rect && !rt) rt = static_cast<const RectTransform*>(c.get());
+  }
+  under = parentUnder;
+  if (!parentUnder) {
+    UIFrame f;
+    f.rect = {0, 0, float(Screen::width), float(Screen::height)};
+    return f;
+  }
+  return childFrame(n, rt, parent);
+}
+
 UIFrame RectTransform::frame() const { return frameOfNode(node()); }
 
 Vec2 RectTransform::screenPosition() const { return frame().toScreen.apply({0, 0}); }

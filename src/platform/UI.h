@@ -180,6 +180,12 @@ UIFrame childFrame(const Node* n, const RectTransform* rt, const UIFrame& parent
 /// The frame of any node: under a canvas by its RectTransform (or as a full
 /// stretch when it has none); outside every canvas, the screen in pixels.
 UIFrame frameOfNode(const Node* n);
+/// Whether `n` is a canvas or lies under one (frameOfNode then builds on the canvas).
+bool underCanvas(const Node* n);
+/// frameOfNode(n) from its parent's: `parent` is frameOfNode(n->parent()) and
+/// `parentUnder` underCanvas(n->parent()); `under` gets underCanvas(n). The same
+/// frame without walking up to the canvas, for walks down a tree.
+UIFrame frameBelow(const Node* n, const UIFrame& parent, bool parentUnder, bool& under);
 /// The frame of `n` placed in its parent's frame `parent` (the parent's own when `n` has no RectTransform).
 UIFrame childFrame(const Node* n, const UIFrame& parent);
 /// The same with the node's RectTransform (or nullptr) already found.

@@ -807,39 +807,41 @@ void UIManager::placeWorldLabel(eng::RectTransform& label, eng::Vec2 px) {
   };
   // The HUD's visible blocks: each shown widget of the fight UI with a graphic
   // of its own (the first one down each branch: a panel, not its parts), and the
-  // hall's promotion banner, on its own canvas.
-  // Each child's frame is built on its parent's as the walk goes down (the
-  // same steps as RectTransform::frame, which walks up from the canvas for
-  // every element: a third of a headless campaign went there).
+  // hall's promotion banner, on its own canvas. Frames are built walking down
+  // (each on its parent's), not from the canvas for every widget: the same
+  // rects at a fraction of the cost (a label is placed every frame for every
+  // NPC in view).
   std::vector<eng::UIRect> blocks;
-  std::function<void(const eng::Node*, const eng::UIFrame&, int)> collect = [&](const eng::Node* n,
-                                                                                const eng::UIFrame& at, int depth) {
-    for (const auto& c : n->children()) {
-      if (!c->activeSelf()) continue;
-      const eng::Graphic* g = nullptr;
-      const eng::RectTransform* crt = nullptr;
-      const eng::Canvas* own = nullptr;
-      for (const auto& comp : c->components()) {  // the first of each, as getComponent finds it
-        using Role = eng::Component::UiRole;
-        const Role role = comp->uiRole();
-        if (!g && role == Role::Graphic) g = static_cast<const eng::Graphic*>(comp.get());
-        if (!crt && role == Role::Rect) crt = static_cast<const eng::RectTransform*>(comp.get());
-        if (!own && role == Role::Canvas) own = static_cast<const eng::Canvas*>(comp.get());
-      }
-      bool seen = g && g->enabled() && g->color.a > 0.01f;
-      if (seen)
-        if (const auto* text = dynamic_cast<const eng::Label*>(g); text && text->text.empty()) seen = false;
-      if (!(seen && crt) && depth >= 3) continue;
-      const eng::UIFrame cf = own ? own->canvasFrame() : eng::childFrame(c.get(), crt, at);
-      if (seen && crt) blocks.push_back(cf.screenBounds());
-      else collect(c.get(), cf, depth + 1);
-    }
+  std::function<void(const eng::Node*, const eng::UIFrame&, bool, int)> collect =
+      [&](const eng::Node* n, const eng::UIFrame& nf, bool nUnder, int depth) {
+        for (const auto& c : n->children()) {
+          if (!c->activeSelf()) continue;
+          // The first Graphic and RectTransform, found by role in one pass (only
+          // Graphics, Images and Labels, have the Graphic role).
+          const eng::Graphic* g = nullptr;
+          bool hasRect = false;
+          for (const auto& comp : c->components()) {
+            const eng::Component::UiRole role = comp->uiRole();
+            if (role == eng::Component::UiRole::Graphic && !g) g = static_cast<const eng::Graphic*>(comp.get());
+            if (role == eng::Component::UiRole::Rect) hasRect = true;
+          }
+          const auto* text = dynamic_cast<const eng::Label*>(g);
+          const bool seen = g && g->enabled() && g->color.a > 0.01f && !(text && text->text.empty());
+          if (!(seen && hasRect) && depth >= 3) continue;
+          bool cUnder = false;
+          const eng::UIFrame cf = eng::frameBelow(c.get(), nf, nUnder, cUnder);
+          if (seen && hasRect) blocks.push_back(cf.screenBounds());
+          else collect(c.get(), cf, cUnder, depth + 1);
+        }
+      };
+  auto collectFrom = [&](const eng::Node* root, int depth) {
+    collect(root, eng::frameOfNode(root), eng::underCanvas(root), depth);
   };
-  if (eng::Node* f = fightUI.get(); f && f->activeInHierarchy()) collect(f, eng::frameOfNode(f), 0);
+  if (eng::Node* f = fightUI.get(); f && f->activeInHierarchy()) collectFrom(f, 0);
   if (eng::World* w = world())
     if (eng::Node* promo = w->find("PromoUI"); promo && promo->activeInHierarchy()) {
       auto* pc = promo->getComponent<eng::Canvas>();
-      if (pc && pc->enabled()) collect(promo, eng::frameOfNode(promo), 2);
+      if (pc && pc->enabled()) collectFrom(promo, 2);
     }
   // The nearest place on screen that lies on no block: the head itself, or just
   // below, above, left or right of a block it would meet.

@@ -7,6 +7,7 @@
 
 #include "ShippedAssets.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <cstdio>
@@ -158,6 +159,24 @@ TEST_F(Content, EveryTemplateTheTablesAndTheGameNameBuilds) {
   for (const ModelCity& c : DataTableManager::cityTable)
     for (const std::string& t : SceneMap::templatesOf(c)) ahead.insert(t);
   EXPECT_EQ(ahead, paths);
+  // The instances it keeps for a city's first frame: only templates a draw can
+  // pick, on average enough for the whole spawn, and within what SceneIO keeps
+  // (each enemy with its ring, the elites' and bosses' trails, the hero, pet and gun).
+  for (const ModelCity& c : DataTableManager::cityTable) {
+    const std::vector<std::string> pickable = SceneMap::templatesOf(c);
+    const SceneMap::SpawnCounts counts = SceneMap::spawnCounts(c);
+    int kept = 0;
+    for (const auto& [t, n] : counts.templates) {
+      EXPECT_NE(std::find(pickable.begin(), pickable.end(), t), pickable.end()) << "city " << c.id << " keeps " << t;
+      EXPECT_GE(n, 1) << "city " << c.id << ": " << t;
+      kept += n;
+    }
+    EXPECT_GE(kept, counts.ordinary + counts.elites + counts.bosses) << "city " << c.id;
+    const int tails = counts.tails[0] + counts.tails[1] + counts.tails[2] + counts.tails[3];
+    EXPECT_EQ(tails, counts.elites + counts.bosses) << "city " << c.id << ": one trail each";
+    EXPECT_LE(size_t(kept + counts.ordinary + counts.elites + counts.bosses + tails + 3), eng::SceneIO::kMaxKept)
+        << "city " << c.id;
+  }
   for (const ModelHero& h : DataTableManager::heroTable) paths.insert("Prefabs/Hero/" + std::to_string(h.id));
   for (const ModelPet& p : DataTableManager::petTable) paths.insert("Prefabs/Pet/" + std::to_string(p.id));
   for (const ModelGun& g : DataTableManager::gunTable) paths.insert("Prefabs/Gun/" + std::to_string(g.modelID));

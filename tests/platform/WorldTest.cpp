@@ -386,6 +386,54 @@ TEST_F(EngineTest, PreloadReadsATemplateAheadWithoutBuildingAnythingInTheWorld) 
   }
 }
 
+TEST_F(EngineTest, AnInstanceKeptAheadIsTheNextInstanceAsAFreshBuildWouldBe) {
+  // Preorder of a tree: its nodes' names and ids.
+  auto tree = [](Node* root) {
+    std::vector<std::pair<std::string, uint64_t>> out;
+    std::function<void(Node*)> walk = [&](Node* n) {
+      out.emplace_back(n->name, n->id());
+      for (const auto& c : n->children()) walk(c.get());
+    };
+    walk(root);
+    return out;
+  };
+  Node* fresh = world->instantiate("Prefabs/Test/creature");
+  const auto freshTree = tree(fresh);
+  const size_t before = world->nodeCount();
+  SceneIO::preload("Prefabs/Test/creature", true);
+  SceneIO::preload("Prefabs/Test/creature", true);
+  EXPECT_EQ(world->nodeCount(), before);  // kept outside the world
+  Node* marker = world->createNode("Marker");
+  std::vector<Node*> made;
+  for (int i = 0; i < 3; ++i) made.push_back(world->instantiate("Prefabs/Test/creature"));  // two kept, one built
+  uint64_t last = marker->id();
+  for (Node* n : made) {
+    const auto t = tree(n);
+    ASSERT_EQ(t.size(), freshTree.size());
+    for (size_t k = 0; k < t.size(); ++k) {
+      EXPECT_EQ(t[k].first, freshTree[k].first);
+      // Ids as a build at this moment gives them: after everything made before, in the same pattern.
+      EXPECT_EQ(t[k].second - t[0].second, freshTree[k].second - freshTree[0].second);
+      EXPECT_GT(t[k].second, last);
+    }
+    last = t.back().second;
+    // References point into its own tree; it wakes only now, in the world.
+    auto* l = n->getComponent<Linker>();
+    EXPECT_EQ(l->target.get(), n->find("Body/Head"));
+    EXPECT_EQ(l->counter.get(), n->find("Body")->getComponent<Counter>());
+    EXPECT_EQ(n->world(), world.get());
+  }
+  frames(2);
+  for (Node* n : made) EXPECT_EQ(n->getComponent<Linker>()->counter->updates, 2);
+  // Kept instances nobody takes are let go a few at a time, or all at once.
+  SceneIO::preload("Prefabs/Test/creature", true);
+  SceneIO::preload("Prefabs/Test/creature", true);
+  SceneIO::preload("Prefabs/Test/creature", true);
+  EXPECT_EQ(SceneIO::dropPreloaded(1), 2u);
+  EXPECT_EQ(SceneIO::dropPreloaded(), 0u);
+  EXPECT_EQ(world->nodeCount(), before + 1 + 3 * freshTree.size());  // the marker and the three taken
+}
+
 TEST_F(EngineTest, FileErrorsNameTheFileAndTheFix) {
   struct Case {
     const char* path;

@@ -3,6 +3,8 @@
 
 #include "UIFixture.h"
 
+#include <functional>
+
 using namespace eng;
 
 namespace {
@@ -50,6 +52,44 @@ TEST_F(UITest, AnchorsPivotsAndScaleFollowTheScreenSize) {
     // The fresh frame agrees with the layout pass.
     expectRect(crt->screenRect(), W - 110 * s, H - 60 * s, W - 10 * s, H - 10 * s, what + " fresh");
   }
+}
+
+TEST_F(UITest, FramesBuiltWalkingDownAreExactlyTheFreshFrames) {
+  // A scaled, rotated branch, a nested canvas restarting the frames, a node
+  // without a RectTransform, and a tree outside every canvas.
+  Screen::width = 1366;
+  Screen::height = 768;
+  Node* c = canvas();
+  Node* panel = box(c, "Panel", {13.3f, -7.1f}, {300.7f, 120.2f});
+  panel->localScale = {1.3f, 0.7f, 1};
+  panel->localRotation = Quat::euler(0, 0, 17);
+  Node* plain = panel->createChild("Plain");
+  Node* leaf = box(plain, "Leaf", {5.5f, 9.25f}, {40.1f, 20.3f});
+  leaf->getComponent<RectTransform>()->pivot = {0.2f, 0.9f};
+  Node* nested = box(panel, "Nested", {-30, 4}, {100, 50});
+  nested->addComponent<Canvas>()->sortOrder = 2;
+  box(nested, "InNested", {7, 7}, {20, 20});
+  Node* loose = world->createNode("Loose");
+  box(loose, "LooseChild", {3, 3}, {10, 10});
+  for (Node* root : {c, loose}) {
+    std::function<void(const Node*, const UIFrame&, bool)> walk = [&](const Node* n, const UIFrame& f, bool under) {
+      for (const auto& ch : n->children()) {
+        bool chUnder = false;
+        const UIFrame cf = frameBelow(ch.get(), f, under, chUnder);
+        const UIFrame fresh = frameOfNode(ch.get());
+        EXPECT_EQ(chUnder, underCanvas(ch.get())) << ch->name;
+        const UIRect a = cf.screenBounds(), b = fresh.screenBounds();
+        EXPECT_EQ(a.xMin, b.xMin) << ch->name;  // bit for bit, not near
+        EXPECT_EQ(a.yMin, b.yMin) << ch->name;
+        EXPECT_EQ(a.xMax, b.xMax) << ch->name;
+        EXPECT_EQ(a.yMax, b.yMax) << ch->name;
+        walk(ch.get(), cf, chUnder);
+      }
+    };
+    walk(root, frameOfNode(root), underCanvas(root));
+  }
+  EXPECT_TRUE(underCanvas(leaf));
+  EXPECT_FALSE(underCanvas(loose->children()[0].get()));
 }
 
 TEST_F(UITest, MatchingWidthScalesByTheWidthAndConstantPixelsDoNotScale) {
