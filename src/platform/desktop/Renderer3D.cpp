@@ -28,6 +28,10 @@ uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform float uCutoff;
 uniform float uRim;
+// The spot and point lights that can reach this draw: how many, and their
+// places in the camera's light list, 4 bits each, nearest first.
+uniform int uLightCount;
+uniform int uLightList;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
@@ -35,6 +39,8 @@ out vec4 vShadow;
 flat out vec4 vTint;
 flat out vec4 vEmitCut;   // xyz emission, w alpha cutoff
 flat out float vRim;      // rim light strength of this draw (0: none)
+flat out int vLightCount;
+flat out int vLightList;
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
   vWorld = w.xyz;
@@ -44,6 +50,8 @@ void main() {
   vTint = uColor;
   vEmitCut = vec4(uEmission, uCutoff);
   vRim = uRim;
+  vLightCount = uLightCount;
+  vLightList = uLightList;
   gl_Position = uViewProj * w;
 }
 )";
@@ -56,12 +64,13 @@ in vec4 vShadow;
 flat in vec4 vTint;
 flat in vec4 vEmitCut;
 flat in float vRim;
+flat in int vLightCount;
+flat in int vLightList;
 out vec4 fragColor;
 uniform vec3 uAmbient;
 uniform vec3 uSky;
 uniform vec3 uSunDir;      // direction the sunlight travels
 uniform vec3 uSunColor;    // colour x intensity (black: no sun)
-uniform int uNumLights;
 uniform vec4 uLightPos[8];   // xyz position, w range
 uniform vec4 uLightDir[8];   // xyz direction, w cos of the half cone (-2: point light)
 uniform vec3 uLightColor[8];
@@ -95,8 +104,10 @@ void main() {
   float sun = max(dot(n, -uSunDir), 0.0);
   if (uShadows == 1 && sun > 0.0) sun *= shadowAt(n);
   light += uSunColor * sun;
-  for (int i = 0; i < 8; ++i) {
-    if (i >= uNumLights) break;
+  // Only the lights that reach the draw: a software rasteriser runs every
+  // pass of the loop for every fragment, lit by the light or not.
+  for (int k = 0; k < vLightCount; ++k) {
+    int i = (vLightList >> (4 * k)) & 15;
     vec3 d = uLightPos[i].xyz - vWorld;
     float dist = length(d);
     vec3 l = d / max(dist, 1e-4);
@@ -177,8 +188,8 @@ void main() {
 )";
 
 struct LitLoc {
-  GLint model, viewProj, normalMat, shadowMat, color, emission, ambient, sky, sunDir, sunColor, numLights, lightPos,
-      lightDir, lightColor, camPos, fog, fogColor, shadowMap, shadows, cutoff, rim, minLight, rimColor;
+  GLint model, viewProj, normalMat, shadowMat, color, emission, ambient, sky, sunDir, sunColor, lightCount, lightList,
+      lightPos, lightDir, lightColor, camPos, fog, fogColor, shadowMap, shadows, cutoff, rim, minLight, rimColor;
 } L;
 struct PostLoc {
   GLint scene, grading, brightness, saturation, contrast, grey, vignette;
@@ -205,6 +216,9 @@ uint64_t hashBytes(const void* p, size_t n, uint64_t h) {
   return h;
 }
 
+/// How far a spot or point light reaches [wu]: its light is zero beyond.
+float reachOf(const Light& l) { return std::max(0.01f, l.range); }
+
 bool isTransparent(const Material& m, float alpha) { return m.transparent || alpha < 0.999f; }
 
 /// Bounding sphere of a vertex list (centre of the box around it).
@@ -229,7 +243,7 @@ bool Renderer3D::init() {
   if (!litProgram_ || !shadowProgram_ || !postProgram_) return false;
   auto u = [&](const char* n) { return glGetUniformLocation(litProgram_, n); };
   L = {u("uModel"), u("uViewProj"), u("uNormalMat"), u("uShadowMat"), u("uColor"), u("uEmission"), u("uAmbient"),
-       u("uSky"), u("uSunDir"), u("uSunColor"), u("uNumLights"), u("uLightPos"), u("uLightDir"), u("uLightColor"),
+       u("uSky"), u("uSunDir"), u("uSunColor"), u("uLightCount"), u("uLightList"), u("uLightPos"), u("uLightDir"), u("uLightColor"),
        u("uCamPos"), u("uFog"), u("uFogColor"), u("uShadowMap"), u("uShadows"), u("uCutoff"), u("uRim"),
        u("uMinLight"), u("uRimColor")};
   auto pu = [&](const char* n) { return glGetUniformLocation(postProgram_, n); };
@@ -448,8 +462,12 @@ void Renderer3D::drawCamera(const Camera& cam, const RenderTarget& scene) {
     glUniform3f(L.sunDir, 0, -1, 0);
     glUniform3f(L.sunColor, 0, 0, 0);
   }
-  // The nearest spot and point lights whose range reaches towards the camera's view.
-  std::vector<const Light*> near = lights_;
+  // The nearest spot and point lights whose range reaches into the camera's
+  // view: a light whose sphere of reach is outside it lights nothing seen.
+  Frustum view3d(vp);
+  std::vector<const Light*> near;
+  for (const Light* l : lights_)
+    if (view3d.sees(l->node()->position(), reachOf(*l))) near.push_back(l);
   std::sort(near.begin(), near.end(), [&](const Light* a, const Light* b) {
     return distance(a->node()->position(), camPos) - a->range < distance(b->node()->position(), camPos) - b->range;
   });
@@ -458,12 +476,11 @@ void Renderer3D::drawCamera(const Camera& cam, const RenderTarget& scene) {
   for (int i = 0; i < n; ++i) {
     const Light* l = near[size_t(i)];
     Vec3 p = l->node()->position(), f = l->node()->forward();
-    pos[i * 4 + 0] = p.x; pos[i * 4 + 1] = p.y; pos[i * 4 + 2] = p.z; pos[i * 4 + 3] = std::max(0.01f, l->range);
+    pos[i * 4 + 0] = p.x; pos[i * 4 + 1] = p.y; pos[i * 4 + 2] = p.z; pos[i * 4 + 3] = reachOf(*l);
     dir[i * 4 + 0] = f.x; dir[i * 4 + 1] = f.y; dir[i * 4 + 2] = f.z;
     dir[i * 4 + 3] = l->type == LightType::Spot ? std::cos(std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f * kDeg2Rad) : -2.0f;
     col[i * 3 + 0] = l->color.r * l->intensity; col[i * 3 + 1] = l->color.g * l->intensity; col[i * 3 + 2] = l->color.b * l->intensity;
   }
-  glUniform1i(L.numLights, n);
   glUniform4fv(L.lightPos, kMaxLights, pos);
   glUniform4fv(L.lightDir, kMaxLights, dir);
   glUniform3fv(L.lightColor, kMaxLights, col);
@@ -474,7 +491,6 @@ void Renderer3D::drawCamera(const Camera& cam, const RenderTarget& scene) {
 
   // Opaque first (front to back helps the depth test), then transparent back to front.
   std::vector<DrawItem*> opaque, clear;
-  Frustum view3d(vp);
   for (auto& d : items_) {
     if (!(d.layerBit & cam.cullingMask)) continue;
     if (!view3d.sees(d.centre, d.radius)) {
@@ -500,6 +516,16 @@ void Renderer3D::drawCamera(const Camera& cam, const RenderTarget& scene) {
     glUniform3f(L.emission, d->emission.r, d->emission.g, d->emission.b);
     glUniform1f(L.cutoff, d->cutoff);
     glUniform1f(L.rim, (d->layerBit & rs.rimLayers) ? 1.0f : 0.0f);
+    // The lights whose reach touches the draw's bounding sphere, in the
+    // camera's order: the others add exactly nothing to its fragments.
+    int count = 0, list = 0;
+    for (int i = 0; i < n; ++i) {
+      Vec3 lp{pos[i * 4 + 0], pos[i * 4 + 1], pos[i * 4 + 2]};
+      if (distance(lp, d->centre) >= pos[i * 4 + 3] + d->radius) continue;
+      list |= i << (4 * count++);
+    }
+    glUniform1i(L.lightCount, count);
+    glUniform1i(L.lightList, list);
     glBindVertexArray(d->mesh->vao);
     glDrawArrays(GL_TRIANGLES, 0, d->mesh->count);
     ++stats_.draws;
