@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -140,16 +141,27 @@ void BM_EmptyFrame(benchmark::State& state) {
   r.emptySeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / kFrames;
   state.counters["ms"] = r.emptySeconds * 1e3;
 }
-BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+
+/// CPU time of the whole process, the software renderer's threads included [s].
+double processCpu() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 /// One frame of `world` as the game draws it: events, a step, the frame, and
-/// the wait for the renderer to finish it [s].
-double frame(Rig& r, eng::World& world) {
+/// the wait for the renderer to finish it [s]; `cpu` gains the CPU time every
+/// thread of the process spent on it [s], which other work on the machine
+/// moves far less than the wall time.
+double frame(Rig& r, eng::World& world, double* cpu = nullptr) {
+  double c0 = cpu ? processCpu() : 0;
   auto t0 = std::chrono::steady_clock::now();
   r.backend->pollEvents();
   world.step(1.0f / 55);
   r.backend->render(world);
   desk()->finish();
+  if (cpu) *cpu += processCpu() - c0;
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
@@ -176,7 +188,7 @@ void BM_DenseFrame(benchmark::State& state) {
   // FC_BENCH_SHOT=file.png keeps a picture of what was measured.
   if (const char* shot = std::getenv("FC_BENCH_SHOT"); shot && *shot) r.backend->screenshot(shot);
 }
-BENCHMARK(BM_DenseFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DenseFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 /// The dense frame against the empty scene's, frame by frame in turns, so
 /// other work on the machine weighs on both alike.
@@ -186,19 +198,23 @@ void BM_DenseOverEmptyScene(benchmark::State& state) {
     state.SkipWithError("no display: run under xvfb-run");
     return;
   }
-  double dense = 0, empty = 0;
+  double dense = 0, empty = 0, denseCpu = 0, emptyCpu = 0;
   int64_t n = 0;
   for (auto _ : state) {
-    dense += frame(r, *r.world);
-    empty += frame(r, *r.empty);
+    dense += frame(r, *r.world, &denseCpu);
+    empty += frame(r, *r.empty, &emptyCpu);
     ++n;
   }
   n = std::max<int64_t>(1, n);
   state.counters["denseMs"] = dense / double(n) * 1e3;
   state.counters["emptyMs"] = empty / double(n) * 1e3;
   if (empty > 0) state.counters["ratio"] = dense / empty;
+  // The same two frames in CPU time of all threads: the work each costs.
+  state.counters["denseCpuMs"] = denseCpu / double(n) * 1e3;
+  state.counters["emptyCpuMs"] = emptyCpu / double(n) * 1e3;
+  if (emptyCpu > 0) state.counters["cpuRatio"] = denseCpu / emptyCpu;
 }
-BENCHMARK(BM_DenseOverEmptyScene)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DenseOverEmptyScene)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 }  // namespace
 
