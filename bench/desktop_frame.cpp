@@ -5,10 +5,13 @@
 // or the test street probe when that is richer. The empty scene is a world with
 // no nodes drawn through the same frame (step, 3D view cleared to the sky,
 // effects pass, UI pass, present): what every frame of the game costs before
-// it draws anything. Reported counters: ms per frame, draws, triangles;
-// "ratio" (BM_DenseOverEmptyScene, the two frames in turns) = dense frame /
-// empty scene's frame; "ratioClear" divides by the bare clear and present of
-// BM_EmptyFrame instead.
+// it draws anything. Reported counters: ms per frame, draws, triangles, lit
+// program switches ("programs"); "ratio" (BM_DenseOverEmptyScene, the two
+// frames in turns) = dense frame / empty scene's frame in wall time, and
+// "cpuRatio" the same in CPU time of all the process's threads (the
+// rasteriser's included: the work, which other load on the machine moves far
+// less than the wall); "ratioClear" divides by the bare clear and present of
+// BM_EmptyFrame instead. Every benchmark times in real time.
 //
 //   xvfb-run -a -s "-screen 0 1280x720x24" build/bench/bench/bench_desktop_frame
 #include <benchmark/benchmark.h>
@@ -185,6 +188,7 @@ void BM_DenseFrame(benchmark::State& state) {
   state.counters["triangles"] = double(desk()->stats().triangles);
   if (r.emptySeconds > 0) state.counters["ratioClear"] = per / r.emptySeconds;
   state.counters["culled"] = desk()->stats().culled;
+  state.counters["programs"] = desk()->stats().programSwitches;
   // FC_BENCH_SHOT=file.png keeps a picture of what was measured.
   if (const char* shot = std::getenv("FC_BENCH_SHOT"); shot && *shot) r.backend->screenshot(shot);
 }
