@@ -19,8 +19,12 @@ class CompilerPages {
   /// Finds the compiler's code mappings in this process (after the GL context
   /// is made; before, the driver has not loaded it). False when there are none.
   bool find();
-  /// Drops the resident code pages of the mappings found [about 0.1 ms].
+  /// Drops the resident code pages of the mappings found: 6 us when none are
+  /// resident, 1-2 ms after a compile (about 20 MB of them).
   void release();
+  /// Forgets the mappings, before the GL context goes: the driver may unload
+  /// the library with it, and its addresses may then hold other memory.
+  void forget() { ranges_.clear(); }
   /// Bytes of code mapped (resident or not) [B].
   size_t mappedBytes() const;
 

@@ -206,6 +206,7 @@ class DesktopBackendImpl final : public DesktopBackend {
       renderer_.shutdown();
       scene_.release();
       lastWorld_ = nullptr;
+      compilerPages_.forget();  // the driver may unload with its context
       SDL_GL_DeleteContext(context_);
       context_ = nullptr;
     }
