@@ -1,5 +1,6 @@
 // Render settings seen on screen: the death screen's grey-scale, a camera's
-// culling mask leaving a layer out, and night (black ambient, no sun). The
+// culling mask leaving a layer out, night (black ambient, no sun), and a
+// material's alpha cutoff (drawn by its own variant of the lit program). The
 // outer test reruns this program under xvfb-run; the inner one renders the
 // street probe once per case with the real desktop backend and writes PNGs.
 #include <gtest/gtest.h>
@@ -38,6 +39,12 @@ const std::vector<Case>& cases() {
       {"mask",
        [](eng::World&) {
          if (auto* cam = eng::Camera::main()) cam->cullingMask &= ~(1u << kBuildingLayer);
+       }},
+      {"cutout",
+       [](eng::World& w) {
+         // Above any alpha: every fragment of the buildings is cut away.
+         for (eng::MeshRenderer* m : w.findObjectsOfType<eng::MeshRenderer>())
+           if (m->node()->layer() == kBuildingLayer) m->material.setFloat("_Cutoff", 2);
        }},
       {"night",
        [](eng::World& w) {
@@ -97,6 +104,8 @@ TEST(RenderFeatures, GreyScaleCullingMaskAndNightShowOnScreen) {
 
   EXPECT_GT(meanAbsDiff(shot["plain"], shot["mask"], 1000, 150, 1270, 450), 25) << "buildings drawn despite the mask";
   EXPECT_LT(meanAbsDiff(shot["plain"], shot["mask"], 560, 300, 720, 400), 12) << "the road should not change";
+  EXPECT_GT(meanAbsDiff(shot["plain"], shot["cutout"], 1000, 150, 1270, 450), 25) << "buildings drawn despite the cutoff";
+  EXPECT_LT(meanAbsDiff(shot["plain"], shot["cutout"], 560, 300, 720, 400), 12) << "the cutoff should leave the road";
 
   double day = meanLuma(shot["plain"], x0, y0, x1, y1), night = meanLuma(shot["night"], x0, y0, x1, y1);
   EXPECT_LT(night, day * 0.5) << "night is not dark";

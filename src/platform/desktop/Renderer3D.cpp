@@ -13,6 +13,16 @@ namespace {
 
 constexpr int kMaxLights = 8;  // spot and point lights per camera (nearest first)
 
+// The lit program is built in variants that leave out what a draw or a camera
+// does not use. A software rasteriser runs both sides of every branch for every
+// fragment (only loops end early), so a part skipped by a run-time test still
+// costs its full price; compiled out, it costs nothing. The variants compute
+// the same values for every fragment they keep, so the picture is the same.
+constexpr uint32_t kLitCutoff = 1;   // the draw cuts out fragments below an alpha [#define LIT_CUTOFF]
+constexpr uint32_t kLitLights = 2;   // spot or point lights reach the draw [LIT_LIGHTS]
+constexpr uint32_t kLitShadows = 4;  // the camera reads the sun's shadow map [LIT_SHADOWS]
+constexpr uint32_t kLitFog = 8;      // the camera's view has fog [LIT_FOG]
+
 const char* kLitVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -28,6 +38,10 @@ uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform float uCutoff;
 uniform float uRim;
+// The spot and point lights that can reach this draw: how many, and their
+// places in the camera's light list, 4 bits each, nearest first.
+uniform int uLightCount;
+uniform int uLightList;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
@@ -35,6 +49,8 @@ out vec4 vShadow;
 flat out vec4 vTint;
 flat out vec4 vEmitCut;   // xyz emission, w alpha cutoff
 flat out float vRim;      // rim light strength of this draw (0: none)
+flat out int vLightCount;
+flat out int vLightList;
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
   vWorld = w.xyz;
@@ -44,6 +60,8 @@ void main() {
   vTint = uColor;
   vEmitCut = vec4(uEmission, uCutoff);
   vRim = uRim;
+  vLightCount = uLightCount;
+  vLightList = uLightList;
   gl_Position = uViewProj * w;
 }
 )";
@@ -56,12 +74,13 @@ in vec4 vShadow;
 flat in vec4 vTint;
 flat in vec4 vEmitCut;
 flat in float vRim;
+flat in int vLightCount;
+flat in int vLightList;
 out vec4 fragColor;
 uniform vec3 uAmbient;
 uniform vec3 uSky;
 uniform vec3 uSunDir;      // direction the sunlight travels
 uniform vec3 uSunColor;    // colour x intensity (black: no sun)
-uniform int uNumLights;
 uniform vec4 uLightPos[8];   // xyz position, w range
 uniform vec4 uLightDir[8];   // xyz direction, w cos of the half cone (-2: point light)
 uniform vec3 uLightColor[8];
@@ -69,7 +88,6 @@ uniform vec3 uCamPos;
 uniform vec4 uFog;           // start, end, density, mode (0 off, 1 linear, 2 exponential)
 uniform vec3 uFogColor;
 uniform sampler2D uShadowMap;
-uniform int uShadows;
 uniform vec4 uMinLight;      // rgb: the least light of a surface near the camera; w: distance where it has halved [wu]
 uniform vec3 uRimColor;
 
@@ -87,16 +105,23 @@ float shadowAt(vec3 n) {
 
 void main() {
   vec4 albedo = vColor * vTint;
+#ifdef LIT_CUTOFF
   if (albedo.a < vEmitCut.w) discard;
+#endif
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   // Sky above, a darker bounce below: faces that point sideways read apart.
   vec3 light = uAmbient * mix(0.62, 1.0, n.y * 0.5 + 0.5) + uSky * 0.08 * max(n.y, 0.0);
   float sun = max(dot(n, -uSunDir), 0.0);
-  if (uShadows == 1 && sun > 0.0) sun *= shadowAt(n);
+#ifdef LIT_SHADOWS
+  if (sun > 0.0) sun *= shadowAt(n);
+#endif
   light += uSunColor * sun;
-  for (int i = 0; i < 8; ++i) {
-    if (i >= uNumLights) break;
+  // Only the lights that reach the draw: a software rasteriser runs every
+  // pass of the loop for every fragment, lit by the light or not.
+#ifdef LIT_LIGHTS
+  for (int k = 0; k < vLightCount; ++k) {
+    int i = (vLightList >> (4 * k)) & 15;
     vec3 d = uLightPos[i].xyz - vWorld;
     float dist = length(d);
     vec3 l = d / max(dist, 1e-4);
@@ -108,6 +133,7 @@ void main() {
     }
     light += uLightColor[i] * fall * (0.25 + 0.75 * max(dot(n, l), 0.0));
   }
+#endif
   // The least light (a night's moonlight): the fight around the hero stays
   // readable, while the distance sinks into the dark and keeps the mood.
   float camDist = length(vWorld - uCamPos);
@@ -123,12 +149,14 @@ void main() {
   // keeps its colour and shading instead of burning out to white.
   vec3 over = max(c - 0.75, 0.0);
   c = min(c, 0.75) + 0.25 * (1.0 - exp(-over / 0.25));
-  if (uFog.w > 0.5) {
+#ifdef LIT_FOG
+  {
     float dist = camDist;
     float f = uFog.w < 1.5 ? clamp((dist - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0)
                            : 1.0 - exp(-uFog.z * dist);
     c = mix(c, uFogColor, f);
   }
+#endif
   fragColor = vec4(c, albedo.a);
 }
 )";
@@ -176,10 +204,25 @@ void main() {
 }
 )";
 
+// Uniform locations of each lit variant (-1 where a variant left the uniform out:
+// setting it is then a no-op).
 struct LitLoc {
-  GLint model, viewProj, normalMat, shadowMat, color, emission, ambient, sky, sunDir, sunColor, numLights, lightPos,
-      lightDir, lightColor, camPos, fog, fogColor, shadowMap, shadows, cutoff, rim, minLight, rimColor;
-} L;
+  GLint model, viewProj, normalMat, shadowMat, color, emission, ambient, sky, sunDir, sunColor, lightCount, lightList,
+      lightPos, lightDir, lightColor, camPos, fog, fogColor, shadowMap, cutoff, rim, minLight, rimColor;
+};
+LitLoc litLoc[16];
+
+/// The lit fragment stage with the parts of `features` (kLit* bits) compiled in.
+std::string litFragmentSource(uint32_t features) {
+  std::string src = kLitFs;
+  std::string defs;
+  if (features & kLitCutoff) defs += "#define LIT_CUTOFF\n";
+  if (features & kLitLights) defs += "#define LIT_LIGHTS\n";
+  if (features & kLitShadows) defs += "#define LIT_SHADOWS\n";
+  if (features & kLitFog) defs += "#define LIT_FOG\n";
+  size_t afterVersion = src.find('\n') + 1;
+  return src.insert(afterVersion, defs);
+}
 struct PostLoc {
   GLint scene, grading, brightness, saturation, contrast, grey, vignette;
 } P;
@@ -205,6 +248,9 @@ uint64_t hashBytes(const void* p, size_t n, uint64_t h) {
   return h;
 }
 
+/// How far a spot or point light reaches [wu]: its light is zero beyond.
+float reachOf(const Light& l) { return std::max(0.01f, l.range); }
+
 bool isTransparent(const Material& m, float alpha) { return m.transparent || alpha < 0.999f; }
 
 /// Bounding sphere of a vertex list (centre of the box around it).
@@ -222,16 +268,29 @@ void boundsOf(const std::vector<MeshVertex>& v, Vec3& centre, float& radius) {
 
 }  // namespace
 
+GLuint Renderer3D::litProgram(uint32_t features) {
+  GLuint& p = lit_[features];
+  if (p || litFailed_[features]) return p;
+  p = compileProgram("lit", kLitVs, litFragmentSource(features));
+  if (!p) {
+    litFailed_[features] = true;  // logged once by compileProgram; the draws are skipped
+    return 0;
+  }
+  auto u = [&](const char* n) { return glGetUniformLocation(p, n); };
+  litLoc[features] = {u("uModel"), u("uViewProj"), u("uNormalMat"), u("uShadowMat"), u("uColor"), u("uEmission"),
+                      u("uAmbient"), u("uSky"), u("uSunDir"), u("uSunColor"), u("uLightCount"), u("uLightList"),
+                      u("uLightPos"), u("uLightDir"), u("uLightColor"), u("uCamPos"), u("uFog"), u("uFogColor"),
+                      u("uShadowMap"), u("uCutoff"), u("uRim"), u("uMinLight"), u("uRimColor")};
+  return p;
+}
+
 bool Renderer3D::init() {
-  litProgram_ = compileProgram("lit", kLitVs, kLitFs);
+  // The variant with every part in proves the whole source at start-up; the
+  // others are built when a draw first needs them.
+  GLuint all = litProgram(kLitCutoff | kLitLights | kLitShadows | kLitFog);
   shadowProgram_ = compileProgram("shadow", kShadowVs, kShadowFs);
   postProgram_ = compileProgram("post", kPostVs, kPostFs);
-  if (!litProgram_ || !shadowProgram_ || !postProgram_) return false;
-  auto u = [&](const char* n) { return glGetUniformLocation(litProgram_, n); };
-  L = {u("uModel"), u("uViewProj"), u("uNormalMat"), u("uShadowMat"), u("uColor"), u("uEmission"), u("uAmbient"),
-       u("uSky"), u("uSunDir"), u("uSunColor"), u("uNumLights"), u("uLightPos"), u("uLightDir"), u("uLightColor"),
-       u("uCamPos"), u("uFog"), u("uFogColor"), u("uShadowMap"), u("uShadows"), u("uCutoff"), u("uRim"),
-       u("uMinLight"), u("uRimColor")};
+  if (!all || !shadowProgram_ || !postProgram_) return false;
   auto pu = [&](const char* n) { return glGetUniformLocation(postProgram_, n); };
   P = {pu("uScene"), pu("uGrading"), pu("uBrightness"), pu("uSaturation"), pu("uContrast"), pu("uGrey"), pu("uVignette")};
   shadowModel = glGetUniformLocation(shadowProgram_, "uModel");
@@ -250,10 +309,15 @@ void Renderer3D::shutdown() {
   shapes_.clear();
   custom_.clear();
   shadowMap_.release();
-  for (GLuint p : {litProgram_, shadowProgram_, postProgram_})
+  for (GLuint& p : lit_) {
+    if (p) glDeleteProgram(p);
+    p = 0;
+  }
+  for (bool& f : litFailed_) f = false;
+  for (GLuint p : {shadowProgram_, postProgram_})
     if (p) glDeleteProgram(p);
   if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
-  litProgram_ = shadowProgram_ = postProgram_ = emptyVao_ = 0;
+  shadowProgram_ = postProgram_ = emptyVao_ = 0;
 }
 
 Renderer3D::GpuMesh Renderer3D::upload(const std::vector<MeshVertex>& v) {
@@ -428,28 +492,12 @@ void Renderer3D::drawCamera(const Camera& cam, const RenderTarget& scene) {
   Mat4 view = cam.view();
   Mat4 vp = cam.projection() * view;
   Vec3 camPos = cam.node()->position();
-  glUseProgram(litProgram_);
-  glUniformMatrix4fv(L.viewProj, 1, GL_FALSE, vp.m);
-  glUniformMatrix4fv(L.shadowMat, 1, GL_FALSE, shadowMatrix_.m);
-  glUniform3f(L.ambient, rs.ambient.r, rs.ambient.g, rs.ambient.b);
-  glUniform3f(L.sky, rs.skyColor.r, rs.skyColor.g, rs.skyColor.b);
-  glUniform3f(L.camPos, camPos.x, camPos.y, camPos.z);
-  float fogMode = !rs.fog ? 0.0f : (rs.fogEnd > rs.fogStart ? 1.0f : 2.0f);
-  glUniform4f(L.fog, rs.fogStart, rs.fogEnd, rs.fogDensity, fogMode);
-  glUniform3f(L.fogColor, rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
-  glUniform4f(L.minLight, rs.minLight.r, rs.minLight.g, rs.minLight.b, rs.minLightReach);
-  glUniform3f(L.rimColor, rs.rimColor.r * rs.rimColor.a, rs.rimColor.g * rs.rimColor.a, rs.rimColor.b * rs.rimColor.a);
-  if (sun_) {
-    Vec3 d = sun_->node()->forward();
-    float k = sun_->intensity;
-    glUniform3f(L.sunDir, d.x, d.y, d.z);
-    glUniform3f(L.sunColor, sun_->color.r * k, sun_->color.g * k, sun_->color.b * k);
-  } else {
-    glUniform3f(L.sunDir, 0, -1, 0);
-    glUniform3f(L.sunColor, 0, 0, 0);
-  }
-  // The nearest spot and point lights whose range reaches towards the camera's view.
-  std::vector<const Light*> near = lights_;
+  // The nearest spot and point lights whose range reaches into the camera's
+  // view: a light whose sphere of reach is outside it lights nothing seen.
+  Frustum view3d(vp);
+  std::vector<const Light*> near;
+  for (const Light* l : lights_)
+    if (view3d.sees(l->node()->position(), reachOf(*l))) near.push_back(l);
   std::sort(near.begin(), near.end(), [&](const Light* a, const Light* b) {
     return distance(a->node()->position(), camPos) - a->range < distance(b->node()->position(), camPos) - b->range;
   });
@@ -458,23 +506,57 @@ void Renderer3D::drawCamera(const Camera& cam, const RenderTarget& scene) {
   for (int i = 0; i < n; ++i) {
     const Light* l = near[size_t(i)];
     Vec3 p = l->node()->position(), f = l->node()->forward();
-    pos[i * 4 + 0] = p.x; pos[i * 4 + 1] = p.y; pos[i * 4 + 2] = p.z; pos[i * 4 + 3] = std::max(0.01f, l->range);
+    pos[i * 4 + 0] = p.x; pos[i * 4 + 1] = p.y; pos[i * 4 + 2] = p.z; pos[i * 4 + 3] = reachOf(*l);
     dir[i * 4 + 0] = f.x; dir[i * 4 + 1] = f.y; dir[i * 4 + 2] = f.z;
     dir[i * 4 + 3] = l->type == LightType::Spot ? std::cos(std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f * kDeg2Rad) : -2.0f;
     col[i * 3 + 0] = l->color.r * l->intensity; col[i * 3 + 1] = l->color.g * l->intensity; col[i * 3 + 2] = l->color.b * l->intensity;
   }
-  glUniform1i(L.numLights, n);
-  glUniform4fv(L.lightPos, kMaxLights, pos);
-  glUniform4fv(L.lightDir, kMaxLights, dir);
-  glUniform3fv(L.lightColor, kMaxLights, col);
+  float fogMode = !rs.fog ? 0.0f : (rs.fogEnd > rs.fogStart ? 1.0f : 2.0f);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, shadowsOn_ ? shadowMap_.depth : 0);
-  glUniform1i(L.shadowMap, 0);
-  glUniform1i(L.shadows, shadowsOn_ ? 1 : 0);
+  const uint32_t cameraFeatures = (shadowsOn_ ? kLitShadows : 0u) | (fogMode > 0.5f ? kLitFog : 0u);
+
+  // Binds the lit variant of `features`, giving it this camera's values the
+  // first time this camera uses it. Null when the variant does not build.
+  ++cameraSerial_;
+  uint32_t bound = ~0u;
+  auto use = [&](uint32_t features) -> const LitLoc* {
+    GLuint prog = litProgram(features);
+    if (!prog) return nullptr;
+    const LitLoc& L = litLoc[features];
+    if (bound == features) return &L;
+    glUseProgram(prog);
+    bound = features;
+    ++stats_.programSwitches;
+    if (litCamera_[features] == cameraSerial_) return &L;
+    litCamera_[features] = cameraSerial_;
+    glUniformMatrix4fv(L.viewProj, 1, GL_FALSE, vp.m);
+    glUniformMatrix4fv(L.shadowMat, 1, GL_FALSE, shadowMatrix_.m);
+    glUniform3f(L.ambient, rs.ambient.r, rs.ambient.g, rs.ambient.b);
+    glUniform3f(L.sky, rs.skyColor.r, rs.skyColor.g, rs.skyColor.b);
+    glUniform3f(L.camPos, camPos.x, camPos.y, camPos.z);
+    glUniform4f(L.fog, rs.fogStart, rs.fogEnd, rs.fogDensity, fogMode);
+    glUniform3f(L.fogColor, rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
+    glUniform4f(L.minLight, rs.minLight.r, rs.minLight.g, rs.minLight.b, rs.minLightReach);
+    glUniform3f(L.rimColor, rs.rimColor.r * rs.rimColor.a, rs.rimColor.g * rs.rimColor.a, rs.rimColor.b * rs.rimColor.a);
+    if (sun_) {
+      Vec3 d = sun_->node()->forward();
+      float k = sun_->intensity;
+      glUniform3f(L.sunDir, d.x, d.y, d.z);
+      glUniform3f(L.sunColor, sun_->color.r * k, sun_->color.g * k, sun_->color.b * k);
+    } else {
+      glUniform3f(L.sunDir, 0, -1, 0);
+      glUniform3f(L.sunColor, 0, 0, 0);
+    }
+    glUniform4fv(L.lightPos, kMaxLights, pos);
+    glUniform4fv(L.lightDir, kMaxLights, dir);
+    glUniform3fv(L.lightColor, kMaxLights, col);
+    glUniform1i(L.shadowMap, 0);
+    return &L;
+  };
 
   // Opaque first (front to back helps the depth test), then transparent back to front.
   std::vector<DrawItem*> opaque, clear;
-  Frustum view3d(vp);
   for (auto& d : items_) {
     if (!(d.layerBit & cam.cullingMask)) continue;
     if (!view3d.sees(d.centre, d.radius)) {
@@ -492,6 +574,18 @@ void Renderer3D::drawCamera(const Camera& cam, const RenderTarget& scene) {
   glDepthFunc(GL_LEQUAL);
   glFrontFace(GL_CW);  // left-handed world: outward faces appear clockwise
   auto draw = [&](DrawItem* d) {
+    // The lights whose reach touches the draw's bounding sphere, in the
+    // camera's order: the others add exactly nothing to its fragments.
+    int count = 0, list = 0;
+    for (int i = 0; i < n; ++i) {
+      Vec3 lp{pos[i * 4 + 0], pos[i * 4 + 1], pos[i * 4 + 2]};
+      if (distance(lp, d->centre) >= pos[i * 4 + 3] + d->radius) continue;
+      list |= i << (4 * count++);
+    }
+    // Without a cutoff above zero no fragment is cut (alpha is never negative).
+    const LitLoc* at = use(cameraFeatures | (d->cutoff > 0 ? kLitCutoff : 0u) | (count > 0 ? kLitLights : 0u));
+    if (!at) return;
+    const LitLoc& L = *at;
     if (d->doubleSided) glDisable(GL_CULL_FACE);
     else glEnable(GL_CULL_FACE);
     glUniformMatrix4fv(L.model, 1, GL_FALSE, d->model.m);
@@ -500,6 +594,8 @@ void Renderer3D::drawCamera(const Camera& cam, const RenderTarget& scene) {
     glUniform3f(L.emission, d->emission.r, d->emission.g, d->emission.b);
     glUniform1f(L.cutoff, d->cutoff);
     glUniform1f(L.rim, (d->layerBit & rs.rimLayers) ? 1.0f : 0.0f);
+    glUniform1i(L.lightCount, count);
+    glUniform1i(L.lightList, list);
     glBindVertexArray(d->mesh->vao);
     glDrawArrays(GL_TRIANGLES, 0, d->mesh->count);
     ++stats_.draws;

@@ -21,6 +21,7 @@ struct RenderStats {
   int cameras = 0;
   int draws = 0;
   int culled = 0;          ///< meshes skipped outside a camera's (or the shadow map's) view
+  int programSwitches = 0; ///< lit program variants bound (each new one costs the software rasteriser a state copy)
   int64_t triangles = 0;
 };
 
@@ -69,8 +70,16 @@ class Renderer3D {
   void collect(World& world);
   void renderShadows(const Camera* mainCam);
   void drawCamera(const Camera& cam, const RenderTarget& scene);
+  /// The lit program with the optional parts `features` (a set of the kLit*
+  /// bits of Renderer3D.cpp, < 16) compiled in, built on first use; 0 when it
+  /// does not build (logged once).
+  GLuint litProgram(uint32_t features);
 
-  GLuint litProgram_ = 0, shadowProgram_ = 0, postProgram_ = 0;
+  GLuint lit_[16] = {};
+  bool litFailed_[16] = {};
+  int64_t litCamera_[16] = {};  ///< the camera draw that last gave each variant its uniforms
+  int64_t cameraSerial_ = 0;
+  GLuint shadowProgram_ = 0, postProgram_ = 0;
   GLuint emptyVao_ = 0;
   RenderTarget shadowMap_;
   bool shadowsOn_ = false;
