@@ -22,7 +22,6 @@
 #include "platform/Time.h"
 #include "platform/World.h"
 #include "platform/desktop/Canvas2D.h"
-#include "platform/desktop/CompilerPages.h"
 #include "platform/desktop/DesktopBackend.h"
 #include "platform/desktop/Gl.h"
 #include "platform/desktop/Renderer3D.h"
@@ -96,7 +95,6 @@ class DesktopBackendImpl final : public DesktopBackend {
       shutdown();
       return false;
     }
-    compilerPages_.find();
     showFps_ = cfg.showFps;
     targetFps_ = Screen::targetFrameRate;
     syncScreenSize();
@@ -206,7 +204,6 @@ class DesktopBackendImpl final : public DesktopBackend {
       renderer_.shutdown();
       scene_.release();
       lastWorld_ = nullptr;
-      compilerPages_.forget();  // the driver may unload with its context
       SDL_GL_DeleteContext(context_);
       context_ = nullptr;
     }
@@ -305,15 +302,11 @@ class DesktopBackendImpl final : public DesktopBackend {
   /// software renderer allocates and frees its per-frame bins (64 KB blocks)
   /// from the C heap; glibc keeps the freed pages, and how many depends on the
   /// timing of the rasteriser threads: 10 MB more with 15 threads than with 4
-  /// at the city 38 peak, for the same live memory. The shader compiler's code
-  /// pages go every frame (CompilerPages): 6 us when none came back, 1-2 ms in
-  /// a frame that compiled shaders (which already took long); once a second,
-  /// a burst of compiles still held 23 MB of them at the peak.
+  /// at the city 38 peak, for the same live memory.
   void trimHeap() {
-    compilerPages_.release();
+#ifdef __GLIBC__
     if (++framesSinceTrim_ < kTrimFrames) return;
     framesSinceTrim_ = 0;
-#ifdef __GLIBC__
     malloc_trim(0);  // 0.1-0.3 ms in a city fight
 #endif
   }
@@ -375,7 +368,6 @@ class DesktopBackendImpl final : public DesktopBackend {
   bool showFps_ = false;
   int targetFps_ = 55;
   Renderer3D renderer_;
-  CompilerPages compilerPages_;
   SdlInput input_;
   Canvas2D canvas_;
   RenderTarget scene_;
