@@ -503,7 +503,13 @@ void PopupManager::syncLoseBlood(LoseBlood& lb) {
     l->color = lb.color;
     l->fontSize = float(std::max(8, lb.fontSize)) * kNumberScale;
   }
-  if (auto* r = n->getComponent<eng::RectTransform>()) r->setScreenPosition(lb.screenPos);
+  if (auto* r = n->getComponent<eng::RectTransform>()) placeOnScreen(*r, lb.screenPos);
+}
+
+void PopupManager::placeOnScreen(eng::RectTransform& r, eng::Vec2 px) {
+  // Kept on screen and off the HUD like the names over NPCs; without a HUD, at the point.
+  if (UIManager* ui = UIManager::inst) ui->placeWorldLabel(r, px);
+  else r.setScreenPosition(px);
 }
 
 void PopupManager::showAddGold(GoldAdd& g, eng::Vec3 pos, int count, int mode, int addition, int offx) {
@@ -531,7 +537,7 @@ void PopupManager::placeGold(GoldAdd& g) {
   if (!n) return;
   eng::Vec2 p = screenOf(g.startPos + g.offset);
   p.y += float(g.offxx);
-  if (auto* r = n->getComponent<eng::RectTransform>()) r->setScreenPosition(p);
+  if (auto* r = n->getComponent<eng::RectTransform>()) placeOnScreen(*r, p);
 }
 
 // --- progress bar -------------------------------------------------------------------------

@@ -123,6 +123,8 @@ class UIManager : public eng::Component {
   /// on screen at the point.
   void placeWorldLabel(eng::RectTransform& label, eng::Vec2 px);
   static constexpr float kWorldLabelMargin = 6;  ///< [canvas units]
+  static constexpr int kWorldLabelSteps = 4;       ///< moves past blocks tried one after another
+  static constexpr size_t kWorldLabelFrontier = 64;  ///< places still on a block kept for the next move
   void gotoStoryMode();
   void gotoFightMode();
   void showCityPanel();
