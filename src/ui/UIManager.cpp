@@ -784,32 +784,21 @@ void UIManager::showMoneyChange(bool ad, int num) {
 
 void UIManager::showTalk() { setShown(talkBtn, true); }
 void UIManager::hideTalk() { setShown(talkBtn, false); }
-void UIManager::placeWorldLabel(eng::RectTransform& label, eng::Vec2 px) {
-  label.setScreenPosition(px);
-  // The label with its shown parts (a speech bubble above the name).
-  eng::UIRect start = label.screenRect();
-  for (const auto& c : label.node()->children())
-    if (auto* crt = c->getComponent<eng::RectTransform>(); crt && c->activeSelf()) {
-      const eng::UIRect cr = crt->screenRect();
-      start = {std::min(start.xMin, cr.xMin), std::min(start.yMin, cr.yMin), std::max(start.xMax, cr.xMax),
-               std::max(start.yMax, cr.yMax)};
-    }
-  eng::UIRect r = start;
-  const eng::Canvas* canvas = label.node()->getComponentInParent<eng::Canvas>();
-  const float m = kWorldLabelMargin * (canvas ? canvas->scaleFactor() : 1);
-  const float W = float(eng::Screen::width), H = float(eng::Screen::height);
-  auto shift = [&r](float dx, float dy) { r = {r.xMin + dx, r.yMin + dy, r.xMax + dx, r.yMax + dy}; };
-  auto onScreen = [&] {
-    if (r.xMin < m) shift(m - r.xMin, 0);
-    if (r.xMax > W - m) shift(W - m - r.xMax, 0);
-    if (r.yMax > H - m) shift(0, H - m - r.yMax);
-    if (r.yMin < m) shift(0, m - r.yMin);
-  };
+const std::vector<eng::UIRect>& UIManager::hudBlocks() {
+  // Worked out once a frame (and again when the screen changes size): every
+  // number, reward and name placed in a frame meets the same HUD.
+  if (hudBlocksFrame_ == eng::Time::frameCount && hudBlocksW_ == eng::Screen::width &&
+      hudBlocksH_ == eng::Screen::height)
+    return hudBlocks_;
+  hudBlocksFrame_ = eng::Time::frameCount;
+  hudBlocksW_ = eng::Screen::width;
+  hudBlocksH_ = eng::Screen::height;
   // The HUD's visible blocks: each shown widget of the fight UI with a graphic
   // of its own (the first one down each branch: a panel, not its parts), grown
   // by whatever of its parts sticks out of it (a price tag under a button), and
   // the hall's promotion banner, on its own canvas.
-  std::vector<eng::UIRect> blocks;
+  std::vector<eng::UIRect>& blocks = hudBlocks_;
+  blocks.clear();
   auto seen = [](const eng::Node* c) {
     const eng::Graphic* g = c->getComponent<eng::Graphic>();
     const auto* text = dynamic_cast<const eng::Label*>(g);
@@ -845,6 +834,31 @@ void UIManager::placeWorldLabel(eng::RectTransform& label, eng::Vec2 px) {
       auto* pc = promo->getComponent<eng::Canvas>();
       if (pc && pc->enabled()) collect(promo, 2);
     }
+  return hudBlocks_;
+}
+
+void UIManager::placeWorldLabel(eng::RectTransform& label, eng::Vec2 px) {
+  label.setScreenPosition(px);
+  // The label with its shown parts (a speech bubble above the name).
+  eng::UIRect start = label.screenRect();
+  for (const auto& c : label.node()->children())
+    if (auto* crt = c->getComponent<eng::RectTransform>(); crt && c->activeSelf()) {
+      const eng::UIRect cr = crt->screenRect();
+      start = {std::min(start.xMin, cr.xMin), std::min(start.yMin, cr.yMin), std::max(start.xMax, cr.xMax),
+               std::max(start.yMax, cr.yMax)};
+    }
+  eng::UIRect r = start;
+  const eng::Canvas* canvas = label.node()->getComponentInParent<eng::Canvas>();
+  const float m = kWorldLabelMargin * (canvas ? canvas->scaleFactor() : 1);
+  const float W = float(eng::Screen::width), H = float(eng::Screen::height);
+  auto shift = [&r](float dx, float dy) { r = {r.xMin + dx, r.yMin + dy, r.xMax + dx, r.yMax + dy}; };
+  auto onScreen = [&] {
+    if (r.xMin < m) shift(m - r.xMin, 0);
+    if (r.xMax > W - m) shift(W - m - r.xMax, 0);
+    if (r.yMax > H - m) shift(0, H - m - r.yMax);
+    if (r.yMin < m) shift(0, m - r.yMin);
+  };
+  const std::vector<eng::UIRect>& blocks = hudBlocks();
   // The nearest place on screen that lies on no block: the head itself, or just
   // below, above, left or right of a block it would meet.
   auto clear = [&](const eng::UIRect& q) {

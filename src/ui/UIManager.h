@@ -11,10 +11,12 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/Slots.h"
 #include "platform/Math.h"
 #include "platform/Node.h"
+#include "platform/UI.h"
 
 namespace eng {
 class Label;
@@ -205,5 +207,10 @@ class UIManager : public eng::Component {
   void setShown(const eng::Ref<eng::Node>& n, bool on);
   bool shown(const eng::Ref<eng::Node>& n) const;
   bool inCity() const;
+  /// The shown HUD widgets a world label keeps clear of [screen px].
+  const std::vector<eng::UIRect>& hudBlocks();
   uint64_t eventToken_ = 0;
+  std::vector<eng::UIRect> hudBlocks_;
+  int64_t hudBlocksFrame_ = -1;
+  int hudBlocksW_ = 0, hudBlocksH_ = 0;
 };
