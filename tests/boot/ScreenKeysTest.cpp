@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "GameFixture.h"
+#include "actors/GameActor.h"
+#include "combat/SceneMap.h"
 #include "platform/Input.h"
 #include "platform/UI.h"
 #include "story/NpcDialogPanel.h"
@@ -140,4 +142,26 @@ TEST_F(ScreenKeys, SkillKeysCastOnlyTheSkillsWhoseButtonsAreThere) {
   press(eng::Key::L);  // the other key of skill 2
   EXPECT_GT(castAt(2), never);
   EXPECT_EQ(castAt(3), never);
+}
+
+// Return talks to the character the hero stands beside, through the talk
+// button that shows then (a service character opens its panel); away from
+// every character it does nothing.
+TEST_F(ScreenKeys, ReturnTalksToTheCharacterBesideTheHero) {
+  UIManager* ui = UIManager::inst;
+  ASSERT_NE(ui, nullptr);
+  ASSERT_NE(SceneMap::inst, nullptr);
+  ASSERT_FALSE(SceneMap::inst->npcList.empty());
+  ASSERT_FALSE(shown(ui->talkBtn));
+  press(eng::Key::Return);
+  EXPECT_EQ(pk::openPanels(), 0);
+  EXPECT_FALSE(StoryUIManager::talkMode);
+
+  eng::Node* npc = SceneMap::inst->npcList.front().get();
+  ASSERT_NE(npc, nullptr);
+  Root::actor.get()->node()->setPosition(npc->position() + eng::Vec3{1.5f, 0, 0});
+  ASSERT_TRUE(runUntil([ui] { return shown(ui->talkBtn); }, 2)) << "no talk button beside " << npc->name;
+  press(eng::Key::Return);
+  EXPECT_TRUE(pk::openPanels() > 0 || NpcDialogPanel::inst->shown || StoryUIManager::talkMode)
+      << "Return opened nothing beside " << npc->name;
 }
