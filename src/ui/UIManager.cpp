@@ -381,6 +381,7 @@ void UIManager::gobackHall() {
 
 void UIManager::gotoStoryMode() {
   fightMode = false;
+  hudBlocksFrame_ = -1;  // the talk frame replaces the fight HUD at once for the labels too
   setShown(storyUI, true);
   setShown(fightUI, false);
   if (GameActor* h = GameSession::actor.get()) h->shotBtnUp();
@@ -389,6 +390,7 @@ void UIManager::gotoStoryMode() {
 
 void UIManager::gotoFightMode() {
   fightMode = true;
+  hudBlocksFrame_ = -1;
   setShown(storyUI, false);
   setShown(fightUI, true);
 }
@@ -785,9 +787,11 @@ void UIManager::showMoneyChange(bool ad, int num) {
 void UIManager::showTalk() { setShown(talkBtn, true); }
 void UIManager::hideTalk() { setShown(talkBtn, false); }
 const std::vector<eng::UIRect>& UIManager::hudBlocks() {
-  // Worked out once a frame (and again when the screen changes size): every
-  // number, reward and name placed in a frame meets the same HUD.
-  if (hudBlocksFrame_ == eng::Time::frameCount && hudBlocksW_ == eng::Screen::width &&
+  // Worked out every few frames, at once when the screen changes size or the
+  // HUD changes mode: the walk over the HUD costs a quarter of a headless
+  // fight frame, and widgets come and go far less often than labels move.
+  if (hudBlocksFrame_ >= 0 && eng::Time::frameCount >= hudBlocksFrame_ &&
+      eng::Time::frameCount - hudBlocksFrame_ < kHudBlocksFrames && hudBlocksW_ == eng::Screen::width &&
       hudBlocksH_ == eng::Screen::height)
     return hudBlocks_;
   hudBlocksFrame_ = eng::Time::frameCount;
@@ -805,6 +809,7 @@ const std::vector<eng::UIRect>& UIManager::hudBlocks() {
     return g && g->enabled() && g->color.a > 0.01f && !(text && text->text.empty());
   };
   std::function<void(const eng::Node*, eng::UIRect&)> grow = [&](const eng::Node* n, eng::UIRect& b) {
+    if (n->getComponent<eng::RectMask>()) return;  // its parts are clipped to it (the mini map's icons)
     for (const auto& c : n->children()) {
       if (!c->activeSelf()) continue;
       if (auto* crt = c->getComponent<eng::RectTransform>(); crt && seen(c.get())) {

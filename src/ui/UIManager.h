@@ -127,6 +127,7 @@ class UIManager : public eng::Component {
   static constexpr float kWorldLabelMargin = 6;  ///< [canvas units]
   static constexpr int kWorldLabelSteps = 4;       ///< moves past blocks tried one after another
   static constexpr size_t kWorldLabelFrontier = 64;  ///< places still on a block kept for the next move
+  static constexpr int64_t kHudBlocksFrames = 6;      ///< frames the HUD's blocks are reused for world labels
   void gotoStoryMode();
   void gotoFightMode();
   void showCityPanel();
