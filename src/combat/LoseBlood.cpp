@@ -2,6 +2,8 @@
 
 #include "combat/GameSession.h"
 #include "core/DEF.h"
+#include "core/Localization.h"
+#include "core/TextIds.h"
 #include "platform/Registry.h"
 #include "platform/Render.h"
 
@@ -13,25 +15,25 @@ constexpr eng::Color kGray{0.5f, 0.5f, 0.5f, 1};
 
 struct Kind {
   int id;
-  const char* prefix;  // nullptr: the value alone
-  const char* suffix;
-  bool showValue;
+  int textId;  // the wording in the player's language ("S%" the value); 0: the value alone
   eng::Color color;
   int fontSize;
   bool big;  // sizeSpd 2, hold 25, rise 0.5
 };
+constexpr const char* kMiss = "Miss";  // the one wording kept in every language
+constexpr int kMissKind = 2;
 const Kind kKinds[] = {
-    {0, "", "", true, kRed, 20, false},
-    {1, "Crit ", "", true, kRed, 25, true},
-    {2, "Miss", "", false, kRed, 20, false},
-    {3, "Head ", "", true, kRed, 25, false},
-    {4, "Head Crit ", "", true, kRed, 30, true},
-    {5, "Fatal ", "", true, kYellow, 30, true},
-    {6, "Speed Rdeuced", "", false, kYellow, 30, true},
-    {7, "Attack Rdeuced", "", false, kYellow, 30, true},
-    {97, "TEMP-", "\xC2\xB0" "C", true, DEF::COLOR_ORANGE, 20, false},
-    {98, "", "", true, DEF::COLOR_PURPLE, 20, false},
-    {99, "", "", true, kGreen, 20, false},
+    {0, 0, kRed, 20, false},
+    {1, TextIds::NUMBER_CRIT, kRed, 25, true},
+    {kMissKind, 0, kRed, 20, false},
+    {3, TextIds::NUMBER_HEAD, kRed, 25, false},
+    {4, TextIds::NUMBER_HEAD_CRIT, kRed, 30, true},
+    {5, TextIds::NUMBER_FATAL, kYellow, 30, true},
+    {6, TextIds::NUMBER_SPEED_REDUCED, kYellow, 30, true},
+    {7, TextIds::NUMBER_ATTACK_REDUCED, kYellow, 30, true},
+    {97, TextIds::NUMBER_TEMP, DEF::COLOR_ORANGE, 20, false},
+    {98, 0, DEF::COLOR_PURPLE, 20, false},
+    {99, 0, kGreen, 20, false},
 };
 }  // namespace
 
@@ -47,7 +49,7 @@ void LoseBlood::setEft(int id, int value, eng::Vec3 pos, bool isDeath) {
   bool big = false;
   for (const Kind& k : kKinds) {
     if (k.id != id) continue;
-    text = std::string(k.prefix) + (k.showValue ? std::to_string(value) : "") + k.suffix;
+    text = id == kMissKind ? kMiss : k.textId ? DEF::getLLStr(k.textId, value) : std::to_string(value);
     color = k.color;
     fontSize = k.fontSize;
     big = k.big;

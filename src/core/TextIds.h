@@ -103,9 +103,26 @@ inline constexpr int LABEL_BONUS = 1531;  // Bonus: S% $
 inline constexpr int UNIT_PER_SECOND = 1532;  // /s
 inline constexpr int UNIT_SECONDS = 1533;  // s
 inline constexpr int UNIT_MILLISECONDS = 1534;  // ms
+inline constexpr int LABEL_OK = 1535;  // OK
+inline constexpr int ADVERT_REWARD_IN = 1536;  // Reward in S% s
+inline constexpr int ADVERT_REWARD_EARNED = 1537;  // Reward earned: close the advert
+inline constexpr int NOTICE_VIDEO_FAILED = 1538;  // Video loading failed!
+inline constexpr int LABEL_MAX = 1539;  // Max
+inline constexpr int LABEL_LOCK = 1540;  // Lock
 inline constexpr int GUIDE_OPEN_TALENTS = 1541;  // Open your talents to grow stronger.
 inline constexpr int GUIDE_PICK_TALENT = 1542;  // Tap a talent to see what it does.
 inline constexpr int GUIDE_UPGRADE_TALENT = 1543;  // Spend coins to raise it one rank.
+inline constexpr int NUMBER_CRIT = 1544;  // Crit S%
+inline constexpr int NUMBER_HEAD = 1545;  // Head S%
+inline constexpr int NUMBER_HEAD_CRIT = 1546;  // Head Crit S%
+inline constexpr int NUMBER_FATAL = 1547;  // Fatal S%
+inline constexpr int NUMBER_SPEED_REDUCED = 1548;  // Speed Rdeuced
+inline constexpr int NUMBER_ATTACK_REDUCED = 1549;  // Attack Rdeuced
+inline constexpr int NUMBER_TEMP = 1550;  // TEMP-S%°C
+inline constexpr int CONFIRM_RESET_GUN_EXTINFO = 1551;  // Do you want to cost S% diamonds to reset the gun's extinfo?
+inline constexpr int CONFIRM_RESET_GUN_RANK = 1552;  // Do you want to cost S% diamonds to reset the gun's rank?
+inline constexpr int CONFIRM_RESET_PET_RANK = 1553;  // Do you want to cost S% diamonds to reset the pet's rank?
+inline constexpr int CONFIRM_SPEND_DIAMONDS = 1554;  // Do you really want to spend S%  diamonds?
 inline constexpr int LEVEL_TITLE = 2003;  // Regeneration
 inline constexpr int HALL_TITLE = 2004;  // Iron Skin
 inline constexpr int NAME_DOCTOR = 3000;  // Dr. Winter
@@ -185,20 +202,21 @@ inline constexpr int ALL[] = {
     1315, 1316, 1317, 1318, 1319, 1321, 1330, 1331, 1501, 1502, 1503, 1504,
     1505, 1506, 1507, 1508, 1509, 1510, 1511, 1512, 1513, 1514, 1515, 1516,
     1517, 1518, 1519, 1520, 1521, 1522, 1523, 1524, 1525, 1526, 1527, 1528,
-    1529, 1530, 1531, 1532, 1533, 1534, 1541, 1542, 1543, 2001, 2002, 2003,
-    2004, 2005, 2011, 2012, 2013, 2014, 2015, 2021, 2022, 2023, 2024, 2025,
-    2101, 2102, 2103, 2104, 2105, 2111, 2112, 2113, 2114, 2115, 2116, 2117,
-    2118, 2119, 2120, 3000, 3001, 3002, 3003, 3004, 3005, 3006, 3007, 3008,
-    3009, 3030, 3031, 3032, 3033, 3034, 3035, 3036, 3037, 3038, 3039, 3040,
-    3041, 3050, 3051, 3052, 3053, 3054, 3055, 3056, 3060, 3061, 3062, 3063,
-    3064, 3065, 3066, 3067, 3068, 3069, 3070, 3071, 3072, 3073, 3075, 3076,
-    3077, 3078, 3079, 3080, 3081, 3082, 3083, 3084, 3085, 3086, 3087, 3088,
-    3091, 3092, 3093, 3094, 3095, 3096, 3099, 3100, 3101, 3102, 3103, 3104,
-    3105, 3106, 3107, 3108, 3109, 3110, 3111, 3114, 3115, 3116, 3117, 3118,
-    3119, 3120, 3124, 3125, 3127, 3128, 3130, 3131, 3132, 3140, 3201, 3202,
-    3203, 3206, 3207, 3208, 3209, 3210, 4001, 4002, 4003, 4004, 4005, 4006,
-    4007, 4008, 4009, 4010, 4101, 4102, 4103, 4104, 4105, 4106, 4107, 4108,
-    4111, 4112, 5001, 5917,
+    1529, 1530, 1531, 1532, 1533, 1534, 1535, 1536, 1537, 1538, 1539, 1540,
+    1541, 1542, 1543, 1544, 1545, 1546, 1547, 1548, 1549, 1550, 1551, 1552,
+    1553, 1554, 2001, 2002, 2003, 2004, 2005, 2011, 2012, 2013, 2014, 2015,
+    2021, 2022, 2023, 2024, 2025, 2101, 2102, 2103, 2104, 2105, 2111, 2112,
+    2113, 2114, 2115, 2116, 2117, 2118, 2119, 2120, 3000, 3001, 3002, 3003,
+    3004, 3005, 3006, 3007, 3008, 3009, 3030, 3031, 3032, 3033, 3034, 3035,
+    3036, 3037, 3038, 3039, 3040, 3041, 3050, 3051, 3052, 3053, 3054, 3055,
+    3056, 3060, 3061, 3062, 3063, 3064, 3065, 3066, 3067, 3068, 3069, 3070,
+    3071, 3072, 3073, 3075, 3076, 3077, 3078, 3079, 3080, 3081, 3082, 3083,
+    3084, 3085, 3086, 3087, 3088, 3091, 3092, 3093, 3094, 3095, 3096, 3099,
+    3100, 3101, 3102, 3103, 3104, 3105, 3106, 3107, 3108, 3109, 3110, 3111,
+    3114, 3115, 3116, 3117, 3118, 3119, 3120, 3124, 3125, 3127, 3128, 3130,
+    3131, 3132, 3140, 3201, 3202, 3203, 3206, 3207, 3208, 3209, 3210, 4001,
+    4002, 4003, 4004, 4005, 4006, 4007, 4008, 4009, 4010, 4101, 4102, 4103,
+    4104, 4105, 4106, 4107, 4108, 4111, 4112, 5001, 5917,
 };
 
 }  // namespace TextIds

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/Localization.h"
+#include "core/TextIds.h"
 #include "platform/Adverts.h"
 #include "platform/Registry.h"
 #include "platform/UI.h"
@@ -40,7 +42,7 @@ void AdOverlay::update() {
   if (!showing) return;
   if (auto* l = countdown_.get()) {
     const int left = int(std::ceil(eng::Adverts::remaining()));
-    l->text = left > 0 ? "Reward in " + std::to_string(left) + " s" : "Reward earned: close the advert";
+    l->text = left > 0 ? DEF::getLLStr(TextIds::ADVERT_REWARD_IN, left) : DEF::getLLStr(TextIds::ADVERT_REWARD_EARNED);
   }
 }
 

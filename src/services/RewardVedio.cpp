@@ -4,6 +4,7 @@
 
 #include "combat/GameSession.h"
 #include "core/DEF.h"
+#include "core/TextIds.h"
 #include "actors/GameActor.h"
 #include "platform/Log.h"
 #include "platform/Registry.h"
@@ -91,7 +92,9 @@ void RewardVedio::refreshWidgets() {
   if (eng::Label* l = txtLoading.get()) l->text = loadingText();
 }
 
-std::string RewardVedio::loadingText() const { return std::string("Loading") + std::string(size_t(std::clamp(ct, 0, 3)), '.'); }
+std::string RewardVedio::loadingText() const {
+  return DEF::getLLStr(TextIds::LABEL_LOADING) + std::string(size_t(std::clamp(ct, 0, 3)), '.');
+}
 
 void RewardVedio::progressStep(float v, double now) {
   baseV = v;
@@ -160,7 +163,7 @@ void RewardVedio::HandleShowResult(eng::AdResult result) {
   rewardLoaded = false;
   adServiceInited = false;
   if (result == eng::AdResult::Failed) {
-    if (PopupManager::inst) PopupManager::inst->showMsg("Video loading failed!");
+    if (PopupManager::inst) PopupManager::inst->showMsg(DEF::getLLStr(TextIds::NOTICE_VIDEO_FAILED));
     return;
   }
   // A skipped video is rewarded like a finished one (a design rule of the game).

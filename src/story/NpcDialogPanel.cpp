@@ -13,6 +13,7 @@
 #include "profile/StoreManager.h"
 #include "services/SoundManager.h"
 #include "story/StoryUIManager.h"
+#include "ui/PanelKit.h"
 #include "ui/UIBuild.h"
 #include "ui/UIManager.h"
 
@@ -66,7 +67,9 @@ Talk NpcDialogPanel::line(int speaker, int textId, std::vector<Item> items, int 
 
 void NpcDialogPanel::build() {
   eng::Node* root = uib::canvas(*world(), "NpcDialogCanvas", 300);
-  eng::Node* panel = uib::rect(root, "npcDialog", {1, 0.5f}, {360, 440}, {-200, 0});
+  // A modal panel in the middle: the dim under it keeps the HUD out of reach while it is open.
+  uib::image(uib::fill(root, "dim"), "", eng::Color{0, 0, 0, 0.45f});
+  eng::Node* panel = uib::rect(root, "npcDialog", {0.5f, 0.5f}, {360, 440});
   uib::image(panel, "image/ui/panel_medium");
   for (int i = 0; i < 4; ++i) {
     eng::Button* b = uib::button(panel, "func" + std::to_string(i + 1), {0.5f, 1}, {300, 82}, {0, -70.0f - 96.0f * float(i)},
@@ -79,8 +82,9 @@ void NpcDialogPanel::build() {
     b->node()->setActive(false);
   }
   title_ = uib::label(uib::rect(panel, "title", {0.5f, 1}, {320, 50}, {0, -24}), "", 28);
-  uib::button(panel, "close", {0.5f, 0}, {200, 64}, {0, 48}, "image/ui/btn_grey", DEF::getLLStr(kTextBack),
-              [this] { hide(); });
+  pk::local(uib::caption(uib::button(panel, "close", {0.5f, 0}, {200, 64}, {0, 48}, "image/ui/btn_grey", "",
+                                     [this] { hide(); })),
+            kTextBack);
   panel_ = root;
   root->setActive(false);
 }

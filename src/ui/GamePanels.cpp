@@ -12,6 +12,7 @@
 #include "platform/UI.h"
 #include "platform/UIWidgets.h"
 #include "platform/World.h"
+#include "story/NpcDialogPanel.h"
 #include "story/StoryUIManager.h"
 #include "ui/CityPanelView.h"
 #include "ui/EvolutePanelView.h"
@@ -116,6 +117,11 @@ bool GamePanels::cancelKey() {
     }
   if (eng::Button* b = topDismiss(canvas.get())) {
     b->press();
+    return true;
+  }
+  // A character's service panel is modal on a canvas of its own.
+  if (NpcDialogPanel* npc = NpcDialogPanel::inst; npc && npc->shown) {
+    npc->hide();
     return true;
   }
   if (!hudTakesKeys()) return false;

@@ -151,7 +151,9 @@ void PopupManager::build() {
     uib::image(panel, "image/ui/panel_medium", kPanelTint);
     msgLabel_ = uib::label(uib::rect(panel, "text", {0.5f, 0.6f}, {540, 170}), "", 28, eng::TextAnchor::MiddleCenter,
                            kTextOnPanel);
-    uib::button(panel, "ok", {0.5f, 0.18f}, {200, 76}, {}, "image/ui/btn_green", "OK", [this] { hideMsg(); });
+    pk::local(uib::caption(uib::button(panel, "ok", {0.5f, 0.18f}, {200, 76}, {}, "image/ui/btn_green", "",
+                                       [this] { hideMsg(); })),
+              TextIds::LABEL_OK);
     msgBox_ = box;
     box->setActive(false);
   }
@@ -323,19 +325,16 @@ void PopupManager::restoreTimeScale() {
 
 void PopupManager::showConfirmSell(int coin) { openConfirm(CONFIRM_MODE_SELL_GUN, DEF::getLLStr(1133, coin)); }
 void PopupManager::showResetGunExtinfo(int coin) {
-  openConfirm(CONFIRM_MODE_RESET_GUN_EXTINFO,
-              "Do you want to cost " + std::to_string(coin) + " diamonds to reset the gun's extinfo?");
+  openConfirm(CONFIRM_MODE_RESET_GUN_EXTINFO, DEF::getLLStr(TextIds::CONFIRM_RESET_GUN_EXTINFO, coin));
 }
 void PopupManager::showConfirmRelife(const std::string& item) {
   openConfirm(CONFIRM_MODE_RELIFE, DEF::getLLStr(1134, DEF::getQualityString(item, 3)));
 }
 void PopupManager::showConfirmResetGunRank(int coin) {
-  openConfirm(CONFIRM_MODE_RESET_GUN_RANK,
-              "Do you want to cost " + std::to_string(coin) + " diamonds to reset the gun's rank?");
+  openConfirm(CONFIRM_MODE_RESET_GUN_RANK, DEF::getLLStr(TextIds::CONFIRM_RESET_GUN_RANK, coin));
 }
 void PopupManager::showConfirmResetPetRank(int coin) {
-  openConfirm(CONFIRM_MODE_RESET_PET_RANK,
-              "Do you want to cost " + std::to_string(coin) + " diamonds to reset the pet's rank?");
+  openConfirm(CONFIRM_MODE_RESET_PET_RANK, DEF::getLLStr(TextIds::CONFIRM_RESET_PET_RANK, coin));
 }
 void PopupManager::showConfirmReleasePet(int coin) { openConfirm(CONFIRM_MODE_RELEASE_PET, DEF::getLLStr(1133, coin)); }
 void PopupManager::showConfirmRating() { openConfirm(CONFIRM_MODE_GOOD_EVALUATION, ""); }
@@ -368,7 +367,7 @@ void PopupManager::showConfirmSellRune(int coin) { openConfirm(CONFIRM_MODE_SELL
 void PopupManager::showCostDimond(int diamond, int type, int param) {
   (void)type;
   (void)param;
-  openConfirm(CONFIRM_MODE_COST_DIAMOND, "Do you really want to spend " + std::to_string(diamond) + "  diamonds?");
+  openConfirm(CONFIRM_MODE_COST_DIAMOND, DEF::getLLStr(TextIds::CONFIRM_SPEND_DIAMONDS, diamond));
 }
 
 void PopupManager::confirmBuy() {
@@ -504,7 +503,13 @@ void PopupManager::syncLoseBlood(LoseBlood& lb) {
     l->color = lb.color;
     l->fontSize = float(std::max(8, lb.fontSize)) * kNumberScale;
   }
-  if (auto* r = n->getComponent<eng::RectTransform>()) r->setScreenPosition(lb.screenPos);
+  if (auto* r = n->getComponent<eng::RectTransform>()) placeOnScreen(*r, lb.screenPos);
+}
+
+void PopupManager::placeOnScreen(eng::RectTransform& r, eng::Vec2 px) {
+  // Kept on screen and off the HUD like the names over NPCs; without a HUD, at the point.
+  if (UIManager* ui = UIManager::inst) ui->placeWorldLabel(r, px);
+  else r.setScreenPosition(px);
 }
 
 void PopupManager::showAddGold(GoldAdd& g, eng::Vec3 pos, int count, int mode, int addition, int offx) {
@@ -532,7 +537,7 @@ void PopupManager::placeGold(GoldAdd& g) {
   if (!n) return;
   eng::Vec2 p = screenOf(g.startPos + g.offset);
   p.y += float(g.offxx);
-  if (auto* r = n->getComponent<eng::RectTransform>()) r->setScreenPosition(p);
+  if (auto* r = n->getComponent<eng::RectTransform>()) placeOnScreen(*r, p);
 }
 
 // --- progress bar -------------------------------------------------------------------------

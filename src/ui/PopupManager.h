@@ -22,6 +22,7 @@ namespace eng {
 class Label;
 class Image;
 class Button;
+class RectTransform;
 }  // namespace eng
 
 /// Owner of a timed progress bar: told when the bar has run out.
@@ -247,6 +248,8 @@ class PopupManager : public eng::Component {
   void updatePrograss();
   void setVisible(const eng::Ref<eng::Node>& n, bool on);
   void syncLoseBlood(LoseBlood& lb);
+  /// A world-space number or reward label with its pivot at screen point `px` [px].
+  void placeOnScreen(eng::RectTransform& r, eng::Vec2 px);
 
   eng::Ref<eng::Node> canvas_;
   eng::Ref<eng::Node> msgBox_, confirmBox_, ratingBox_, exitBox_, skillBox_, saleBox_, popPanel_, prograssPanel_,

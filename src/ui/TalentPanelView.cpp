@@ -203,9 +203,9 @@ void TalentCellView::setModel(int m, int t) {
   std::string price = std::to_string(r.price) + "$";
   price = afford ? DEF::getGreenText(price) : DEF::getRedText(price);
   if (r.level >= DEF::MAX_TALENT_RANK)
-    price = DEF::getGoldText("Max");
+    price = DEF::getGoldText(L(TextIds::LABEL_MAX));
   else if (r.level >= TalentPanelView::stageCap(m, h))
-    price = DEF::getRedText("Lock");
+    price = DEF::getRedText(L(TextIds::LABEL_LOCK));
   pk::setText(skillPrice, price);
   pk::setText(skillLevel, "R" + std::to_string(r.level));
   if (eng::Image* i = icon.get()) i->sprite = std::string("image/ui/talent/") + kTalentIcon[m] + std::to_string(t);

@@ -381,6 +381,7 @@ void UIManager::gobackHall() {
 
 void UIManager::gotoStoryMode() {
   fightMode = false;
+  hudBlocksFrame_ = -1;  // the talk frame replaces the fight HUD at once for the labels too
   setShown(storyUI, true);
   setShown(fightUI, false);
   if (GameActor* h = GameSession::actor.get()) h->shotBtnUp();
@@ -389,6 +390,7 @@ void UIManager::gotoStoryMode() {
 
 void UIManager::gotoFightMode() {
   fightMode = true;
+  hudBlocksFrame_ = -1;
   setShown(storyUI, false);
   setShown(fightUI, true);
 }
@@ -784,6 +786,62 @@ void UIManager::showMoneyChange(bool ad, int num) {
 
 void UIManager::showTalk() { setShown(talkBtn, true); }
 void UIManager::hideTalk() { setShown(talkBtn, false); }
+const std::vector<eng::UIRect>& UIManager::hudBlocks() {
+  // Worked out every few frames, at once when the screen changes size or the
+  // HUD changes mode: the walk over the HUD costs a quarter of a headless
+  // fight frame, and widgets come and go far less often than labels move.
+  if (hudBlocksFrame_ >= 0 && eng::Time::frameCount >= hudBlocksFrame_ &&
+      eng::Time::frameCount - hudBlocksFrame_ < kHudBlocksFrames && hudBlocksW_ == eng::Screen::width &&
+      hudBlocksH_ == eng::Screen::height)
+    return hudBlocks_;
+  hudBlocksFrame_ = eng::Time::frameCount;
+  hudBlocksW_ = eng::Screen::width;
+  hudBlocksH_ = eng::Screen::height;
+  // The HUD's visible blocks: each shown widget of the fight UI with a graphic
+  // of its own (the first one down each branch: a panel, not its parts), grown
+  // by whatever of its parts sticks out of it (a price tag under a button), and
+  // the hall's promotion banner, on its own canvas.
+  std::vector<eng::UIRect>& blocks = hudBlocks_;
+  blocks.clear();
+  auto seen = [](const eng::Node* c) {
+    const eng::Graphic* g = c->getComponent<eng::Graphic>();
+    const auto* text = dynamic_cast<const eng::Label*>(g);
+    return g && g->enabled() && g->color.a > 0.01f && !(text && text->text.empty());
+  };
+  std::function<void(const eng::Node*, eng::UIRect&)> grow = [&](const eng::Node* n, eng::UIRect& b) {
+    if (n->getComponent<eng::RectMask>()) return;  // its parts are clipped to it (the mini map's icons)
+    for (const auto& c : n->children()) {
+      if (!c->activeSelf()) continue;
+      if (auto* crt = c->getComponent<eng::RectTransform>(); crt && seen(c.get())) {
+        const eng::UIRect cr = crt->screenRect();
+        b = {std::min(b.xMin, cr.xMin), std::min(b.yMin, cr.yMin), std::max(b.xMax, cr.xMax), std::max(b.yMax, cr.yMax)};
+      }
+      grow(c.get(), b);
+    }
+  };
+  std::function<void(const eng::Node*, int)> collect = [&](const eng::Node* n, int depth) {
+    for (const auto& c : n->children()) {
+      if (!c->activeSelf()) continue;
+      auto* crt = c->getComponent<eng::RectTransform>();
+      if (seen(c.get()) && crt) {
+        eng::UIRect b = crt->screenRect();
+        grow(c.get(), b);
+        blocks.push_back(b);
+      } else if (depth < 3) {
+        collect(c.get(), depth + 1);
+      }
+    }
+  };
+  if (eng::Node* f = fightUI.get(); f && f->activeInHierarchy()) collect(f, 0);
+  if (eng::Node* s = storyUI.get(); s && s->activeInHierarchy()) collect(s, 0);  // the talk frame of a dialog
+  if (eng::World* w = world())
+    if (eng::Node* promo = w->find("PromoUI"); promo && promo->activeInHierarchy()) {
+      auto* pc = promo->getComponent<eng::Canvas>();
+      if (pc && pc->enabled()) collect(promo, 2);
+    }
+  return hudBlocks_;
+}
+
 void UIManager::placeWorldLabel(eng::RectTransform& label, eng::Vec2 px) {
   label.setScreenPosition(px);
   // The label with its shown parts (a speech bubble above the name).
@@ -805,44 +863,7 @@ void UIManager::placeWorldLabel(eng::RectTransform& label, eng::Vec2 px) {
     if (r.yMax > H - m) shift(0, H - m - r.yMax);
     if (r.yMin < m) shift(0, m - r.yMin);
   };
-  // The HUD's visible blocks: each shown widget of the fight UI with a graphic
-  // of its own (the first one down each branch: a panel, not its parts), and the
-  // hall's promotion banner, on its own canvas. Frames are built walking down
-  // (each on its parent's), not from the canvas for every widget: the same
-  // rects at a fraction of the cost (a label is placed every frame for every
-  // NPC in view).
-  std::vector<eng::UIRect> blocks;
-  std::function<void(const eng::Node*, const eng::UIFrame&, bool, int)> collect =
-      [&](const eng::Node* n, const eng::UIFrame& nf, bool nUnder, int depth) {
-        for (const auto& c : n->children()) {
-          if (!c->activeSelf()) continue;
-          // The first Graphic and RectTransform, found by role in one pass (only
-          // Graphics, Images and Labels, have the Graphic role).
-          const eng::Graphic* g = nullptr;
-          bool hasRect = false;
-          for (const auto& comp : c->components()) {
-            const eng::Component::UiRole role = comp->uiRole();
-            if (role == eng::Component::UiRole::Graphic && !g) g = static_cast<const eng::Graphic*>(comp.get());
-            if (role == eng::Component::UiRole::Rect) hasRect = true;
-          }
-          const auto* text = dynamic_cast<const eng::Label*>(g);
-          const bool seen = g && g->enabled() && g->color.a > 0.01f && !(text && text->text.empty());
-          if (!(seen && hasRect) && depth >= 3) continue;
-          bool cUnder = false;
-          const eng::UIFrame cf = eng::frameBelow(c.get(), nf, nUnder, cUnder);
-          if (seen && hasRect) blocks.push_back(cf.screenBounds());
-          else collect(c.get(), cf, cUnder, depth + 1);
-        }
-      };
-  auto collectFrom = [&](const eng::Node* root, int depth) {
-    collect(root, eng::frameOfNode(root), eng::underCanvas(root), depth);
-  };
-  if (eng::Node* f = fightUI.get(); f && f->activeInHierarchy()) collectFrom(f, 0);
-  if (eng::World* w = world())
-    if (eng::Node* promo = w->find("PromoUI"); promo && promo->activeInHierarchy()) {
-      auto* pc = promo->getComponent<eng::Canvas>();
-      if (pc && pc->enabled()) collectFrom(promo, 2);
-    }
+  const std::vector<eng::UIRect>& blocks = hudBlocks();
   // The nearest place on screen that lies on no block: the head itself, or just
   // below, above, left or right of a block it would meet.
   auto clear = [&](const eng::UIRect& q) {
@@ -853,23 +874,38 @@ void UIManager::placeWorldLabel(eng::RectTransform& label, eng::Vec2 px) {
   onScreen();
   const eng::UIRect home = r;
   if (!clear(home)) {
-    std::vector<eng::Vec2> moves;
-    for (const eng::UIRect& b : blocks) {
-      moves.push_back({0, b.yMin - m - home.yMax});
-      moves.push_back({0, b.yMax + m - home.yMin});
-      moves.push_back({b.xMin - m - home.xMax, 0});
-      moves.push_back({b.xMax + m - home.xMin, 0});
-    }
+    // Steps just past a block the rect meets, level by level: a few steps find
+    // the way out of a row of blocks (the top buttons, the panels down the left).
+    auto stepsFrom = [&](const eng::UIRect& q, std::vector<eng::UIRect>& out) {
+      for (const eng::UIRect& b : blocks) {
+        if (!(q.xMax > b.xMin && q.xMin < b.xMax && q.yMax > b.yMin && q.yMin < b.yMax)) continue;
+        const eng::Vec2 ds[] = {{0, b.yMin - m - q.yMax}, {0, b.yMax + m - q.yMin}, {b.xMin - m - q.xMax, 0},
+                                {b.xMax + m - q.xMin, 0}};
+        for (const eng::Vec2 d : ds) {
+          r = {q.xMin + d.x, q.yMin + d.y, q.xMax + d.x, q.yMax + d.y};
+          onScreen();
+          if (r.xMin != q.xMin || r.yMin != q.yMin) out.push_back(r);
+        }
+      }
+    };
     float best = -1;
     eng::UIRect found = home;
-    for (const eng::Vec2 d : moves) {
-      r = {home.xMin + d.x, home.yMin + d.y, home.xMax + d.x, home.yMax + d.y};
-      onScreen();
-      const float dx = r.xMin - home.xMin, dy = r.yMin - home.yMin, dist = dx * dx + dy * dy;
-      if (best >= 0 && dist >= best) continue;  // no nearer than one found: not worth the blocks' test
-      if (!clear(r)) continue;
-      best = dist;
-      found = r;
+    std::vector<eng::UIRect> level{home}, next;
+    for (int depth = 0; depth < kWorldLabelSteps && best < 0 && !level.empty(); ++depth) {
+      next.clear();
+      for (const eng::UIRect& q : level) stepsFrom(q, next);
+      level.clear();
+      for (const eng::UIRect& q : next) {
+        if (!clear(q)) {
+          if (level.size() < kWorldLabelFrontier) level.push_back(q);
+          continue;
+        }
+        const float dx = q.xMin - home.xMin, dy = q.yMin - home.yMin, dist = dx * dx + dy * dy;
+        if (best < 0 || dist < best) {
+          best = dist;
+          found = q;
+        }
+      }
     }
     r = found;  // no clear place: on screen at the head
   }

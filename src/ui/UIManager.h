@@ -11,10 +11,12 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/Slots.h"
 #include "platform/Math.h"
 #include "platform/Node.h"
+#include "platform/UI.h"
 
 namespace eng {
 class Label;
@@ -123,6 +125,9 @@ class UIManager : public eng::Component {
   /// on screen at the point.
   void placeWorldLabel(eng::RectTransform& label, eng::Vec2 px);
   static constexpr float kWorldLabelMargin = 6;  ///< [canvas units]
+  static constexpr int kWorldLabelSteps = 4;       ///< moves past blocks tried one after another
+  static constexpr size_t kWorldLabelFrontier = 64;  ///< places still on a block kept for the next move
+  static constexpr int64_t kHudBlocksFrames = 6;      ///< frames the HUD's blocks are reused for world labels
   void gotoStoryMode();
   void gotoFightMode();
   void showCityPanel();
@@ -203,5 +208,10 @@ class UIManager : public eng::Component {
   void setShown(const eng::Ref<eng::Node>& n, bool on);
   bool shown(const eng::Ref<eng::Node>& n) const;
   bool inCity() const;
+  /// The shown HUD widgets a world label keeps clear of [screen px].
+  const std::vector<eng::UIRect>& hudBlocks();
   uint64_t eventToken_ = 0;
+  std::vector<eng::UIRect> hudBlocks_;
+  int64_t hudBlocksFrame_ = -1;
+  int hudBlocksW_ = 0, hudBlocksH_ = 0;
 };

@@ -2,6 +2,7 @@
 #include "CombatFixture.h"
 #include "core/DEF.h"
 #include "platform/Render.h"
+#include "support/ShippedTexts.h"
 
 namespace {
 
@@ -9,6 +10,7 @@ class DamageNumber : public CombatTest {
  protected:
   void SetUp() override {
     CombatTest::SetUp();
+    loadShippedTexts();  // the wording of each kind
     eng::Node* c = world->createNode("Camera");
     c->tag = "MainCamera";
     c->setPosition({0, 5, -10});

@@ -5,6 +5,7 @@
 
 #include "CombatFixture.h"
 #include "platform/Physics.h"
+#include "support/ShippedTexts.h"
 
 namespace {
 
@@ -12,6 +13,7 @@ class HeroHit : public CombatTest {
  protected:
   void SetUp() override {
     CombatTest::SetUp();
+    loadShippedTexts();  // the wording of a critical hit's number
     driver->lockPass = false;
     hero->node()->setPosition({0, 0, -20});
   }

@@ -3,9 +3,9 @@
 // measure at least 30 % mean brightness. The outer test reruns this program
 // under xvfb-run; the inner one boots the game once with the desktop backend,
 // enters each city the way the loading screen does and writes a screenshot.
-// The suite measures every night city and a few day ones (each city costs a
-// few seconds under the software renderer); scripts/city-brightness measures
-// all 44.
+// The suite measures all 44 in one process (about a second a city on one core
+// under ASan, 49 s in all: the fight runs without drawing and one frame is
+// drawn); scripts/city-brightness runs the same measurement for the cities named.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -34,8 +34,8 @@ constexpr const char* kArenasEnv = "FC_CITY_BRIGHTNESS_ARENAS";
 constexpr float kBeforeTheGate = 10;     // how far south of the gateway the hero stands [wu]
 constexpr double kMinBrightness = 0.30;  // mean luma of the centre / 255
 constexpr int kSettleSteps = 55;         // a second of game time after the hero appears
-// Every night city (the rows with env1 > 0) and five day ones, with and without fog.
-constexpr const char* kSuiteCities = "1,2,3,7,11,15,16,17,18,19,20,23,27,28,31,35,36,37,38,39,40,43,44";
+// Every city, day and night, with and without fog.
+constexpr const char* kSuiteCities = "all";
 
 using CityBrightnessInner = GameTest;
 
@@ -74,13 +74,7 @@ TEST(CityBrightness, FirstFightIsReadableDayAndNight) {
   const std::string list = listed && *listed ? listed : kSuiteCities;
   setenv(kCitiesEnv, list.c_str(), 1);  // the inner run inherits it
   ASSERT_EQ(desktest::runInnerUnderXvfb(kInnerEnv, tmp.path().string(), "CityBrightnessInner", log), 0) << readAll(log);
-  std::vector<int> ids;
-  {
-    std::stringstream ss(list == "all" ? "" : list);
-    for (std::string item; std::getline(ss, item, ',');) ids.push_back(std::atoi(item.c_str()));
-    if (list == "all")
-      for (int i = 1; i <= 44; ++i) ids.push_back(i);
-  }
+  const std::vector<int> ids = citiesFrom(list);
   for (int id : ids) {
     eng::PixelImage img;
     std::string err;

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "support/EngineFixture.h"
+#include "support/ShippedTexts.h"
 #include "support/TempDir.h"
 
 #include "core/DEF.h"
@@ -34,6 +35,7 @@ class AdvertsTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     StoreManager::reset();
+    loadShippedTexts();  // what the panel and the overlay say
     RewardVedio::resetStatics();
     eng::Services::reachableOverride = 1;
     eng::Adverts::configure(quickAds());
@@ -47,6 +49,7 @@ class AdvertsTest : public EngineTest {
     eng::Services::reachableOverride = -1;
     RewardVedio::resetStatics();
     StoreManager::reset();
+    DataTableManager::reset();
     EngineTest::TearDown();
   }
   /// Opens the loading panel and plays until the advert is on screen (or `limit` s pass).

@@ -2,6 +2,7 @@
 // the yes/no box and the pause it holds, the slide-in queue, the progress bar,
 // the rank-up banner and quitting with a pending save.
 #include "support/EngineFixture.h"
+#include "support/ShippedTexts.h"
 #include "support/TempDir.h"
 
 #include "platform/App.h"
@@ -15,6 +16,7 @@ class PopupTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     StoreManager::reset();
+    loadShippedTexts();
     eng::clearQuitRequest();
     pm = world->createNode("popups")->addComponent<PopupManager>();
     frames(1);
@@ -22,6 +24,7 @@ class PopupTest : public EngineTest {
   void TearDown() override {
     eng::clearQuitRequest();
     StoreManager::reset();
+    DataTableManager::reset();
     EngineTest::TearDown();
   }
   /// Frames as Root runs them: the world, then the popup update.

@@ -248,7 +248,8 @@ def story_scene():
         node("btnSkip", layer=LAYER_UI, active=False,
              comps=[rect(anchor_min=(1, 1), pos=(-100, -50), size=(160, 64)), image("image/ui/btn_grey", raycast=True),
                     {"type": "Button", "onClick": [{"target": "Story", "component": "Story", "method": "skip"}]}],
-             children=[node("txt", layer=LAYER_UI, comps=[rect(stretch=True), label("Skip", 26)])])])
+             children=[node("txt", layer=LAYER_UI, comps=[rect(stretch=True), label("Skip", 26),
+                                                            {"type": "LocalText", "id": 1513}])])])
     # Camera marks per shot; the sets lie far apart so one shot never sees another.
     CAMP, ROAD = -400, 1000
     markers = [node("startPos1", pos=(0, 3, -6), rot=(12, 0, 0)), node("endPos1", pos=(0, 3, 50), rot=(12, 0, 0)),
