@@ -96,9 +96,9 @@ bool latinFree(int lan) { return lan >= 2 && lan <= 5; }
 /// itself writes it (Japanese), and each language's own name in the language chooser.
 std::set<std::string> keptWords() {
   std::set<std::string> kept = {"Miss", "Wowwww", "No", "HP"};
-  auto words = [&kept](const std::string& text) {
+  auto words = [&kept](std::string_view text) {
     std::string w;
-    for (char c : text + " ")
+    for (char c : std::string(text) + " ")
       if (std::isalpha(static_cast<unsigned char>(c))) w += c;
       else if (!w.empty()) kept.insert(std::exchange(w, ""));
   };
