@@ -25,7 +25,8 @@ class Fit(unittest.TestCase):
 
     def test_fit_from_the_old_model_predicts_play_better(self):
         before, path = calibrate.model(self.data, calibrate.BEFORE)
-        coef, dev = calibrate.fit(self.data, path, self.measured, calibrate.BEFORE)
+        # The old coefficients as the start, with the step in the logarithm of the worst fight.
+        coef, dev = calibrate.fit(self.data, path, self.measured, dict(calibrate.BEFORE, step="log"))
         after, _ = calibrate.model(self.data, coef)
         eb = calibrate.errors(before, self.measured, self.bosses)
         ea = calibrate.errors(after, self.measured, self.bosses)

@@ -40,23 +40,30 @@ MAX_DEATHS = 10.0         # expected deaths per city are capped here (the bot re
 # (tools/tables/campaign-deaths.txt); docs/balance.md shows the fit.
 COEF = {
     "hero_share": 0.45,     # share of enemy blows aimed at the hero while the pet stands
-    "melee_uptime": 0.0766,   # melee blows land while the hero stands; walking away dodges the rest
-    "ranged": 1.88,         # ranged shots land from their reach while the hero closes in
-    "spread": 1.04,         # a spread of three: sometimes more than one projectile lands
+    "melee_uptime": 0.0465, # melee blows land while the hero stands; walking away dodges the rest
+    "ranged": 1.33,         # ranged shots land from their reach while the hero closes in
+    "spread": 1.96,         # a spread of three: sometimes more than one projectile lands
     "homing": 1.0,          # homing shots follow the hero round corners
-    "ice": 1.395,           # the slowing poison: melee enemies catch up, shots are not walked out of
+    "ice": 1.265,           # the slowing poison: melee enemies catch up, shots are not walked out of
     "poison": 1.0,          # share of the damaging poison's ticks that are not cured or outrun
-    "pet_tank": 0.0511,        # pet hit points (x its max) that melee blows spend before the hero is bitten
+    "pet_tank": 0.0608,     # pet hit points (x its max) that melee blows spend before the hero is bitten
     "death_at": 1.2,        # worst-fight share of the hero's hit points at which half the attempts fail
-    "death_spread": 0.396,   # width of the logistic step [share of hit points]
+    "death_spread": 1.346,  # width of the logistic step [natural log of the share]
+    "step": "log",          # the step is taken in the logarithm of the worst fight
 }
-# The first eight names set the worst fight; the last two map it to deaths.
+# The first eight names set the worst fight; the last three map it to deaths.
 
 
 def predicted_deaths(worst, coef=COEF):
     """Expected deaths in a city before it is passed, from its worst fight [share of hit points]:
-    an attempt fails with a logistic chance and attempts repeat until one succeeds."""
-    z = (worst - coef["death_at"]) / coef["death_spread"]
+    an attempt fails with a logistic chance in the logarithm of the worst fight (a fight twice
+    as hard multiplies the odds of failing by the same factor at any size), and attempts repeat
+    until one succeeds. coef["step"] "linear" is the step in the share itself (the model before
+    its calibration)."""
+    if coef.get("step") == "linear":
+        z = (worst - coef["death_at"]) / coef["death_spread"]
+    else:
+        z = math.log(max(worst, 1e-6) / coef["death_at"]) / coef["death_spread"]
     if z > 50:
         return MAX_DEATHS
     p = 1.0 / (1.0 + math.exp(-z))

@@ -35,7 +35,7 @@ CITIES = 44
 
 # The model before it was fitted to the campaigns with the pet and poison (for the comparison).
 BEFORE = {"hero_share": 0.45, "melee_uptime": 0.15, "ranged": 1.8, "spread": 1.6, "homing": 1.6, "ice": 1.3,
-          "poison": 0.0, "pet_tank": 0.0, "death_at": 1.2, "death_spread": 0.4}
+          "poison": 0.0, "pet_tank": 0.0, "death_at": 1.2, "death_spread": 0.4, "step": "linear"}
 # Fitted coefficients and the range each may take.
 BOUNDS = {
     "melee_uptime": (0.02, 1.0),
@@ -45,7 +45,7 @@ BOUNDS = {
     "ice": (1.0, 3.0),
     "poison": (0.02, 1.0),
     "pet_tank": (0.05, 3.0),
-    "death_spread": (0.05, 1.0),
+    "death_spread": (0.05, 3.0),
 }
 # Moved together as one more coordinate: scaling every blow (and what the pet soaks) against the
 # width of the step reaches fits a search along single coefficients cannot.
@@ -137,7 +137,7 @@ def spearman(a, b):
 
 def errors(pred, measured, bosses):
     """The fit's figures: per-city mean absolute error of deaths per campaign, the same over boss
-    cities, rank correlation, total deaths over all seeds predicted and measured, deviance."""
+    cities, rank correlation (all cities, boss cities among themselves), total deaths over all seeds predicted and measured, deviance."""
     mean = [sum(ks) / len(ks) for ks in measured]
     seeds = len(measured[0])
     idx = [i for i in range(len(pred)) if i + 1 in bosses]
@@ -145,6 +145,7 @@ def errors(pred, measured, bosses):
         "mae": sum(abs(p - m) for p, m in zip(pred, mean)) / len(pred),
         "mae_boss": sum(abs(pred[i] - mean[i]) for i in idx) / max(len(idx), 1),
         "rank": spearman(pred, mean),
+        "rank_boss": spearman([pred[i] for i in idx], [mean[i] for i in idx]),
         "total": sum(pred) * seeds, "measured": sum(sum(ks) for ks in measured),
         "final": pred[-1] * seeds, "final_measured": sum(measured[-1]),
         "deviance": deviance(pred, measured),
@@ -271,12 +272,13 @@ def main(argv):
 
     print("COEF = {")
     for k, v in coef.items():
-        print('    "%s": %s,' % (k, ("%.4g" % v)))
+        print('    "%s": %s,' % (k, ('"%s"' % v) if isinstance(v, str) else ("%.4g" % v)))
     print("}")
     print()
     print("%-26s %8s %8s %8s" % ("", "before", "in force", "fitted"))
     for key, label, fmt in (("mae", "MAE per city [deaths]", "%8.3f"), ("mae_boss", "MAE per boss city", "%8.3f"),
-                            ("rank", "rank correlation", "%8.2f"), ("total", "total deaths (all seeds)", "%8.1f"),
+                            ("rank", "rank correlation", "%8.2f"), ("rank_boss", "... among boss cities", "%8.2f"),
+                            ("total", "total deaths (all seeds)", "%8.1f"),
                             ("final", "final boss (all seeds)", "%8.1f"), ("deviance", "Poisson deviance", "%8.1f")):
         print("%-26s %s %s %s" % (label, fmt % eb[key], fmt % ec[key], fmt % ea[key]))
     print("measured: %d deaths over %d seeds, %d at the final boss" % (ea["measured"], len(measured[0]),
