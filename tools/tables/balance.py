@@ -42,7 +42,7 @@ COEF = {
     "hero_share": 0.45,     # share of enemy blows aimed at the hero while the pet stands
     "melee_uptime": 0.0465, # melee blows land while the hero stands; walking away dodges the rest
     "ranged": 1.33,         # ranged shots land from their reach while the hero closes in
-    "spread": 1.96,         # a spread of three: sometimes more than one projectile lands
+    "spread": 1.96,         # a spread of three: often two of its projectiles land
     "homing": 1.0,          # homing shots follow the hero round corners
     "ice": 1.265,           # the slowing poison: melee enemies catch up, shots are not walked out of
     "poison": 1.0,          # share of the damaging poison's ticks that are not cured or outrun
