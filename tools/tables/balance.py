@@ -25,12 +25,6 @@ MAX_RANK = 20
 # Model assumptions (see docs/balance.md).
 WALK_PER_POINT = 12.0     # s of walking between birth point groups
 WALK_EXIT = 15.0          # s from the last kill to the exit marker
-HERO_SHARE = 0.45         # share of enemy blows aimed at the hero (the armoured pet draws the rest)
-MELEE_UPTIME = 0.15       # melee blows land while the hero stands; walking away dodges the rest
-RANGED_WEIGHT = 1.8       # ranged shots land from their reach while the hero closes in (no free seconds)
-HOMING_WEIGHT = 1.6       # homing shots follow the hero round corners
-SPREAD_WEIGHT = 1.6       # a spread of three: sometimes more than one projectile lands
-ICE_WEIGHT = 1.3          # ice slows the hero: melee enemies catch up, shots are not walked out of
 APPROACH = 2.5            # s of free shooting while a group runs in
 DROP_RATE = 0.41          # ordinary kills that drop something (the no-drop streak rule)
 COIN_DROP = 0.87          # of those, coins (the rest energy or a potion)
@@ -39,17 +33,41 @@ RESERVE = 0.12            # share of coins kept for heals and ammunition
 LIMIT_CLEAR = 420.0       # s: a city that takes longer counts as not finishable
 ELITE_SHARE = 0.5         # share of the city's elites met in each group's fight
 LIMIT_FIGHT = 3.0         # worst group may take at most this many times max hp (quick heals and the shield in between)
-# Deaths the autoplay suffers in a city, from the worst fight's share of the hero's hit points:
-# an attempt fails with a logistic chance, and attempts repeat until one succeeds.
-DEATH_AT = 1.2            # worst-fight share at which half of the attempts fail (heals and the shield between)
-DEATH_SPREAD = 0.4        # width of the logistic step
 MAX_DEATHS = 10.0         # expected deaths per city are capped here (the bot replays for coins)
 
+# How play turns blows into damage and damage into deaths. Fitted by
+# tools/tables/calibrate.py to the automatic player's seeded campaigns
+# (tools/tables/campaign-deaths.txt); docs/balance.md shows the fit.
+COEF = {
+    "hero_share": 0.45,     # share of enemy blows aimed at the hero while the pet stands
+    "melee_uptime": 0.0465, # melee blows land while the hero stands; walking away dodges the rest
+    "ranged": 1.33,         # ranged shots land from their reach while the hero closes in
+    "spread": 1.96,         # a spread of three: often two of its projectiles land
+    "homing": 1.0,          # homing shots follow the hero round corners
+    "ice": 1.265,           # the slowing poison: melee enemies catch up, shots are not walked out of
+    "poison": 1.0,          # share of the damaging poison's ticks that are not cured or outrun
+    "pet_tank": 0.0608,     # pet hit points (x its max) that melee blows spend before the hero is bitten
+    "death_at": 1.2,        # worst-fight share of the hero's hit points at which half the attempts fail
+    "death_spread": 1.346,  # width of the logistic step [natural log of the share]
+    "step": "log",          # the step is taken in the logarithm of the worst fight
+}
+# The first eight names set the worst fight; the last three map it to deaths.
 
-def predicted_deaths(worst):
-    """Expected deaths in a city before it is passed, from its worst fight [share of hit points]."""
-    p = 1.0 / (1.0 + math.exp(-(worst - DEATH_AT) / DEATH_SPREAD))
-    return min(p / (1.0 - p), MAX_DEATHS) if p < 1 else MAX_DEATHS
+
+def predicted_deaths(worst, coef=COEF):
+    """Expected deaths in a city before it is passed, from its worst fight [share of hit points]:
+    an attempt fails with a logistic chance in the logarithm of the worst fight (a fight twice
+    as hard multiplies the odds of failing by the same factor at any size), and attempts repeat
+    until one succeeds. coef["step"] "linear" is the step in the share itself (the model before
+    its calibration)."""
+    if coef.get("step") == "linear":
+        z = (worst - coef["death_at"]) / coef["death_spread"]
+    else:
+        z = math.log(max(worst, 1e-6) / coef["death_at"]) / coef["death_spread"]
+    if z > 50:
+        return MAX_DEATHS
+    p = 1.0 / (1.0 + math.exp(-z))
+    return min(p / (1.0 - p), MAX_DEATHS)
 
 
 def read(dirname, name):
@@ -134,6 +152,7 @@ def stats(data, p):
 
 
 def enemy_stats(data, row, city, mode, poison, elite, boss):
+    """One enemy of a city: hp, blow [hp], delay [s] and its attack kind; poison 1 slows, 2 damages."""
     hp = (num(row["hp"]) * num(city["bossLife"]) - 8) * DIFFCULT
     delay = num(row["atkDealy"]) * (1.3 if mode > 0 else 1.0)
     atk = num(row["atk"]) * num(city["bossDamage"]) * delay * DIFFCULT
@@ -147,7 +166,8 @@ def enemy_stats(data, row, city, mode, poison, elite, boss):
             atk, delay = atk * 0.95, delay * 1.2
     return {"hp": max(hp, 0.0), "atk": atk, "delay": delay, "ranged": mode > 0, "spread": mode == 2,
             "homing": mode == 3, "ice": poison == 1,
-            "poison": int(num(row["poisonRank"])) if poison else 0}
+            "poison": int(num(row["poisonRank"])) if poison else 0, "toxic": poison == 2,
+            "life": num(city["bossLife"])}
 
 
 def entries(s):
@@ -183,7 +203,7 @@ def city_groups(data, c):
     return groups
 
 
-def fight(data, p, s, c, groups):
+def fight(data, p, s, c, groups, coef=COEF):
     evd = num(c["evd"])
     hit = max(0.0, min(1.0, (s["hit"] - evd) / 100))
     crit = 1 + 0.5 * min(100.0, s["crit"]) / 100
@@ -207,25 +227,38 @@ def fight(data, p, s, c, groups):
         for e, n in g:
             blow = e["atk"] * 0.3 + max(e["atk"] - s["armor"], 0)
             blow = max(blow, 1.0)
-            blow *= RANGED_WEIGHT if e["ranged"] else MELEE_UPTIME
+            blow *= coef["ranged"] if e["ranged"] else coef["melee_uptime"]
             if e["spread"]:
-                blow *= SPREAD_WEIGHT
+                blow *= coef["spread"]
             if e["homing"]:
-                blow *= HOMING_WEIGHT
+                blow *= coef["homing"]
             if e["ice"]:
-                blow *= ICE_WEIGHT
-            rates.append((e["hp"], n, n * blow / e["delay"] * HERO_SHARE))
+                blow *= coef["ice"]
+            landed = n / e["delay"] * coef["hero_share"]      # blows on the hero per second
+            rate = landed * blow
+            if e["toxic"]:
+                # Each blow may poison: ticks of a second for rank + 5 s that armour does not stop.
+                rank = e["poison"]
+                tick = (e["life"] + s["hp"]) * (rank * 0.2 + 1) * 0.005 + 1
+                rate += landed * (rank * 3 + 10) / 100 * tick * (rank + 5) * coef["poison"]
+            rates.append((e["hp"], n, rate, rate if not e["ranged"] else 0.0))
         rates.sort(key=lambda r: r[0])
-        alive = sum(r for _, _, r in rates)
-        t0, taken = 0.0, 0.0
-        for ehp, n, rate in rates:
+        alive = sum(r[2] for r in rates)
+        alive_melee = sum(r[3] for r in rates)
+        t0, taken, melee = 0.0, 0.0, 0.0
+        for ehp, n, rate, mrate in rates:
             dt = n * ehp / dps
             t1 = t0 + dt
             a = max(t0, APPROACH)   # the first seconds of a group are free shooting while it runs in
             if a < t1:
-                taken += (t1 - a) * (alive - rate * ((a - t0) + (t1 - t0)) / (2 * dt))
+                frac = ((a - t0) + (t1 - t0)) / (2 * dt)
+                taken += (t1 - a) * (alive - rate * frac)
+                melee += (t1 - a) * (alive_melee - mrate * frac)
             alive -= rate
+            alive_melee -= mrate
             t0 = t1
+        # The pet stands in the way of what bites: melee damage goes to it first.
+        taken -= min(melee, coef["pet_tank"] * s["pet_hp"])
         t = t0
         worst = max(worst, taken / s["hp"])
         total_time += t
@@ -302,8 +335,9 @@ def upgrade(data, p, budget):
         p.rec[kind]["s"][tid - 1] += 1
 
 
-def simulate(data):
-    """Plays the campaign through the model: (per-city records, text lines, all finishable, spending line)."""
+def simulate(data, coef=COEF, path=None):
+    """Plays the campaign through the model: (per-city records, text lines, all finishable, spending line).
+    `path`, a list, receives (city row, hero stats, groups) per city: the fights as the spender meets them."""
     p = Player()
     ok = True
     out = []
@@ -317,7 +351,9 @@ def simulate(data):
     for c in data.city:
         s = stats(data, p)
         groups = city_groups(data, c)
-        f = fight(data, p, s, c, groups)
+        f = fight(data, p, s, c, groups, coef)
+        if path is not None:
+            path.append((c, s, groups))
         # Ammunition: energy at hand plus regeneration while walking, the rest bought.
         need = f["shots"] * s["cost"]
         have = s["energy"] + s["energyRec"] * (f["time"] - f["fight"])
@@ -350,7 +386,7 @@ def simulate(data):
         recs.append((cid, ch, int(num(c["isboss"])), f["count"], f["hp"], f["dps"], f["time"], 100 * f["worst"], earned,
                      p.coin, "%d/%d/%d" % (p.rec["gun"]["id"], p.rec["hero"]["id"], p.rec["pet"]["id"]),
                      "%d/%d/%d" % (p.rank("gun"), p.rank("hero"), p.rank("pet")), "/".join(prices),
-                     predicted_deaths(f["worst"])))
+                     predicted_deaths(f["worst"], coef)))
         out.append("%4d %2d %4s %7.0f %8.0f %8.1f %8.0f %8.0f %9.0f %9.0f  %3d %4d %3d  %2d/%2d/%2d  %20s  %s%s" % (
             cid, ch, "BOSS" if int(num(c["isboss"])) else "", f["count"], f["hp"], f["dps"], f["time"],
             100 * f["worst"], earned, p.coin, p.rec["gun"]["id"], p.rec["hero"]["id"], p.rec["pet"]["id"],

@@ -281,6 +281,13 @@ def main():
             os.path.basename(k.path), "all %d cities" % CITIES if k.finished() else "stopped after city %d" % last, t,
             sum(v[4] for v in k.visits), len(k.visits)))
     print()
+    # How well the balance model's deaths follow these campaigns (calibrate.py refits it).
+    from calibrate import errors
+    fit = errors([m["deaths"] for m in model], [rows[c]["deaths"] for c in range(1, CITIES + 1)], boss)
+    print("Model: %.1f deaths predicted against %d measured, %.3f deaths per campaign off per city "
+          "(%.2f per boss city), rank correlation %.2f (tools/tables/calibrate.py refits it)" % (
+              fit["total"], fit["measured"], fit["mae"], fit["mae_boss"], fit["rank"]))
+    print()
     print("Goals:")
     print()
     for text, met in goals(camps, rows, ch_of, boss):
