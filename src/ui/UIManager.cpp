@@ -784,34 +784,21 @@ void UIManager::showMoneyChange(bool ad, int num) {
 
 void UIManager::showTalk() { setShown(talkBtn, true); }
 void UIManager::hideTalk() { setShown(talkBtn, false); }
-void UIManager::placeWorldLabel(eng::RectTransform& label, eng::Vec2 px) {
-  label.setScreenPosition(px);
-  // The label with its shown parts (a speech bubble above the name).
-  eng::UIRect start = label.screenRect();
-  for (const auto& c : label.node()->children())
-    if (auto* crt = c->getComponent<eng::RectTransform>(); crt && c->activeSelf()) {
-      const eng::UIRect cr = crt->screenRect();
-      start = {std::min(start.xMin, cr.xMin), std::min(start.yMin, cr.yMin), std::max(start.xMax, cr.xMax),
-               std::max(start.yMax, cr.yMax)};
-    }
-  eng::UIRect r = start;
-  const eng::Canvas* canvas = label.node()->getComponentInParent<eng::Canvas>();
-  const float m = kWorldLabelMargin * (canvas ? canvas->scaleFactor() : 1);
-  const float W = float(eng::Screen::width), H = float(eng::Screen::height);
-  auto shift = [&r](float dx, float dy) { r = {r.xMin + dx, r.yMin + dy, r.xMax + dx, r.yMax + dy}; };
-  auto onScreen = [&] {
-    if (r.xMin < m) shift(m - r.xMin, 0);
-    if (r.xMax > W - m) shift(W - m - r.xMax, 0);
-    if (r.yMax > H - m) shift(0, H - m - r.yMax);
-    if (r.yMin < m) shift(0, m - r.yMin);
-  };
+const std::vector<eng::UIRect>& UIManager::hudBlocks() {
+  const eng::Vec2 screen{float(eng::Screen::width), float(eng::Screen::height)};
+  if (blocksFrame_ == eng::Time::frameCount && blocksScreen_.x == screen.x && blocksScreen_.y == screen.y)
+    return blocks_;
+  blocksFrame_ = eng::Time::frameCount;
+  blocksScreen_ = screen;
   // The HUD's visible blocks: each shown widget of the fight UI with a graphic
   // of its own (the first one down each branch: a panel, not its parts), and the
   // hall's promotion banner, on its own canvas. Frames are built walking down
   // (each on its parent's), not from the canvas for every widget: the same
   // rects at a fraction of the cost (a label is placed every frame for every
-  // NPC in view).
-  std::vector<eng::UIRect> blocks;
+  // NPC in view). Worked out once a frame for all the labels: they lie outside
+  // the fight UI, so placing one moves no block.
+  std::vector<eng::UIRect>& blocks = blocks_;
+  blocks.clear();
   std::function<void(const eng::Node*, const eng::UIFrame&, bool, int)> collect =
       [&](const eng::Node* n, const eng::UIFrame& nf, bool nUnder, int depth) {
         for (const auto& c : n->children()) {
@@ -843,6 +830,31 @@ void UIManager::placeWorldLabel(eng::RectTransform& label, eng::Vec2 px) {
       auto* pc = promo->getComponent<eng::Canvas>();
       if (pc && pc->enabled()) collectFrom(promo, 2);
     }
+  return blocks_;
+}
+
+void UIManager::placeWorldLabel(eng::RectTransform& label, eng::Vec2 px) {
+  label.setScreenPosition(px);
+  // The label with its shown parts (a speech bubble above the name).
+  eng::UIRect start = label.screenRect();
+  for (const auto& c : label.node()->children())
+    if (auto* crt = c->getComponent<eng::RectTransform>(); crt && c->activeSelf()) {
+      const eng::UIRect cr = crt->screenRect();
+      start = {std::min(start.xMin, cr.xMin), std::min(start.yMin, cr.yMin), std::max(start.xMax, cr.xMax),
+               std::max(start.yMax, cr.yMax)};
+    }
+  eng::UIRect r = start;
+  const eng::Canvas* canvas = label.node()->getComponentInParent<eng::Canvas>();
+  const float m = kWorldLabelMargin * (canvas ? canvas->scaleFactor() : 1);
+  const float W = float(eng::Screen::width), H = float(eng::Screen::height);
+  auto shift = [&r](float dx, float dy) { r = {r.xMin + dx, r.yMin + dy, r.xMax + dx, r.yMax + dy}; };
+  auto onScreen = [&] {
+    if (r.xMin < m) shift(m - r.xMin, 0);
+    if (r.xMax > W - m) shift(W - m - r.xMax, 0);
+    if (r.yMax > H - m) shift(0, H - m - r.yMax);
+    if (r.yMin < m) shift(0, m - r.yMin);
+  };
+  const std::vector<eng::UIRect>& blocks = hudBlocks();
   // The nearest place on screen that lies on no block: the head itself, or just
   // below, above, left or right of a block it would meet.
   auto clear = [&](const eng::UIRect& q) {

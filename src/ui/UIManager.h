@@ -11,10 +11,12 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/Slots.h"
 #include "platform/Math.h"
 #include "platform/Node.h"
+#include "platform/UI.h"
 
 namespace eng {
 class Label;
@@ -203,5 +205,11 @@ class UIManager : public eng::Component {
   void setShown(const eng::Ref<eng::Node>& n, bool on);
   bool shown(const eng::Ref<eng::Node>& n) const;
   bool inCity() const;
+  /// Screen rects [px] of the HUD's shown widgets that world labels keep off,
+  /// worked out on the first call of a frame (Time::frameCount) and screen size.
+  const std::vector<eng::UIRect>& hudBlocks();
   uint64_t eventToken_ = 0;
+  std::vector<eng::UIRect> blocks_;
+  int64_t blocksFrame_ = -1;
+  eng::Vec2 blocksScreen_{-1, -1};
 };
