@@ -330,6 +330,10 @@ PrefsStatus Prefs::checkFile() {
   int rc = query("SELECT page_count * page_size FROM pragma_page_count, pragma_page_size",
                  [&](sqlite3_stmt* st) { bytes = sqlite3_column_int64(st, 0); });
   if (rc != SQLITE_OK) return failed(rc, "cannot read the file size");
+  // A new (empty) file has no page to check and no layout yet; skipping the
+  // checks keeps the first boot from running that code at all (in the browser
+  // its first pass costs a tenth of a second).
+  if (bytes == 0) return PrefsStatus::Ok;
   std::vector<std::string> problems;
   rc = query(bytes <= FULL_CHECK_MAX_BYTES ? "PRAGMA integrity_check(3)" : "PRAGMA quick_check(3)",
              [&](sqlite3_stmt* st) { problems.push_back(textColumn(st, 0)); });

@@ -9,9 +9,10 @@
 // operation reports a status, the first failure of a streak is logged once,
 // and a store that could not be opened is opened again on the next flush.
 //
-// Opening checks the whole file (integrity and schema). A damaged file is
-// copied aside whole (<file>.corrupt.<stamp>), its readable rows are recovered
-// into a new file in its place, and the store goes on; a key never has two rows.
+// Opening checks the whole file (integrity and schema; a new, empty file has
+// nothing to check). A damaged file is copied aside whole
+// (<file>.corrupt.<stamp>), its readable rows are recovered into a new file in
+// its place, and the store goes on; a key never has two rows.
 #include <condition_variable>
 #include <cstdint>
 #include <map>
