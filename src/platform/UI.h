@@ -55,6 +55,12 @@ struct UIRect {
   Vec2 max() const { return {xMax, yMax}; }
   /// Edges count as inside.
   bool contains(Vec2 p) const { return p.x >= xMin && p.x <= xMax && p.y >= yMin && p.y <= yMax; }
+  /// Whether the two share area (touching edges do not count).
+  bool overlaps(const UIRect& o) const { return xMax > o.xMin && xMin < o.xMax && yMax > o.yMin && yMin < o.yMax; }
+  /// The smallest rect holding both.
+  UIRect united(const UIRect& o) const {
+    return {std::min(xMin, o.xMin), std::min(yMin, o.yMin), std::max(xMax, o.xMax), std::max(yMax, o.yMax)};
+  }
   UIRect intersect(const UIRect& o) const {
     UIRect r{std::max(xMin, o.xMin), std::max(yMin, o.yMin), std::min(xMax, o.xMax), std::min(yMax, o.yMax)};
     if (r.xMax < r.xMin) r.xMax = r.xMin;

@@ -801,6 +801,9 @@ const std::vector<eng::UIRect>& UIManager::hudBlocks() {
   // of its own (the first one down each branch: a panel, not its parts), grown
   // by whatever of its parts sticks out of it (a price tag under a button), and
   // the hall's promotion banner, on its own canvas.
+  // Frames are built walking down the tree, each on its parent's (the same
+  // frames as RectTransform::frame, without walking up to the canvas for
+  // every widget and every part of one).
   std::vector<eng::UIRect>& blocks = hudBlocks_;
   blocks.clear();
   auto seen = [](const eng::Node* c) {
@@ -808,36 +811,43 @@ const std::vector<eng::UIRect>& UIManager::hudBlocks() {
     const auto* text = dynamic_cast<const eng::Label*>(g);
     return g && g->enabled() && g->color.a > 0.01f && !(text && text->text.empty());
   };
-  std::function<void(const eng::Node*, eng::UIRect&)> grow = [&](const eng::Node* n, eng::UIRect& b) {
-    if (n->getComponent<eng::RectMask>()) return;  // its parts are clipped to it (the mini map's icons)
-    for (const auto& c : n->children()) {
-      if (!c->activeSelf()) continue;
-      if (auto* crt = c->getComponent<eng::RectTransform>(); crt && seen(c.get())) {
-        const eng::UIRect cr = crt->screenRect();
-        b = {std::min(b.xMin, cr.xMin), std::min(b.yMin, cr.yMin), std::max(b.xMax, cr.xMax), std::max(b.yMax, cr.yMax)};
-      }
-      grow(c.get(), b);
-    }
+  std::function<void(const eng::Node*, const eng::UIFrame&, bool, eng::UIRect&)> grow =
+      [&](const eng::Node* n, const eng::UIFrame& nf, bool nUnder, eng::UIRect& b) {
+        if (n->getComponent<eng::RectMask>()) return;  // its parts are clipped to it (the mini map's icons)
+        for (const auto& c : n->children()) {
+          if (!c->activeSelf()) continue;
+          bool cUnder = false;
+          const eng::UIFrame cf = eng::frameBelow(c.get(), nf, nUnder, cUnder);
+          if (c->getComponent<eng::RectTransform>() && seen(c.get())) b = b.united(cf.screenBounds());
+          grow(c.get(), cf, cUnder, b);
+        }
+      };
+  std::function<void(const eng::Node*, const eng::UIFrame&, bool, int)> collect =
+      [&](const eng::Node* n, const eng::UIFrame& nf, bool nUnder, int depth) {
+        for (const auto& c : n->children()) {
+          if (!c->activeSelf()) continue;
+          const bool block = c->getComponent<eng::RectTransform>() && seen(c.get());
+          if (!block && depth >= 3) continue;
+          bool cUnder = false;
+          const eng::UIFrame cf = eng::frameBelow(c.get(), nf, nUnder, cUnder);
+          if (block) {
+            eng::UIRect r = cf.screenBounds();
+            grow(c.get(), cf, cUnder, r);
+            blocks.push_back(r);
+          } else {
+            collect(c.get(), cf, cUnder, depth + 1);
+          }
+        }
+      };
+  auto collectFrom = [&](const eng::Node* root, int depth) {
+    collect(root, eng::frameOfNode(root), eng::underCanvas(root), depth);
   };
-  std::function<void(const eng::Node*, int)> collect = [&](const eng::Node* n, int depth) {
-    for (const auto& c : n->children()) {
-      if (!c->activeSelf()) continue;
-      auto* crt = c->getComponent<eng::RectTransform>();
-      if (seen(c.get()) && crt) {
-        eng::UIRect b = crt->screenRect();
-        grow(c.get(), b);
-        blocks.push_back(b);
-      } else if (depth < 3) {
-        collect(c.get(), depth + 1);
-      }
-    }
-  };
-  if (eng::Node* f = fightUI.get(); f && f->activeInHierarchy()) collect(f, 0);
-  if (eng::Node* s = storyUI.get(); s && s->activeInHierarchy()) collect(s, 0);  // the talk frame of a dialog
+  if (eng::Node* f = fightUI.get(); f && f->activeInHierarchy()) collectFrom(f, 0);
+  if (eng::Node* s = storyUI.get(); s && s->activeInHierarchy()) collectFrom(s, 0);  // the talk frame of a dialog
   if (eng::World* w = world())
     if (eng::Node* promo = w->find("PromoUI"); promo && promo->activeInHierarchy()) {
       auto* pc = promo->getComponent<eng::Canvas>();
-      if (pc && pc->enabled()) collect(promo, 2);
+      if (pc && pc->enabled()) collectFrom(promo, 2);
     }
   return hudBlocks_;
 }
@@ -847,11 +857,7 @@ void UIManager::placeWorldLabel(eng::RectTransform& label, eng::Vec2 px) {
   // The label with its shown parts (a speech bubble above the name).
   eng::UIRect start = label.screenRect();
   for (const auto& c : label.node()->children())
-    if (auto* crt = c->getComponent<eng::RectTransform>(); crt && c->activeSelf()) {
-      const eng::UIRect cr = crt->screenRect();
-      start = {std::min(start.xMin, cr.xMin), std::min(start.yMin, cr.yMin), std::max(start.xMax, cr.xMax),
-               std::max(start.yMax, cr.yMax)};
-    }
+    if (auto* crt = c->getComponent<eng::RectTransform>(); crt && c->activeSelf()) start = start.united(crt->screenRect());
   eng::UIRect r = start;
   const eng::Canvas* canvas = label.node()->getComponentInParent<eng::Canvas>();
   const float m = kWorldLabelMargin * (canvas ? canvas->scaleFactor() : 1);
@@ -867,9 +873,7 @@ void UIManager::placeWorldLabel(eng::RectTransform& label, eng::Vec2 px) {
   // The nearest place on screen that lies on no block: the head itself, or just
   // below, above, left or right of a block it would meet.
   auto clear = [&](const eng::UIRect& q) {
-    for (const eng::UIRect& b : blocks)
-      if (q.xMax > b.xMin && q.xMin < b.xMax && q.yMax > b.yMin && q.yMin < b.yMax) return false;
-    return true;
+    return std::none_of(blocks.begin(), blocks.end(), [&q](const eng::UIRect& b) { return q.overlaps(b); });
   };
   onScreen();
   const eng::UIRect home = r;
@@ -878,7 +882,7 @@ void UIManager::placeWorldLabel(eng::RectTransform& label, eng::Vec2 px) {
     // the way out of a row of blocks (the top buttons, the panels down the left).
     auto stepsFrom = [&](const eng::UIRect& q, std::vector<eng::UIRect>& out) {
       for (const eng::UIRect& b : blocks) {
-        if (!(q.xMax > b.xMin && q.xMin < b.xMax && q.yMax > b.yMin && q.yMin < b.yMax)) continue;
+        if (!q.overlaps(b)) continue;
         const eng::Vec2 ds[] = {{0, b.yMin - m - q.yMax}, {0, b.yMax + m - q.yMin}, {b.xMin - m - q.xMax, 0},
                                 {b.xMax + m - q.xMin, 0}};
         for (const eng::Vec2 d : ds) {
