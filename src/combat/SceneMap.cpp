@@ -256,40 +256,9 @@ Enemy* SceneMap::initEnemyPrefab(int eid, BornPoint* g, bool isElite, bool isBos
 }
 
 std::vector<std::string> SceneMap::templatesOf(const ModelCity& city) {
+  // spawnCounts keeps at least one instance of every template a draw can pick.
   std::vector<std::string> out;
-  auto add = [&](std::string path) {
-    if (std::find(out.begin(), out.end(), path) == out.end()) out.push_back(std::move(path));
-  };
-  auto model = [](int id) {
-    const ModelEnemy* m = DataTableManager::enemyTable.find(id);
-    return m ? m->model : -1;
-  };
-  // The choices of initEnemyPrefab, without its draws.
-  auto ordinary = [&](int row) {
-    if (row == 1 || row == 2) {
-      for (int v = kVariantFrom; v < kVariantTo; ++v) add("Prefabs/Monster/" + std::to_string(row) + "/" + std::to_string(v));
-    } else if (row == 11 || row == 21) {
-      for (int v = row; v < row + 3; ++v) add("Prefabs/Monster/" + std::to_string(v));
-    } else if (int m = model(row); m >= 0) {
-      add("Prefabs/Monster/" + std::to_string(m));
-    }
-  };
-  for (int p = 1; p <= 7; ++p)
-    for (const std::string& entry : split(city.pList(p), '#')) {
-      int v[3];
-      if (!numbers(entry, v, 3) || v[0] < 1) continue;
-      if (v[0] == 1) ordinary(2);
-      ordinary(v[0]);
-    }
-  for (const std::string& entry : split(city.elite, '#')) {
-    int v[3];
-    if (numbers(entry, v, 3) && v[0] >= 1) add("Prefabs/Monster/elite/" + std::to_string(v[0]));
-  }
-  for (const std::string& entry : split(city.boss, '#')) {
-    int v[4];
-    if (!numbers(entry, v, 4) || v[1] < 1) continue;
-    if (int m = model(v[1]); m >= 0) add("Prefabs/Monster/boss/" + std::to_string(m));
-  }
+  for (auto& [path, n] : spawnCounts(city).templates) out.push_back(std::move(path));
   return out;
 }
 

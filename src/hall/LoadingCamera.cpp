@@ -88,9 +88,7 @@ void LoadingCamera::start() {
   SceneManager* sm = SceneManager::inst;
   if (const ModelCity* city = SceneManager::curCity) {
     const SceneMap::SpawnCounts counts = SceneMap::spawnCounts(*city);
-    for (const auto& [t, n] : counts.templates) keep(t, n);
-    for (std::string& t : SceneMap::templatesOf(*city))
-      if (!listed(t)) readAhead.push_back({std::move(t), false});
+    for (const auto& [t, n] : counts.templates) keep(t, n);  // every template a draw can pick
     if (sm) {
       keep(sm->autoObjRingPref, counts.ordinary);
       keep(sm->autoObjRingElitePref, counts.elites);
